@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Sets up the machine, then configures and builds both builds:
+#   build/native  the pure-logic libraries and their tests, with the system compiler
+#   build/win32   Quillory.exe and every test program, with MinGW i686
+# Usage: tools/build.sh [native|win32|all]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+which=${1:-all}
+"$root/tools/setup.sh"
+cd "$root"
+if [ "$which" = all ] || [ "$which" = native ]; then
+  cmake -S . -B build/native -G Ninja >/dev/null
+  cmake --build build/native
+fi
+if [ "$which" = all ] || [ "$which" = win32 ]; then
+  cmake -S . -B build/win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
+  cmake --build build/win32
+fi

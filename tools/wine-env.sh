@@ -1,0 +1,53 @@
+# Sourced by the scripts that run Windows programs: the project's private Wine prefix
+# and the settings every run uses. Windows programs see the en-US locale.
+quillory_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+export WINEPREFIX="$quillory_root/build/wine"
+export WINEARCH=win32
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+
+# Creates the prefix once. Without a window manager every window would cost seconds,
+# so Wine is told not to let one manage them.
+wine_prefix_ready() {
+  [ -f "$WINEPREFIX/.quillory-ready" ] && return 0
+  wineboot -i >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  wineserver -w
+  touch "$WINEPREFIX/.quillory-ready"
+}
+
+# Starts a private X server unless one is given; sets DISPLAY. The server's pid is in
+# quillory_xvfb_pid (empty when an existing display is used).
+start_private_display() {
+  quillory_xvfb_pid=""
+  local fifo
+  fifo=$(mktemp -u)
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  quillory_xvfb_pid=$!
+  local number
+  read -r number <"$fifo"
+  rm -f "$fifo"
+  export DISPLAY=":$number"
+}
+
+stop_private_display() {
+  [ -n "${quillory_xvfb_pid:-}" ] && kill "$quillory_xvfb_pid" 2>/dev/null || true
+}
+
+# One wineserver for a whole session, started with the display already set: a server
+# started without one would make later windows fail.
+start_wine_session() {
+  wineserver -k 2>/dev/null || true
+  wineserver -w
+  wine_prefix_ready
+  wineserver -p
+  # Wine's own background processes start with the first program; start them here,
+  # detached from any output that a test runner waits on.
+  wine cmd.exe /c exit </dev/null >/dev/null 2>&1
+}
+
+stop_wine_session() {
+  wineserver -k 2>/dev/null || true
+}
