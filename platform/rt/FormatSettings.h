@@ -12,8 +12,8 @@ struct TFormatSettings {
   std::string ThousandSeparator = ",";
   std::string ShortDateFormat = "m'/'d'/'yyyy";
   std::string LongDateFormat = "dddd, mmmm d, yyyy";
-  std::string ShortTimeFormat = "h':'nn AMPM";
-  std::string LongTimeFormat = "h':'nn':'ss AMPM";
+  std::string ShortTimeFormat = "h':'nn ampm";
+  std::string LongTimeFormat = "h':'nn':'ss ampm";
   std::string TimeAMString = "AM";
   std::string TimePMString = "PM";
   // Index 0 is January; day names start with Sunday.

@@ -1,5 +1,6 @@
 #include "rt/LocalePattern.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace {
@@ -20,32 +21,48 @@ const TPicture kTimePictures[] = {
     {'s', 2, "ss"}, {'s', 1, "s"}, {'t', 2, "ampm"}, {'t', 1, "A/P"},
 };
 
-// Characters with a meaning in the run-time dialect are quoted to stay literal.
-void AppendLiteral(char c, std::string& out) {
-  if (c == '\'')
-    out += "\"'\"";
-  else if (std::isalpha(static_cast<unsigned char>(c)) || c == '/' || c == ':' || c == '"')
-    out += std::string("'") + c + "'";
-  else
-    out += c;
+bool NeedsQuotes(char c) {
+  return std::isalpha(static_cast<unsigned char>(c)) || c == '/' || c == ':' || c == '"' || c == '\'';
+}
+
+// Literal text, quoted when it holds characters with a meaning in the run-time dialect.
+void AppendLiteral(const std::string& text, std::string& out) {
+  if (std::none_of(text.begin(), text.end(), NeedsQuotes)) {
+    out += text;
+    return;
+  }
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\"'\"'") : std::string(1, c);
+  quoted += "'";
+  // Drop the empty quotes left around a quote character at either end.
+  if (quoted.starts_with("''")) quoted.erase(0, 2);
+  if (quoted.ends_with("''")) quoted.erase(quoted.size() - 2);
+  out += quoted;
 }
 
 template <size_t N>
 std::string Convert(std::string_view picture, const TPicture (&table)[N]) {
-  std::string out;
+  std::string out, literal;
   size_t pos = 0;
   while (pos < picture.size()) {
     const char c = picture[pos];
-    if (c == '\'') {  // quoted text; '' stands for one quote
-      if (pos + 1 < picture.size() && picture[pos + 1] == '\'') {
-        AppendLiteral('\'', out);
-        pos += 2;
-        continue;
+    if (c == '\'' && picture.substr(pos, 2) == "''") {
+      literal += '\'';
+      pos += 2;
+      continue;
+    }
+    if (c == '\'') {  // quoted text; '' stands for one quote, inside quotes too
+      for (++pos; pos < picture.size(); ++pos) {
+        if (picture[pos] != '\'') {
+          literal += picture[pos];
+        } else if (pos + 1 < picture.size() && picture[pos + 1] == '\'') {
+          literal += '\'';
+          ++pos;
+        } else {
+          break;
+        }
       }
-      const size_t close = picture.find('\'', pos + 1);
-      const size_t end = close == std::string_view::npos ? picture.size() : close;
-      for (size_t i = pos + 1; i < end; ++i) AppendLiteral(picture[i], out);
-      pos = end + 1;
+      ++pos;
       continue;
     }
     size_t run = 1;
@@ -56,14 +73,17 @@ std::string Convert(std::string_view picture, const TPicture (&table)[N]) {
         match = &entry;
         break;
       }
-    if (match) {
-      out += match->out;
-      pos += c == 'd' || c == 'M' || c == 'y' || c == 'g' ? run : match->count;
-    } else {
-      AppendLiteral(c, out);
+    if (!match) {
+      literal += c;
       ++pos;
+      continue;
     }
+    AppendLiteral(literal, out);
+    literal.clear();
+    out += match->out;
+    pos += c == 'd' || c == 'M' || c == 'y' || c == 'g' ? run : match->count;
   }
+  AppendLiteral(literal, out);
   return out;
 }
 
