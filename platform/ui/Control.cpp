@@ -333,6 +333,16 @@ void TControl::FontChanged() {
     if (!child->font_) child->FontChanged();
 }
 
+int TControl::TextWidth(const std::string& text) const {
+  HDC dc = GetDC(handle_);
+  HGDIOBJ old = SelectObject(dc, Font().Handle());
+  SIZE size{};
+  GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(handle_, dc);
+  return size.cx;
+}
+
 bool TControl::Focused() const { return handle_ && GetFocus() == handle_; }
 
 bool TControl::CanFocus() const { return handle_ && IsWindowVisible(handle_) && IsWindowEnabled(handle_); }

@@ -66,6 +66,9 @@ class TControl : public TComponent {
   void SetFontColor(TColor color);
   void SetFontStyle(TFontStyles style);
 
+  // The width of a text in the control's font, in pixels.
+  int TextWidth(const std::string& text) const;
+
   bool Focused() const;
   virtual bool CanFocus() const;
   virtual void SetFocus();

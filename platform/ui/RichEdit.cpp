@@ -102,6 +102,7 @@ TRichEdit::TRichEdit(TComponent* owner, TControl* parent) : TControl(owner, pare
                    ES_WANTRETURN,
                WS_EX_CLIENTEDGE);
   SendMessageA(Handle(), EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
+  SendMessageA(Handle(), EM_SETTARGETDEVICE, 0, 0);  // wrap words at the window's edge
   FontChanged();
 }
 
