@@ -322,14 +322,15 @@ void TFrmQuillory::CreateAskPage() {
   ComboBoxYearlyMonthNum2 = NewCombo(showMe, kMonths, RightOf(LabelYearlyNth), 48, 110);
   RadioButtonMonthlyNth->SetChecked(true);
 
-  auto* range = new TGroupBox(this, page, " Range ");
-  range->SetBounds(8, 86, 480, 58);
-  TLabel* between = NewLabel(range, "Between", 10, 24);
-  DateTimePickerAsk1 = NewPicker(range, dtkDate, RightOf(between), 24, 200);
-  TLabel* andLabel = NewLabel(range, "And", RightOf(DateTimePickerAsk1, 8), 24);
-  DateTimePickerAsk2 = NewPicker(range, dtkDate, RightOf(andLabel), 24, 200);
   Image3 = CreateProgramImage(page);
-  NewButton(page, ActionAskCalculate, Image3->Left() + Image3->Width() - 75, 119, 75)->SetAnchors(akTop | akRight);
+  NewButton(page, ActionAskCalculate, RightOf(showMe, 8), 58, 75);
+  auto* range = new TGroupBox(this, page, " Range ");
+  range->SetBounds(8, 86, page->ClientWidth() - 16, 58);
+  TLabel* between = NewLabel(range, "Between", 10, 24);
+  int pickerWidth = (range->ClientWidth() - RightOf(between) - range->TextWidth("And") - 28) / 2;
+  DateTimePickerAsk1 = NewPicker(range, dtkDate, RightOf(between), 24, pickerWidth);
+  TLabel* andLabel = NewLabel(range, "And", RightOf(DateTimePickerAsk1, 8), 24);
+  DateTimePickerAsk2 = NewPicker(range, dtkDate, RightOf(andLabel), 24, pickerWidth);
 }
 
 void TFrmQuillory::CreateCountPage() {

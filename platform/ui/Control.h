@@ -38,7 +38,7 @@ class TControl : public TComponent {
 
   int Left() const;
   int Top() const;
-  int Width() const;
+  virtual int Width() const;
   int Height() const;
   virtual void SetBounds(int left, int top, int width, int height);
   void SetWidth(int width) { SetBounds(Left(), Top(), width, Height()); }

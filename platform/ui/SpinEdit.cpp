@@ -51,6 +51,8 @@ void TSpinEdit::SetRange(int32_t minValue, int32_t maxValue) {
   SetValue(Value());
 }
 
+int TSpinEdit::Width() const { return TControl::Width() + kArrowWidth; }
+
 void TSpinEdit::SetBounds(int left, int top, int width, int height) {
   TControl::SetBounds(left, top, width - kArrowWidth, height);
   MoveWindow(upDown_, left + width - kArrowWidth, top, kArrowWidth, height, TRUE);

@@ -17,6 +17,8 @@ class TSpinEdit : public TControl {
   void SetRange(int32_t minValue, int32_t maxValue);
   HWND UpDownHandle() const { return upDown_; }
 
+  // The box with its arrows.
+  int Width() const override;
   void SetBounds(int left, int top, int width, int height) override;
   void SetVisible(bool visible) override;
   void SetEnabled(bool enabled) override;
