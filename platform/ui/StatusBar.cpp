@@ -22,9 +22,10 @@ std::string TStatusBar::PanelText(int index) const {
   return text;
 }
 
-std::string TStatusBar::SimpleText() const { return PanelText(SB_SIMPLEID); }
-
-void TStatusBar::SetSimpleText(const std::string& text) { SetPanelText(SB_SIMPLEID, text); }
+void TStatusBar::SetSimpleText(const std::string& text) {
+  simpleText_ = text;
+  SetPanelText(SB_SIMPLEID, text);
+}
 
 bool TStatusBar::SimplePanel() const { return SendMessageA(Handle(), SB_ISSIMPLE, 0, 0) != 0; }
 

@@ -13,10 +13,13 @@ class TStatusBar : public TControl {
   void SetPanels(const std::vector<int>& widths);
   void SetPanelText(int index, const std::string& text);
   std::string PanelText(int index) const;
-  std::string SimpleText() const;
+  const std::string& SimpleText() const { return simpleText_; }
   void SetSimpleText(const std::string& text);
   bool SimplePanel() const;
   void SetSimplePanel(bool simple);
   bool AutoHint = false;
   void ShowHintText(const std::string& hint);
+
+ private:
+  std::string simpleText_;
 };

@@ -11,12 +11,15 @@
 #include "ui/Action.h"
 #include "ui/Application.h"
 #include "ui/Button.h"
+#include "ui/Clipboard.h"
 #include "ui/DateTimePicker.h"
 #include "ui/Edit.h"
 #include "ui/Form.h"
 #include "ui/Menu.h"
 #include "ui/RichEdit.h"
 #include "ui/SpinEdit.h"
+#include "ui/StatusBar.h"
+#include "ui/StringGrid.h"
 
 namespace {
 
@@ -250,6 +253,50 @@ TEST_F(UiTest, ModalFormEndsWithTheModalResultOfItsButton) {
   EXPECT_TRUE(ownerDisabled);
   EXPECT_TRUE(IsWindowEnabled(form_->Handle()));
   EXPECT_FALSE(dialog->Visible());
+}
+
+TEST_F(UiTest, StatusBarShowsTheHintOfTheControlUnderTheMouseAndOfMenuItems) {
+  auto* bar = new TStatusBar(form_.get(), form_.get());
+  bar->AutoHint = true;
+  bar->SetPanels({200});
+  form_->Edit->Hint = "Name|Enter the name of the holiday";
+  PostMessageA(form_->Edit->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
+  Application->ProcessMessages();
+  EXPECT_EQ(Application->Hint(), "Enter the name of the holiday");
+  EXPECT_TRUE(bar->SimplePanel());
+  EXPECT_EQ(bar->SimpleText(), "Enter the name of the holiday");
+
+  auto* action = new TAction(form_->Actions);
+  action->SetCaption("Clear");
+  action->SetHint("Clear the output.");
+  auto* menu = new TMainMenu(form_.get());
+  menu->Items()->Add("&Edit")->Add(action);
+  form_->SetMenu(menu);
+  SendMessageA(form_->Handle(), WM_MENUSELECT, MAKEWPARAM(action->Command(), MF_STRING), 0);
+  EXPECT_EQ(bar->SimpleText(), "Clear the output.");
+  SendMessageA(form_->Handle(), WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+  EXPECT_FALSE(bar->SimplePanel()) << "the panels come back when the menu closes";
+}
+
+TEST_F(UiTest, StringGridKeepsHeaderAndRowsAndItsTextCopiesThroughTheClipboard) {
+  auto* grid = new TStringGrid(form_.get(), form_.get());
+  grid->SetBounds(0, 40, 300, 120);
+  grid->SetColCount(2);
+  EXPECT_EQ(grid->Row(), 0) << "no data rows";
+  grid->SetRowCount(3);
+  const char* cells[3][2] = {{"No.", "Name"}, {"Holiday 1", "New Year"}, {"Holiday 2", "Midsummer"}};
+  for (int row = 0; row < 3; ++row)
+    for (int column = 0; column < 2; ++column) grid->SetCell(column, row, cells[row][column]);
+  EXPECT_EQ(grid->Row(), 1);
+  grid->SetRow(2);
+  EXPECT_EQ(grid->Row(), 2);
+  std::string text;
+  for (int row = 0; row < grid->RowCount(); ++row) text += grid->Cell(0, row) + "\t" + grid->Cell(1, row) + "\r\n";
+  SetClipboardText(text);
+  EXPECT_EQ(ClipboardText(), "No.\tName\r\nHoliday 1\tNew Year\r\nHoliday 2\tMidsummer\r\n");
+  grid->SetRowCount(1);
+  EXPECT_EQ(grid->RowCount(), 1);
+  EXPECT_EQ(grid->Cell(1, 0), "Name");
 }
 
 }  // namespace
