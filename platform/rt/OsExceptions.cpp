@@ -1,0 +1,157 @@
+#include "rt/OsExceptions.h"
+
+#include <unwind.h>
+
+#include <cstdio>
+
+#include "rt/RaiseHook.h"
+#include "rt/StandardErrors.h"
+
+// The unwinder's look-up of the unwind data that covers an address.
+struct dwarf_eh_bases {
+  void* tbase;
+  void* dbase;
+  void* func;
+};
+
+extern "C" {
+const void* _Unwind_Find_FDE(void* pc, dwarf_eh_bases* bases);
+// Entered in place of the faulting instruction with EAX holding the fake return address.
+void RaiseFaultStub();
+[[noreturn]] void RaisePendingFault();
+}
+
+// Pushes the fake return address, so that the faulting function appears to have called
+// RaisePendingFault from the faulting instruction, then goes there.
+asm(".text\n"
+    ".globl _RaiseFaultStub\n"
+    "_RaiseFaultStub:\n"
+    "  pushl %eax\n"
+    "  jmp _RaisePendingFault\n");
+
+TExceptObjectProc ExceptObjProc = DefaultExceptObject;
+
+namespace {
+
+PVOID vectoredHandler;
+
+std::string Text(const char* format, uintptr_t a, uintptr_t b = 0) {
+  char text[160];
+  std::snprintf(text, sizeof text, format, static_cast<unsigned>(a), static_cast<unsigned>(b));
+  return text;
+}
+
+std::string AccessViolationText(const EXCEPTION_RECORD& record) {
+  uintptr_t address = reinterpret_cast<uintptr_t>(record.ExceptionAddress);
+  if (record.NumberParameters < 2) return Text("Access violation at address %08X", address);
+  const char* access = record.ExceptionInformation[0] == 1   ? "Write of"
+                       : record.ExceptionInformation[0] == 8 ? "Execution of"
+                                                             : "Read of";
+  std::string text = Text("Access violation at address %08X. ", address);
+  return text + access + Text(" address %08X", record.ExceptionInformation[1]);
+}
+
+bool InProgramModule(uintptr_t address) {
+  auto* image = reinterpret_cast<const BYTE*>(GetModuleHandleA(nullptr));
+  auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
+  auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + dos->e_lfanew);
+  uintptr_t base = reinterpret_cast<uintptr_t>(image);
+  return address >= base && address - base < nt->OptionalHeader.SizeOfImage;
+}
+
+bool HasUnwindData(uintptr_t address) {
+  dwarf_eh_bases bases;
+  return _Unwind_Find_FDE(reinterpret_cast<void*>(address), &bases) != nullptr;
+}
+
+// The instruction that faulted: INTO reports the address after it.
+uintptr_t FaultingInstruction(const EXCEPTION_RECORD& record) {
+  uintptr_t address = reinterpret_cast<uintptr_t>(record.ExceptionAddress);
+  return record.ExceptionCode == EXCEPTION_INT_OVERFLOW ? address - 1 : address;
+}
+
+// x87 exception flags, the summary bit and the busy bit of the status word: cleared so
+// that the next floating-point instruction does not fault again.
+constexpr DWORD kX87PendingExceptions = 0x80FF;
+
+LONG CALLBACK ConvertFault(EXCEPTION_POINTERS* pointers) {
+  EXCEPTION_RECORD& record = *pointers->ExceptionRecord;
+  CONTEXT& context = *pointers->ContextRecord;
+  if (!IsConvertedFault(record.ExceptionCode)) return EXCEPTION_CONTINUE_SEARCH;
+  uintptr_t instruction = FaultingInstruction(record);
+  if (!InProgramModule(instruction) || !HasUnwindData(instruction)) return EXCEPTION_CONTINUE_SEARCH;
+  record.ExceptionAddress = reinterpret_cast<void*>(instruction);
+  SetPendingFault(record, context);
+  context.FloatSave.StatusWord &= ~kX87PendingExceptions;
+  context.Eax = instruction + 1;
+  context.Eip = reinterpret_cast<DWORD>(&RaiseFaultStub);
+  return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+}  // namespace
+
+extern "C" void RaisePendingFault() {
+  const TPendingFault& fault = PendingFault();
+  std::rethrow_exception(ExceptObjProc(fault.Record, fault.Context));
+}
+
+bool IsConvertedFault(DWORD code) {
+  switch (code) {
+    case EXCEPTION_ACCESS_VIOLATION:
+    case EXCEPTION_INT_DIVIDE_BY_ZERO:
+    case EXCEPTION_INT_OVERFLOW:
+    case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
+    case EXCEPTION_PRIV_INSTRUCTION:
+    case EXCEPTION_FLT_DIVIDE_BY_ZERO:
+    case EXCEPTION_FLT_INVALID_OPERATION:
+    case EXCEPTION_FLT_STACK_CHECK:
+    case EXCEPTION_FLT_DENORMAL_OPERAND:
+    case EXCEPTION_FLT_OVERFLOW:
+    case EXCEPTION_FLT_UNDERFLOW:
+    case EXCEPTION_FLT_INEXACT_RESULT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::exception_ptr DefaultExceptObject(const EXCEPTION_RECORD& record, const CONTEXT&) {
+  const DWORD code = record.ExceptionCode;
+  const uintptr_t address = reinterpret_cast<uintptr_t>(record.ExceptionAddress);
+  switch (code) {
+    case EXCEPTION_ACCESS_VIOLATION:
+      return std::make_exception_ptr(EAccessViolation(AccessViolationText(record), code, address));
+    case EXCEPTION_INT_DIVIDE_BY_ZERO:
+      return std::make_exception_ptr(EDivByZero("Division by zero", code, address));
+    case EXCEPTION_INT_OVERFLOW:
+      return std::make_exception_ptr(EIntOverflow("Integer overflow", code, address));
+    case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
+      return std::make_exception_ptr(ERangeError("Range check error", code, address));
+    case EXCEPTION_PRIV_INSTRUCTION:
+      return std::make_exception_ptr(EPrivilege("Privileged instruction", code, address));
+    case EXCEPTION_FLT_DIVIDE_BY_ZERO:
+      return std::make_exception_ptr(EZeroDivide("Floating point division by zero", code, address));
+    case EXCEPTION_FLT_INVALID_OPERATION:
+    case EXCEPTION_FLT_STACK_CHECK:
+    case EXCEPTION_FLT_DENORMAL_OPERAND:
+      return std::make_exception_ptr(EInvalidOp("Invalid floating point operation", code, address));
+    case EXCEPTION_FLT_OVERFLOW:
+      return std::make_exception_ptr(EOverflow("Floating point overflow", code, address));
+    case EXCEPTION_FLT_UNDERFLOW:
+      return std::make_exception_ptr(EUnderflow("Floating point underflow", code, address));
+    case EXCEPTION_FLT_INEXACT_RESULT:
+      return std::make_exception_ptr(EMathError("Floating point inexact result", code, address));
+    default:
+      return std::make_exception_ptr(
+          EExternalException(Text("External exception %08X", code), code, address));
+  }
+}
+
+void InstallFaultConversion() {
+  if (!vectoredHandler) vectoredHandler = AddVectoredExceptionHandler(1, ConvertFault);
+}
+
+void RemoveFaultConversion() {
+  if (vectoredHandler) RemoveVectoredExceptionHandler(vectoredHandler);
+  vectoredHandler = nullptr;
+}
