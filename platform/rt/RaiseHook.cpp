@@ -43,7 +43,6 @@ bool IsRaisingRoutine(uintptr_t start) {
 
 struct TFrameSearch {
   bool RaisingRoutineSeen = false;
-  uintptr_t RaisingRoutineCfa = 0;
   CONTEXT* Context;
   bool Found = false;
 };
@@ -51,17 +50,16 @@ struct TFrameSearch {
 _Unwind_Reason_Code VisitFrame(_Unwind_Context* frame, void* argument) {
   TFrameSearch& search = *static_cast<TFrameSearch*>(argument);
   if (!search.RaisingRoutineSeen) {
-    if (IsRaisingRoutine(_Unwind_GetRegionStart(frame))) {
-      search.RaisingRoutineSeen = true;
-      search.RaisingRoutineCfa = _Unwind_GetCFA(frame);
-    }
+    search.RaisingRoutineSeen = IsRaisingRoutine(_Unwind_GetRegionStart(frame));
     return _URC_NO_REASON;
   }
+  // The unwinder calls back before it computes the frame's own CFA, so the CFA here is
+  // still the raising routine's: the stack pointer just before the raising call.
   // DWARF register numbers of i386: 3 ebx, 5 ebp, 6 esi, 7 edi.
   CONTEXT& context = *search.Context;
   context.ContextFlags = CONTEXT_CONTROL | CONTEXT_INTEGER;
   context.Eip = _Unwind_GetIP(frame);
-  context.Esp = search.RaisingRoutineCfa;
+  context.Esp = _Unwind_GetCFA(frame);
   context.Ebx = _Unwind_GetGR(frame, 3);
   context.Ebp = _Unwind_GetGR(frame, 5);
   context.Esi = _Unwind_GetGR(frame, 6);
