@@ -18,12 +18,18 @@ extern "C" {
 const void* _Unwind_Find_FDE(void* pc, dwarf_eh_bases* bases);
 // Entered in place of the faulting instruction with EAX holding the fake return address.
 void RaiseFaultStub();
+void RaiseFloatFaultStub();
 [[noreturn]] void RaisePendingFault();
 }
 
 // Pushes the fake return address, so that the faulting function appears to have called
-// RaisePendingFault from the faulting instruction, then goes there.
+// RaisePendingFault from the faulting instruction, then goes there. After a float fault
+// the x87 exception flags are cleared first, or the next floating-point instruction
+// would fault again.
 asm(".text\n"
+    ".globl _RaiseFloatFaultStub\n"
+    "_RaiseFloatFaultStub:\n"
+    "  fnclex\n"
     ".globl _RaiseFaultStub\n"
     "_RaiseFaultStub:\n"
     "  pushl %eax\n"
@@ -59,32 +65,44 @@ bool InProgramModule(uintptr_t address) {
   return address >= base && address - base < nt->OptionalHeader.SizeOfImage;
 }
 
-bool HasUnwindData(uintptr_t address) {
-  dwarf_eh_bases bases;
-  return _Unwind_Find_FDE(reinterpret_cast<void*>(address), &bases) != nullptr;
-}
-
 // The instruction that faulted: INTO reports the address after it.
 uintptr_t FaultingInstruction(const EXCEPTION_RECORD& record) {
   uintptr_t address = reinterpret_cast<uintptr_t>(record.ExceptionAddress);
   return record.ExceptionCode == EXCEPTION_INT_OVERFLOW ? address - 1 : address;
 }
 
-// x87 exception flags, the summary bit and the busy bit of the status word: cleared so
-// that the next floating-point instruction does not fault again.
-constexpr DWORD kX87PendingExceptions = 0x80FF;
+bool IsFloatFault(DWORD code) { return code >= EXCEPTION_FLT_DENORMAL_OPERAND && code <= EXCEPTION_FLT_UNDERFLOW; }
+
+uintptr_t FunctionStart(uintptr_t address) {
+  dwarf_eh_bases bases;
+  return _Unwind_Find_FDE(reinterpret_cast<void*>(address), &bases) ? reinterpret_cast<uintptr_t>(bases.func) : 0;
+}
+
+// The instruction from which the exception is raised. Normally the faulting one (for INTO
+// the context points after it). The x87 unit reports an error only at the next
+// floating-point instruction, where the thread stops, while the record names the
+// instruction that caused it; the compiler's unwind tables assume that one raised, so it
+// is used when it lies in the same function (instructions between the two have run,
+// whose effects the clean-up code cannot know about).
+uintptr_t RaisingInstruction(const EXCEPTION_RECORD& record, const CONTEXT& context) {
+  if (record.ExceptionCode == EXCEPTION_INT_OVERFLOW) return context.Eip - 1;
+  uintptr_t reported = reinterpret_cast<uintptr_t>(record.ExceptionAddress);
+  if (IsFloatFault(record.ExceptionCode) && FunctionStart(reported) && FunctionStart(reported) == FunctionStart(context.Eip))
+    return reported;
+  return context.Eip;
+}
 
 LONG CALLBACK ConvertFault(EXCEPTION_POINTERS* pointers) {
   EXCEPTION_RECORD& record = *pointers->ExceptionRecord;
   CONTEXT& context = *pointers->ContextRecord;
   if (!IsConvertedFault(record.ExceptionCode)) return EXCEPTION_CONTINUE_SEARCH;
-  uintptr_t instruction = FaultingInstruction(record);
-  if (!InProgramModule(instruction) || !HasUnwindData(instruction)) return EXCEPTION_CONTINUE_SEARCH;
-  record.ExceptionAddress = reinterpret_cast<void*>(instruction);
-  SetPendingFault(record, context);
-  context.FloatSave.StatusWord &= ~kX87PendingExceptions;
-  context.Eax = instruction + 1;
-  context.Eip = reinterpret_cast<DWORD>(&RaiseFaultStub);
+  uintptr_t raising = RaisingInstruction(record, context);
+  if (!InProgramModule(raising) || !FunctionStart(raising)) return EXCEPTION_CONTINUE_SEARCH;
+  EXCEPTION_RECORD fault = record;
+  fault.ExceptionAddress = reinterpret_cast<void*>(FaultingInstruction(record));
+  SetPendingFault(fault, context);
+  context.Eax = raising + 1;
+  context.Eip = reinterpret_cast<DWORD>(IsFloatFault(record.ExceptionCode) ? &RaiseFloatFaultStub : &RaiseFaultStub);
   return EXCEPTION_CONTINUE_EXECUTION;
 }
 
