@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include "ProgramModules.h"
+
 // Program entry: a plain window until the class library is in place.
 static LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_DESTROY) {
@@ -10,6 +12,13 @@ static LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam,
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
+  AddProgramModules(ProgramModules());
+  try {
+    ProgramModules().Initialize();
+  } catch (const EModuleError& e) {
+    MessageBoxA(nullptr, e.what(), "Error", MB_OK | MB_ICONSTOP | MB_TASKMODAL);
+    Halt(1);
+  }
   WNDCLASSA windowClass{};
   windowClass.lpfnWndProc = MainWindowProc;
   windowClass.hInstance = instance;
@@ -25,5 +34,5 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
-  return 0;
+  Halt(static_cast<int>(message.wParam));
 }
