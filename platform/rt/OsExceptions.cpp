@@ -116,6 +116,7 @@ extern "C" void RaisePendingFault() {
 bool IsConvertedFault(DWORD code) {
   switch (code) {
     case EXCEPTION_ACCESS_VIOLATION:
+    case EXCEPTION_STACK_OVERFLOW:
     case EXCEPTION_INT_DIVIDE_BY_ZERO:
     case EXCEPTION_INT_OVERFLOW:
     case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
@@ -139,6 +140,8 @@ std::exception_ptr DefaultExceptObject(const EXCEPTION_RECORD& record, const CON
   switch (code) {
     case EXCEPTION_ACCESS_VIOLATION:
       return std::make_exception_ptr(EAccessViolation(AccessViolationText(record), code, address));
+    case EXCEPTION_STACK_OVERFLOW:
+      return std::make_exception_ptr(EStackOverflow("Stack overflow", code, address));
     case EXCEPTION_INT_DIVIDE_BY_ZERO:
       return std::make_exception_ptr(EDivByZero("Division by zero", code, address));
     case EXCEPTION_INT_OVERFLOW:

@@ -12,6 +12,10 @@
 // converted object as if the faulting instruction had called it. Faults anywhere else
 // (system libraries, code without unwind data) and every other exception code go on to
 // the system's own handling.
+//
+// A stack overflow (EStackOverflow) uses up the stack's guard page: code that catches it
+// and goes on calls _resetstkoflw() once the stack has unwound, or the next overflow of
+// that thread ends the process.
 
 // Turns an operating-system exception into the object to raise. Replaceable.
 using TExceptObjectProc = std::exception_ptr (*)(const EXCEPTION_RECORD& record, const CONTEXT& context);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <float.h>
+#include <malloc.h>
 
 #include <climits>
 #include <cstdio>
@@ -63,6 +64,17 @@ __attribute__((noinline)) int FloatDivideByZero() {
   volatile double result = 1.0 / zeroDouble;
   asm volatile("" ::: "memory");
   return static_cast<int>(result);
+}
+
+int depth;
+__attribute__((noinline)) int Recurse(int n) {
+  struct Level {
+    Level() { ++depth; }
+    ~Level() { --depth; }
+  } level;
+  volatile char frame[256];
+  frame[0] = static_cast<char>(n);
+  return n == INT_MAX ? 0 : Recurse(n + 1) + frame[0];
 }
 
 uintptr_t FunctionStartOfInstruction(uintptr_t address) {
@@ -141,6 +153,21 @@ TEST_F(OsExceptionsTest, UnmaskedFloatFaultIsCaughtAndTheUnitIsUsableAfterwards)
   EXPECT_EQ(1, destroyed);
   volatile double value = 3.0;
   EXPECT_EQ(1.5, value / 2.0);
+}
+
+TEST_F(OsExceptionsTest, StackOverflowUnwindsEveryFrameAndCanHappenAgainAfterReset) {
+  for (int round = 1; round <= 2; ++round) {
+    depth = 0;
+    try {
+      Recurse(0);
+      ADD_FAILURE() << "no exception";
+    } catch (const EStackOverflow& e) {
+      EXPECT_EQ("Stack overflow", e.Message());
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(&Recurse), FunctionStartOfInstruction(e.ExceptionAddress));
+    }
+    EXPECT_EQ(0, depth) << "round " << round;
+    EXPECT_NE(0, _resetstkoflw());
+  }
 }
 
 TEST_F(OsExceptionsTest, ReplacedConversionDecidesTheObject) {
