@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 
@@ -24,6 +25,10 @@ bool IsConsoleProgram() {
 }
 
 [[noreturn]] void RuntimeTerminateHandler() {
+  // An exception that escapes the exception procedure itself ends here again.
+  thread_local bool reporting = false;
+  if (reporting) std::abort();
+  reporting = true;
   TThrownObject thrown = CaughtObject();
   uintptr_t address = LastRaise().Thrown.Object == thrown.Object ? LastRaise().Address : 0;
   ExceptProc(thrown, address);
@@ -35,11 +40,12 @@ bool IsConsoleProgram() {
 uint32_t MainThreadID() { return mainThreadID; }
 
 void DefaultExceptProc(const TThrownObject& thrown, uintptr_t address) {
-  std::string className = thrown.Type ? thrown.ClassName() : "(unknown)";
-  std::string message = thrown.Message();
   char text[1024];
-  std::snprintf(text, sizeof text, "Exception %s at %08X: %s", className.c_str(), static_cast<unsigned>(address),
-                message.c_str());
+  if (thrown.Type)
+    std::snprintf(text, sizeof text, "Exception %s at %08X: %s", thrown.ClassName().c_str(),
+                  static_cast<unsigned>(address), thrown.Message().c_str());
+  else
+    std::snprintf(text, sizeof text, "Abnormal program termination");
   if (IsConsoleProgram()) {
     std::fprintf(stderr, "%s\n", text);
     std::fflush(stderr);

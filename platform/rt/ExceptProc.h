@@ -11,8 +11,9 @@
 using TExceptProc = void (*)(const TThrownObject& thrown, uintptr_t address);
 extern TExceptProc ExceptProc;
 
-// The plain report: "Exception <class> at <address>: <message>" written to the standard
-// error in a console program, shown in a message box titled "Error" otherwise.
+// The plain report: "Exception <class> at <address>: <message>" ("Abnormal program
+// termination" when std::terminate was called without an exception) written to the
+// standard error in a console program, shown in a message box titled "Error" otherwise.
 void DefaultExceptProc(const TThrownObject& thrown, uintptr_t address);
 
 // How an unhandled exception ends: in the main thread the program halts with exit code 1

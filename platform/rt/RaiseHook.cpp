@@ -78,6 +78,7 @@ __attribute__((noinline)) void NotifyRaise(_Unwind_Exception* header, bool rethr
   TThreadRaiseState& state = ThreadState();
   TRaiseInfo& raise = state.Last;
   raise = TRaiseInfo{};
+  raise.Header = header;
   raise.Thrown = ThrownObjectOf(header);
   raise.Rethrow = rethrow;
   if (state.FaultPending) {

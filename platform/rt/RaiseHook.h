@@ -5,8 +5,13 @@
 
 #include "rt/ThrownObject.h"
 
+struct _Unwind_Exception;
+
 // One raise of a C++ exception, as the raise hook sees it before the unwinder runs.
 struct TRaiseInfo {
+  // The exception in flight, as the unwinder will hand it to each frame's personality
+  // routine (a search for the handler that will take it starts from here).
+  _Unwind_Exception* Header = nullptr;
   TThrownObject Thrown;
   // Where it was raised: for a throw, `throw;` or std::rethrow_exception, the return
   // address into the code that raised it (AddressIsReturnAddress); for a processor fault

@@ -9,7 +9,7 @@ TThread::TThread() {
 }
 
 TThread::~TThread() {
-  if (!finished_ && GetCurrentThreadId() != threadID_) {
+  if (GetCurrentThreadId() != threadID_) {
     Terminate();
     if (!started_) {
       skipExecute_ = true;
@@ -27,6 +27,8 @@ void TThread::Start() {
 }
 
 int TThread::WaitFor() {
+  if (!started_) throw EThread("Cannot wait for a thread that has not started");
+  if (GetCurrentThreadId() == threadID_) throw EThread("Cannot call WaitFor on the thread itself");
   if (GetCurrentThreadId() == MainThreadID()) {
     HANDLE handles[2] = {handle_, SyncEvent()};
     while (WaitForMultipleObjects(2, handles, FALSE, INFINITE) != WAIT_OBJECT_0) CheckSynchronize();

@@ -15,7 +15,8 @@
 //
 // An exception that escapes Execute ends the thread, not the program: it is kept as
 // FatalException. With FreeOnTerminate the object deletes itself when Execute ends; the
-// creator then must not touch it after Start.
+// creator then must not touch it after Start. Otherwise destroying the object terminates
+// the thread and waits for it to end (a thread never started ends without Execute).
 class TThread {
  public:
   TThread();
@@ -29,7 +30,8 @@ class TThread {
   // Asks Execute to end: sets Terminated, which Execute is expected to poll.
   void Terminate() { terminated_ = true; }
   // Waits until the thread has ended and returns ReturnValue. Called on the main thread,
-  // it keeps running synchronised calls while it waits.
+  // it keeps running synchronised calls while it waits. Raises EThread for a thread that
+  // has not started or when called on the thread itself.
   int WaitFor();
 
   bool Terminated() const { return terminated_; }
@@ -47,7 +49,6 @@ class TThread {
 
  protected:
   virtual void Execute() = 0;
-  void SynchronizeMethod(const std::function<void()>& method) { Synchronize(method); }
 
  private:
   static DWORD WINAPI ThreadProc(void* self);
@@ -56,7 +57,7 @@ class TThread {
   HANDLE handle_ = nullptr;
   DWORD threadID_ = 0;
   std::atomic<bool> terminated_ = false;
-  std::atomic<bool> finished_ = false;
+  std::atomic<bool> finished_ = false;  // Execute has ended
   bool started_ = false;
   bool skipExecute_ = false;
   std::exception_ptr fatalException_;

@@ -107,6 +107,7 @@ TEST_F(RaiseHookTest, TypedThrowIsSeenWithTheThrowingFunctionsAddressAndFrame) {
     const TRaiseInfo& raise = raises[0];
     EXPECT_EQ(&e, raise.Thrown.AsException());
     EXPECT_EQ(typeid(EConvertError), *raise.Thrown.Type);
+    EXPECT_NE(nullptr, raise.Header);
     EXPECT_FALSE(raise.Rethrow);
     EXPECT_FALSE(raise.IsFault);
     EXPECT_TRUE(raise.AddressIsReturnAddress);

@@ -66,7 +66,7 @@ class TSynchronizingThread : public TThread {
 
  protected:
   void Execute() override {
-    SynchronizeMethod([this] { SynchronizedOn = GetCurrentThreadId(); });
+    Synchronize([this] { SynchronizedOn = GetCurrentThreadId(); });
     try {
       Synchronize([] { throw EConvertError("'x' is not a valid date"); });
     } catch (const EConvertError& e) {
@@ -89,6 +89,7 @@ uintptr_t FunctionStart(uintptr_t returnAddress) {
 TEST(Thread, StartsSuspendedRunsExecuteAndEndsWhenTerminated) {
   TPollingThread thread;
   EXPECT_NE(nullptr, thread.Handle());
+  EXPECT_THROW(thread.WaitFor(), EThread);
   EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(thread.Running, 50)) << "ran before Start";
   thread.Start();
   EXPECT_THROW(thread.Resume(), EThread);
