@@ -15,7 +15,9 @@
 //
 // A stack overflow (EStackOverflow) uses up the stack's guard page: code that catches it
 // and goes on calls _resetstkoflw() once the stack has unwound, or the next overflow of
-// that thread ends the process.
+// that thread ends the process. The compiler counts accesses to a function's own stack
+// frame as never faulting, so the function in which the overflow happens may skip its
+// own clean-up; the frames outside it run theirs.
 
 // Turns an operating-system exception into the object to raise. Replaceable.
 using TExceptObjectProc = std::exception_ptr (*)(const EXCEPTION_RECORD& record, const CONTEXT& context);
