@@ -110,7 +110,8 @@ LONG CALLBACK ConvertFault(EXCEPTION_POINTERS* pointers) {
 
 extern "C" void RaisePendingFault() {
   const TPendingFault& fault = PendingFault();
-  std::rethrow_exception(ExceptObjProc(fault.Record, fault.Context));
+  std::exception_ptr object = ExceptObjProc(fault.Record, fault.Context);
+  std::rethrow_exception(object ? object : DefaultExceptObject(fault.Record, fault.Context));
 }
 
 bool IsConvertedFault(DWORD code) {

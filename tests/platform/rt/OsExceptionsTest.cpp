@@ -172,6 +172,25 @@ TEST_F(OsExceptionsTest, StackOverflowUnwindsTheOuterFramesAndCanHappenAgainAfte
   }
 }
 
+DWORD seenLast;
+LONG CALLBACK ContinueAfterNotice(EXCEPTION_POINTERS* pointers) {
+  seenLast = pointers->ExceptionRecord->ExceptionCode;
+  return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+TEST_F(OsExceptionsTest, NoticesPassUntouchedToLaterHandlers) {
+  // Debug output travels as an exception that the system handles itself.
+  EXPECT_NO_THROW(OutputDebugStringA("debug output passes"));
+  PVOID last = AddVectoredExceptionHandler(0, ContinueAfterNotice);
+  for (DWORD code : {0x406D1388UL, static_cast<DWORD>(DBG_PRINTEXCEPTION_C)}) {
+    seenLast = 0;
+    ULONG_PTR arguments[4] = {0x1000, 0, GetCurrentThreadId(), 0};
+    EXPECT_NO_THROW(RaiseException(code, 0, 4, arguments));
+    EXPECT_EQ(code, seenLast);
+  }
+  RemoveVectoredExceptionHandler(last);
+}
+
 TEST_F(OsExceptionsTest, ReplacedConversionDecidesTheObject) {
   TExceptObjectProc saved = ExceptObjProc;
   ExceptObjProc = [](const EXCEPTION_RECORD& record, const CONTEXT& context) {
