@@ -23,7 +23,9 @@ void RaiseFloatFaultStub();
 }
 
 // Pushes the fake return address, so that the faulting function appears to have called
-// RaisePendingFault from the faulting instruction, then goes there. After a float fault
+// RaisePendingFault from the faulting instruction, then goes there. (The vectored handler
+// itself writes nothing to the thread's stack: the system's exception frames lie just
+// below the faulting stack pointer until the thread resumes.) After a float fault
 // the x87 exception flags are cleared first, or the next floating-point instruction
 // would fault again.
 asm(".text\n"
@@ -86,9 +88,11 @@ uintptr_t FunctionStart(uintptr_t address) {
 // whose effects the clean-up code cannot know about).
 uintptr_t RaisingInstruction(const EXCEPTION_RECORD& record, const CONTEXT& context) {
   if (record.ExceptionCode == EXCEPTION_INT_OVERFLOW) return context.Eip - 1;
-  uintptr_t reported = reinterpret_cast<uintptr_t>(record.ExceptionAddress);
-  if (IsFloatFault(record.ExceptionCode) && FunctionStart(reported) && FunctionStart(reported) == FunctionStart(context.Eip))
-    return reported;
+  if (IsFloatFault(record.ExceptionCode)) {
+    uintptr_t reported = reinterpret_cast<uintptr_t>(record.ExceptionAddress);
+    uintptr_t function = FunctionStart(reported);
+    if (function && function == FunctionStart(context.Eip)) return reported;
+  }
   return context.Eip;
 }
 

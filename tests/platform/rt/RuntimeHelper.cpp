@@ -34,7 +34,8 @@ LONG WINAPI EndQuietly(EXCEPTION_POINTERS* pointers) {
 // memcpy of the system's C library, so that the fault lies in foreign code.
 void CopyInSystemLibrary(void* target, const void* source, size_t size) {
   using TMemcpy = void* (*)(void*, const void*, size_t);
-  auto systemMemcpy = reinterpret_cast<TMemcpy>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("msvcrt.dll"), "memcpy")));
+  auto systemMemcpy =
+      reinterpret_cast<TMemcpy>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("msvcrt.dll"), "memcpy")));
   systemMemcpy(target, source, size);
 }
 

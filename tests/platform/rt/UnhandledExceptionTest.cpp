@@ -68,8 +68,9 @@ TEST(UnhandledException, MainThreadReportsAndHaltsWithExitCodeOne) {
 TEST(UnhandledException, ConvertedFaultIsReportedLikeAnyException) {
   ChildResult child = RunHelper("fault");
   EXPECT_EQ(1u, child.exitCode);
-  EXPECT_TRUE(std::regex_search(child.output, std::regex("Exception EAccessViolation at ([0-9A-F]{8}): Access violation at "
-                                                         "address \\1. Read of address 00000000")))
+  EXPECT_TRUE(
+      std::regex_search(child.output, std::regex("Exception EAccessViolation at ([0-9A-F]{8}): Access violation at "
+                                                 "address \\1. Read of address 00000000")))
       << child.output;
 }
 
