@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -33,26 +34,43 @@ void StoreLittleEndian(uint64_t value, uint8_t* bytes, int count) {
   for (int index = 0; index < count; ++index) bytes[index] = static_cast<uint8_t>(value >> (8 * index));
 }
 
+// One of the 64 steps; its round fixes the mixing function and the order of the words.
+template <int StepIndex>
+void Step(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, const uint32_t* words) {
+  constexpr int kRound = StepIndex / 16;
+  uint32_t mix;
+  int word;
+  if constexpr (kRound == 0) {
+    mix = (b & c) | (~b & d);
+    word = StepIndex;
+  } else if constexpr (kRound == 1) {
+    mix = (d & b) | (~d & c);
+    word = (5 * StepIndex + 1) % 16;
+  } else if constexpr (kRound == 2) {
+    mix = b ^ c ^ d;
+    word = (3 * StepIndex + 5) % 16;
+  } else {
+    mix = c ^ (b | ~d);
+    word = (7 * StepIndex) % 16;
+  }
+  const uint32_t rotated = std::rotl(a + mix + kSines[StepIndex] + words[word], kShifts[4 * kRound + StepIndex % 4]);
+  a = d;
+  d = c;
+  c = b;
+  b += rotated;
+}
+
+template <int... StepIndexes>
+void RunSteps(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, const uint32_t* words,
+              std::integer_sequence<int, StepIndexes...>) {
+  (Step<StepIndexes>(a, b, c, d, words), ...);
+}
+
 void Transform(TState& state, const TBlock& block) {
   uint32_t words[16];
   for (int index = 0; index < 16; ++index) words[index] = LoadLittleEndian(&block[4 * index]);
   uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
-  for (int step = 0; step < 64; ++step) {
-    const int round = step / 16;
-    uint32_t mix;
-    int word;
-    switch (round) {
-      case 0: mix = (b & c) | (~b & d); word = step; break;
-      case 1: mix = (d & b) | (~d & c); word = (5 * step + 1) % 16; break;
-      case 2: mix = b ^ c ^ d; word = (3 * step + 5) % 16; break;
-      default: mix = c ^ (b | ~d); word = (7 * step) % 16; break;
-    }
-    const uint32_t rotated = std::rotl(a + mix + kSines[step] + words[word], kShifts[4 * round + step % 4]);
-    a = d;
-    d = c;
-    c = b;
-    b += rotated;
-  }
+  RunSteps(a, b, c, d, words, std::make_integer_sequence<int, 64>());
   state[0] += a;
   state[1] += b;
   state[2] += c;
