@@ -94,7 +94,7 @@ TZipWriter::TZipWriter(const std::string& archiveFileName, const std::string& pa
 }
 
 TZipWriter::~TZipWriter() {
-  // Closes an entry that a failed write left open, then the archive.
+  // Writes the central directory; an entry still open is closed first.
   if (zip_ != nullptr) zipClose(zip_, nullptr);
 }
 
