@@ -30,6 +30,8 @@ TEST(Format, ConversionsWidthsAndPrecisions) {
       {"1.23450000000000E+003 -2.5E-010", Format("%e %.2e", {1234.5, -2.5e-10})},
       {"0.333333333333333 1E20 1.5E-5 0.0001 -42", Format("%g %g %g %g %g", {1.0 / 3, 1e20, 1.5e-5, 0.0001, -42})},
       {"100% sure", Format("%d%% sure", {100})},
+      {"\\StringFileInfo\\040904E4\\FileVersion",
+       Format("%s%.4x%.4x\\%s%s", {"\\StringFileInfo\\", 0x409, 1252u, "FileVersion", ""})},
       {"b a b", Format("%1:s %0:s %s", {"a", "b"})},
       {"12345678", Format("%p", {reinterpret_cast<const void*>(0x12345678)}).substr(sizeof(void*) * 2 - 8)},
   };

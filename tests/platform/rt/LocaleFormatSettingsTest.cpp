@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "rt/FormatDateTime.h"
 #include "rt/LocaleFormatSettings.h"
 #include "rt/LocalePattern.h"
+#include "rt/StrToDate.h"
 
 // The system's own date and time formatting is the oracle: for dates it can format (from
 // 1601 on), the converted locale pictures must print exactly what it prints.
@@ -64,6 +67,12 @@ TEST(LocaleFormatSettings, LocalePatternsPrintAsTheSystemPrints) {
           << std::hex << locale << " " << settings.ShortDateFormat;
       EXPECT_EQ(SystemTime(locale, 0, nullptr, value), TimeToStr(value, settings))
           << std::hex << locale << " " << settings.LongTimeFormat;
+      // The system's short dates read back (where they keep the century).
+      if (settings.ShortDateFormat.find("yyyy") != std::string::npos) {
+        TDateTime read = 0;
+        EXPECT_TRUE(TryStrToDate(SystemDate(locale, DATE_SHORTDATE, nullptr, value), read, settings));
+        EXPECT_EQ(std::trunc(value), read) << std::hex << locale;
+      }
     }
   }
 }
