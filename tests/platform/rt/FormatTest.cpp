@@ -19,7 +19,7 @@ TEST(Format, ConversionsWidthsAndPrecisions) {
       {"[42] [-7] [4294967295]", Format("[%d] [%d] [%u]", {42, -7, 4294967295u})},
       {"-0005|   42|42   |", Format("%.4d|%5d|%-5d|", {-5, 42, 42})},
       {"-9223372036854775808", Format("%d", {INT64_MIN})},
-      {"4294967291", Format("%u", {-5})},
+      {"4294967291 18446744073709551611", Format("%u %u", {-5, int64_t{-5}})},
       // Hexadecimal is upper case for x and X alike; negative values in two's complement.
       {"01234ABC 0409 FFFFFFFB ff", Format("%8.8x %.4X %x ff", {0x1234abc, 0x409, -5})},
       {"report|rep|  report|report  |", Format("%s|%.3s|%8s|%-8s|", {name, name.c_str(), name, "report"})},
