@@ -90,6 +90,15 @@ TEST(FormatDateTime, RunTimeDialect) {
   const TFormatSettings en;
   for (const auto& c : cases) EXPECT_EQ(c.expected, FormatDateTime(c.format, c.value, en)) << c.format;
   EXPECT_EQ("1.7.2008 21-06", FormatDateTime("d/m/yyyy hh:nn", evening, dotted));
+  // The genitive month name follows a day number only.
+  TFormatSettings polish;
+  polish.LongMonthNames[6] = "lipiec";
+  polish.LongMonthGenitiveNames[6] = "lipca";
+  polish.LongDayNames[2] = "wtorek";
+  EXPECT_EQ("1 lipca", FormatDateTime("d mmmm", evening, polish));
+  EXPECT_EQ("lipiec 1", FormatDateTime("mmmm d", evening, polish));
+  EXPECT_EQ("1 wtorek lipiec", FormatDateTime("d dddd mmmm", evening, polish));
+  EXPECT_EQ("01 'lipca'", FormatDateTime("dd \"'\"mmmm\"'\"", evening, polish));
   // Before 30 December 1899 the time of day still reads forwards.
   EXPECT_EQ("1899-12-29 06:00:00.000", FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", -1.25, en));
 }

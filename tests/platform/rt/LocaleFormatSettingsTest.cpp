@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "rt/FormatDateTime.h"
 #include "rt/LocaleFormatSettings.h"
@@ -54,10 +57,38 @@ std::vector<TDateTime> SampleMoments() {
   return moments;
 }
 
+std::vector<LCID> installed;
+
+BOOL CALLBACK AddLocale(LPSTR text) {
+  installed.push_back(std::strtoul(text, nullptr, 16));
+  return TRUE;
+}
+
+// The installed locales whose texts the narrow interface can carry (those with an ANSI
+// code page) and whose long date shows no era (the era picture is dropped).
+std::vector<LCID> ComparableLocales() {
+  installed.clear();
+  EnumSystemLocalesA(AddLocale, LCID_INSTALLED);
+  std::vector<LCID> locales;
+  for (LCID locale : installed) {
+    DWORD codePage = 0;
+    GetLocaleInfoA(locale, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER, reinterpret_cast<char*>(&codePage),
+                   sizeof codePage);
+    char longDate[256] = {};
+    GetLocaleInfoA(locale, LOCALE_SLONGDATE, longDate, sizeof longDate);
+    // Left out: Lithuanian, where the system also takes the genitive month name before
+    // the day number; Yoruba, whose month name holds a character its code page lacks.
+    if (codePage != 0 && !std::strchr(longDate, 'g') && locale != 0x0427 && locale != 0x046A)
+      locales.push_back(locale);
+  }
+  return locales;
+}
+
 }  // namespace
 
 TEST(LocaleFormatSettings, LocalePatternsPrintAsTheSystemPrints) {
-  const LCID locales[] = {0x0409, 0x0809, 0x0407, 0x040C, 0x0410, 0x0413, 0x041D, 0x0C0A, 0x0411, 0x0412, 0x0804};
+  const std::vector<LCID> locales = ComparableLocales();
+  EXPECT_GT(locales.size(), 100u);
   for (LCID locale : locales) {
     const TFormatSettings settings = LocaleFormatSettings(locale);
     for (TDateTime value : SampleMoments()) {
