@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "rt/CheckedArithmetic.h"
@@ -68,6 +70,26 @@ TEST(Format, NumbersWithThousandsSeparators) {
   EXPECT_EQ("1.234.567,89 0,50", Format("%.2n %f", {1234567.891, 0.5}, german));
   // Integers are accepted by the floating-point conversions.
   EXPECT_EQ("12,345.00", Format("%n", {12345}));
+}
+
+// Random magnitudes and signs against Python's formatting (fixtures/make_number_texts.py).
+TEST(Format, FixedAndScientificTextsAgreeWithPython) {
+  std::ifstream fixture(QUILLORY_RT_FIXTURES "/number_texts.txt");
+  ASSERT_TRUE(fixture) << "fixture missing";
+  for (std::string line; std::getline(fixture, line);) {
+    std::stringstream fields(line);
+    std::string value, decimals, grouped, fixed, scientific;
+    std::getline(fields, value, '|');
+    std::getline(fields, decimals, '|');
+    std::getline(fields, grouped, '|');
+    std::getline(fields, fixed, '|');
+    std::getline(fields, scientific, '|');
+    const double number = std::stod(value);
+    const int precision = std::stoi(decimals);
+    EXPECT_EQ(grouped, Format("%.*n", {precision, number})) << line;
+    EXPECT_EQ(fixed, Format("%.*f", {precision, number})) << line;
+    EXPECT_EQ(scientific, Format("%e", {number})) << line;
+  }
 }
 
 TEST(Format, BadSpecifiersAndArgumentsRaiseConversionErrors) {
