@@ -146,7 +146,7 @@ bool IsNthDayOfMonthByWeekMask(int iInstance, uint8_t iWeekMask, TDateTime dtDat
     }
     if (number > count) number = count;
   }
-  const bool result = number > 0 && flags[number] == 1 && number == DayPart(dtDate);
+  const bool result = flags[number] == 1 && number == DayPart(dtDate);
   if (HasDiagnosticSender()) {
     std::string flagLines;
     for (int i = 1; i <= 31; ++i) flagLines += std::to_string(i) + ": " + std::to_string(flags[i]) + "\r\n";

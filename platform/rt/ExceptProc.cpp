@@ -1,0 +1,64 @@
+#include "rt/ExceptProc.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+#include "rt/ModuleTable.h"
+#include "rt/RaiseHook.h"
+
+TExceptProc ExceptProc = DefaultExceptProc;
+
+namespace {
+
+const DWORD mainThreadID = GetCurrentThreadId();
+std::terminate_handler previousTerminateHandler;
+
+bool IsConsoleProgram() {
+  auto* image = reinterpret_cast<const BYTE*>(GetModuleHandleA(nullptr));
+  auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
+  auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + dos->e_lfanew);
+  return nt->OptionalHeader.Subsystem == IMAGE_SUBSYSTEM_WINDOWS_CUI;
+}
+
+[[noreturn]] void RuntimeTerminateHandler() {
+  // An exception that escapes the exception procedure itself ends here again.
+  thread_local bool reporting = false;
+  if (reporting) std::abort();
+  reporting = true;
+  TThrownObject thrown = CaughtObject();
+  uintptr_t address = LastRaise().Thrown.Object == thrown.Object ? LastRaise().Address : 0;
+  ExceptProc(thrown, address);
+  EndUnhandled();
+}
+
+}  // namespace
+
+uint32_t MainThreadID() { return mainThreadID; }
+
+void DefaultExceptProc(const TThrownObject& thrown, uintptr_t address) {
+  char text[1024];
+  if (thrown.Type)
+    std::snprintf(text, sizeof text, "Exception %s at %08X: %s", thrown.ClassName().c_str(),
+                  static_cast<unsigned>(address), thrown.Message().c_str());
+  else
+    std::snprintf(text, sizeof text, "Abnormal program termination");
+  if (IsConsoleProgram()) {
+    std::fprintf(stderr, "%s\n", text);
+    std::fflush(stderr);
+  } else {
+    MessageBoxA(nullptr, text, "Error", MB_OK | MB_ICONSTOP | MB_TASKMODAL);
+  }
+}
+
+void EndUnhandled() {
+  if (GetCurrentThreadId() == mainThreadID) Halt(1);
+  ExitThread(1);
+}
+
+void InstallTerminateHandler() { previousTerminateHandler = std::set_terminate(RuntimeTerminateHandler); }
+
+void RemoveTerminateHandler() { std::set_terminate(previousTerminateHandler); }

@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+
+#include "rt/ThrownObject.h"
+
+// The exception procedure: called for an exception that no handler takes, on the raising
+// thread, inside the raise, with every frame still on the stack (the run-time's
+// std::terminate handler calls it). The address is the raise address (0 when unknown).
+// After it returns the thread ends as EndUnhandled says; a replacement may also end the
+// thread or the program itself.
+using TExceptProc = void (*)(const TThrownObject& thrown, uintptr_t address);
+extern TExceptProc ExceptProc;
+
+// The plain report: "Exception <class> at <address>: <message>" ("Abnormal program
+// termination" when std::terminate was called without an exception) written to the
+// standard error in a console program, shown in a message box titled "Error" otherwise.
+void DefaultExceptProc(const TThrownObject& thrown, uintptr_t address);
+
+// How an unhandled exception ends: in the main thread the program halts with exit code 1
+// (the program's modules are finalised); in any other thread only that thread ends,
+// with exit code 1.
+[[noreturn]] void EndUnhandled();
+
+// Makes the run-time's handler the std::terminate handler; the previous one is given back
+// by RemoveTerminateHandler.
+void InstallTerminateHandler();
+void RemoveTerminateHandler();
+
+// The id of the program's main thread (the thread that ran the static constructors).
+uint32_t MainThreadID();
