@@ -56,13 +56,21 @@ void TForm::Deleter::operator()(TForm* form) const {
 void TForm::AfterConstruction() {
   if (created_) return;
   created_ = true;
-  if (OnCreate) OnCreate(this);
+  try {
+    if (OnCreate) OnCreate(this);
+  } catch (...) {
+    Application->HandleException(this);
+  }
 }
 
 void TForm::BeforeDestruction() {
   if (destroyed_) return;
   destroyed_ = true;
-  if (OnDestroy) OnDestroy(this);
+  try {
+    if (OnDestroy) OnDestroy(this);
+  } catch (...) {
+    Application->HandleException(this);
+  }
 }
 
 void TForm::SetBorderStyle(TFormBorderStyle style) {

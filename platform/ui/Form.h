@@ -22,7 +22,7 @@ constexpr TModalResult mrNo = IDNO;
 // A top-level window built in code: the derived class's constructor creates the
 // controls; AfterConstruction then runs OnCreate (Application->CreateForm and
 // TForm::Create do both). BeforeDestruction runs OnDestroy while every control still
-// exists.
+// exists. An exception of either handler goes to the application's handler.
 class TForm : public TControl {
  public:
   explicit TForm(TComponent* owner);

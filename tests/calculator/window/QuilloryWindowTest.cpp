@@ -332,6 +332,28 @@ TEST_F(QuilloryWindowTest, QuickCommandsChangeOnlyTheFocusedPicker) {
   EXPECT_EQ(program.PickerTime(timePicker).wHour, 14);
 }
 
+TEST_F(QuilloryWindowTest, RightClickOnAPickerOrThePaneOpensItsPopupMenu) {
+  RunningProgram program(false);
+  ASSERT_NE(program.Window(), nullptr);
+  for (HWND control : {program.Pickers(false)[0], program.Find("RichEdit20A")}) {
+    PostMessageA(control, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(4, 4));
+    PostMessageA(control, WM_RBUTTONUP, 0, MAKELPARAM(4, 4));
+    HWND menu = nullptr;
+    for (int i = 0; i < 100 && !menu; ++i) {
+      for (HWND window : VisibleWindowsOf(program.ProcessId()))
+        if (ClassOf(window) == "#32768") menu = window;
+      if (!menu) Sleep(20);
+    }
+    EXPECT_NE(menu, nullptr) << ClassOf(control);
+    // Escape closes the menu; the menu loop reads the program's thread queue.
+    PostThreadMessageA(GetWindowThreadProcessId(program.Window(), nullptr), WM_KEYDOWN, VK_ESCAPE, 0);
+    PostMessageA(program.Window(), WM_CANCELMODE, 0, 0);
+    for (int i = 0; i < 100 && menu && IsWindowVisible(menu); ++i) Sleep(20);
+    EXPECT_FALSE(menu && IsWindowVisible(menu));
+  }
+  EXPECT_TRUE(program.Close());
+}
+
 TEST_F(QuilloryWindowTest, ReportPaneShowsTheReadMeWhenPresentAndClearEmptiesIt) {
   for (bool withReadMe : {false, true}) {
     RunningProgram program(withReadMe);
