@@ -46,6 +46,9 @@ TFrmQuillory::TFrmQuillory(TComponent* owner) : TForm(owner) {
   TabSheetCompare = new TTabSheet(this, PageControl1, "Compare");
   TabSheetAsk = new TTabSheet(this, PageControl1, "Ask");
   TabSheetCount = new TTabSheet(this, PageControl1, "Count");
+  tabImages_ = ImageList_LoadImageA(GetModuleHandleA(nullptr), "TABIMAGES", 32, 0, RGB(255, 0, 255), IMAGE_BITMAP,
+                                    LR_CREATEDIBSECTION);
+  PageControl1->SetImages(tabImages_);
   CreateBasicPage();
   CreateComparePage();
   CreateAskPage();
@@ -62,6 +65,10 @@ TFrmQuillory::TFrmQuillory(TComponent* owner) : TForm(owner) {
   OnCreate = [this](TComponent* sender) { FormCreate(sender); };
   OnDestroy = [this](TComponent* sender) { FormDestroy(sender); };
   OnResize = [this](TComponent* sender) { FormResize(sender); };
+}
+
+TFrmQuillory::~TFrmQuillory() {
+  if (tabImages_) ImageList_Destroy(tabImages_);
 }
 
 TAction* TFrmQuillory::NewAction(unsigned command, const std::string& category, const std::string& caption,
@@ -239,7 +246,7 @@ TImage* TFrmQuillory::CreateProgramImage(TTabSheet* page) {
   auto* image = new TImage(this, page);
   auto icon = static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), "MAINICON", IMAGE_ICON, 48, 48, LR_SHARED));
   image->SetIcon(icon);
-  image->SetBounds(page->ClientWidth() - 56, 8, 48, 48);
+  image->SetBounds(page->ClientWidth() - 56, 2, 48, 48);
   image->SetAnchors(akTop | akRight);
   image->Cursor = crHandPoint;
   image->Hint = "About Quillory";
@@ -260,114 +267,114 @@ int FieldColumn(std::initializer_list<const TLabel*> labels) {
 
 void TFrmQuillory::CreateBasicPage() {
   TTabSheet* page = TabSheetBasic;
-  TLabel* start = NewLabel(page, "Start Time:", 12, 14);
-  TLabel* delta = NewLabel(page, "Delta:", 12, 46);
+  TLabel* start = NewLabel(page, "Start Time:", 12, 10);
+  TLabel* delta = NewLabel(page, "Delta:", 12, 40);
   int column = FieldColumn({start, delta});
-  DateTimePickerDateBasic = NewPicker(page, dtkDate, column, 14, 240);
-  DateTimePickerTimeBasic = NewPicker(page, dtkTime, RightOf(DateTimePickerDateBasic), 14, 100);
+  DateTimePickerDateBasic = NewPicker(page, dtkDate, column, 10, 240);
+  DateTimePickerTimeBasic = NewPicker(page, dtkTime, RightOf(DateTimePickerDateBasic), 10, 100);
   const TDateTime stored = EncodeDate(2008, 7, 1) + EncodeTime(21, 6, 10, 997);
   DateTimePickerDateBasic->SetDateTime(stored);
   DateTimePickerTimeBasic->SetDateTime(stored);
-  SpinEditDelta = NewSpinEdit(page, column, 46, 110, 7);
+  SpinEditDelta = NewSpinEdit(page, column, 40, 110, 7);
   ComboBoxUnit = NewCombo(page, {"Year", "Month", "Week", "Day", "Hour", "Minute", "Second"}, RightOf(SpinEditDelta),
-                          46, 124);
+                          40, 124);
   ComboBoxUnit->SetItemIndex(3);
-  NewButton(page, ActionAddBasic, DateTimePickerTimeBasic->Left(), 44, 100);
+  NewButton(page, ActionAddBasic, DateTimePickerTimeBasic->Left(), 38, 100);
   auto* note = new TLabel(this, page, "Adds the delta in the chosen unit to the start time; a negative delta "
                                       "reaches back in time. Each result is added to the report below.");
   note->SetWordWrap(true);
-  note->SetBounds(12, 84, RightOf(DateTimePickerTimeBasic, 0) - 12, 44);
+  note->SetBounds(12, 76, RightOf(DateTimePickerTimeBasic, 0) - 12, 44);
   Image1 = CreateProgramImage(page);
 }
 
 void TFrmQuillory::CreateComparePage() {
   TTabSheet* page = TabSheetCompare;
-  TLabel* start = NewLabel(page, "Start Time:", 12, 8);
-  TLabel* end = NewLabel(page, "End Time:", 12, 36);
+  TLabel* start = NewLabel(page, "Start Time:", 12, 6);
+  TLabel* end = NewLabel(page, "End Time:", 12, 32);
   int column = FieldColumn({start, end});
-  DateTimePickerDateStart = NewPicker(page, dtkDate, column, 8, 240);
-  DateTimePickerTimeStart = NewPicker(page, dtkTime, RightOf(DateTimePickerDateStart), 8, 100);
-  DateTimePickerDateEnd = NewPicker(page, dtkDate, column, 36, 240);
-  DateTimePickerTimeEnd = NewPicker(page, dtkTime, RightOf(DateTimePickerDateEnd), 36, 100);
+  DateTimePickerDateStart = NewPicker(page, dtkDate, column, 6, 240);
+  DateTimePickerTimeStart = NewPicker(page, dtkTime, RightOf(DateTimePickerDateStart), 6, 100);
+  DateTimePickerDateEnd = NewPicker(page, dtkDate, column, 32, 240);
+  DateTimePickerTimeEnd = NewPicker(page, dtkTime, RightOf(DateTimePickerDateEnd), 32, 100);
   const char* units[] = {"Years", "Months", "Weeks", "Days", "Hours", "Minutes", "Seconds"};
   TSpinEdit** spins[] = {&SpinEditYear, &SpinEditMonth,  &SpinEditWeek,  &SpinEditDay,
                          &SpinEditHour, &SpinEditMinute, &SpinEditSecond};
   for (int i = 0; i < 7; ++i) {
-    NewLabel(page, units[i], 12 + 70 * i, 62);
-    *spins[i] = NewSpinEdit(page, 12 + 70 * i, 82, 64, 0);
+    NewLabel(page, units[i], 12 + 70 * i, 55);
+    *spins[i] = NewSpinEdit(page, 12 + 70 * i, 74, 64, 0);
   }
-  NewButton(page, ActionAddAdvanced, 12, 114);
-  NewButton(page, ActionSubtract, 93, 114);
-  NewButton(page, ActionCompare, 174, 114);
+  NewButton(page, ActionAddAdvanced, 12, 104);
+  NewButton(page, ActionSubtract, 93, 104);
+  NewButton(page, ActionCompare, 174, 104);
   Image2 = CreateProgramImage(page);
 }
 
 void TFrmQuillory::CreateAskPage() {
   TTabSheet* page = TabSheetAsk;
   auto* showMe = new TGroupBox(this, page, " Show Me ");
-  showMe->SetBounds(8, 2, 480, 78);
+  showMe->SetBounds(8, 0, 480, 72);
   RadioButtonMonthlyNth = new TRadioButton(this, showMe, "The");
-  RadioButtonMonthlyNth->SetBounds(10, 22, RadioButtonMonthlyNth->TextWidth("The") + 24, 17);
+  RadioButtonMonthlyNth->SetBounds(10, 20, RadioButtonMonthlyNth->TextWidth("The") + 24, 17);
   RadioButtonMonthlyNth->Tag = 3;
   int column = RightOf(RadioButtonMonthlyNth, 2);
-  ComboBoxMonthlyInstance = NewCombo(showMe, kInstances, column, 20, 80);
-  ComboBoxMonthlyWeekMask = NewCombo(showMe, kWeekMasks, RightOf(ComboBoxMonthlyInstance), 20, 110);
-  NewLabel(showMe, "of Every Month", RightOf(ComboBoxMonthlyWeekMask), 20);
+  ComboBoxMonthlyInstance = NewCombo(showMe, kInstances, column, 18, 80);
+  ComboBoxMonthlyWeekMask = NewCombo(showMe, kWeekMasks, RightOf(ComboBoxMonthlyInstance), 18, 110);
+  NewLabel(showMe, "of Every Month", RightOf(ComboBoxMonthlyWeekMask), 18);
   RadioButtonYearlyNth = new TRadioButton(this, showMe, "The");
-  RadioButtonYearlyNth->SetBounds(10, 50, RadioButtonMonthlyNth->Width(), 17);
+  RadioButtonYearlyNth->SetBounds(10, 46, RadioButtonMonthlyNth->Width(), 17);
   RadioButtonYearlyNth->Tag = 6;
-  ComboBoxYearlyWeekNum = NewCombo(showMe, kInstances, column, 48, 80);
-  ComboBoxYearlyWeekMask = NewCombo(showMe, kWeekMasks, RightOf(ComboBoxYearlyWeekNum), 48, 110);
-  LabelYearlyNth = NewLabel(showMe, "of", RightOf(ComboBoxYearlyWeekMask), 48);
-  ComboBoxYearlyMonthNum2 = NewCombo(showMe, kMonths, RightOf(LabelYearlyNth), 48, 110);
+  ComboBoxYearlyWeekNum = NewCombo(showMe, kInstances, column, 44, 80);
+  ComboBoxYearlyWeekMask = NewCombo(showMe, kWeekMasks, RightOf(ComboBoxYearlyWeekNum), 44, 110);
+  LabelYearlyNth = NewLabel(showMe, "of", RightOf(ComboBoxYearlyWeekMask), 44);
+  ComboBoxYearlyMonthNum2 = NewCombo(showMe, kMonths, RightOf(LabelYearlyNth), 44, 110);
   RadioButtonMonthlyNth->SetChecked(true);
 
   Image3 = CreateProgramImage(page);
-  NewButton(page, ActionAskCalculate, RightOf(showMe, 8), 58, 75);
+  NewButton(page, ActionAskCalculate, RightOf(showMe, 8), 50, 75);
   auto* range = new TGroupBox(this, page, " Range ");
-  range->SetBounds(8, 86, page->ClientWidth() - 16, 58);
-  TLabel* between = NewLabel(range, "Between", 10, 24);
+  range->SetBounds(8, 76, page->ClientWidth() - 16, 54);
+  TLabel* between = NewLabel(range, "Between", 10, 22);
   int pickerWidth = (range->ClientWidth() - RightOf(between) - range->TextWidth("And") - 28) / 2;
-  DateTimePickerAsk1 = NewPicker(range, dtkDate, RightOf(between), 24, pickerWidth);
-  TLabel* andLabel = NewLabel(range, "And", RightOf(DateTimePickerAsk1, 8), 24);
-  DateTimePickerAsk2 = NewPicker(range, dtkDate, RightOf(andLabel), 24, pickerWidth);
+  DateTimePickerAsk1 = NewPicker(range, dtkDate, RightOf(between), 22, pickerWidth);
+  TLabel* andLabel = NewLabel(range, "And", RightOf(DateTimePickerAsk1, 8), 22);
+  DateTimePickerAsk2 = NewPicker(range, dtkDate, RightOf(andLabel), 22, pickerWidth);
 }
 
 void TFrmQuillory::CreateCountPage() {
   TTabSheet* page = TabSheetCount;
-  TLabel* start = NewLabel(page, "Start Date:", 8, 10);
-  TLabel* end = NewLabel(page, "End Date:", 8, 38);
-  TLabel* days = NewLabel(page, "Days to count:", 8, 66);
+  TLabel* start = NewLabel(page, "Start Date:", 8, 6);
+  TLabel* end = NewLabel(page, "End Date:", 8, 32);
+  TLabel* days = NewLabel(page, "Days to count:", 8, 58);
   int column = FieldColumn({start, end, days});
-  DateTimePickerListStart = NewPicker(page, dtkDate, column, 10, 240);
-  DateTimePickerListEnd = NewPicker(page, dtkDate, column, 38, 240);
-  SpinEditDaysToCount = NewSpinEdit(page, column, 66, 90, 10);
+  DateTimePickerListStart = NewPicker(page, dtkDate, column, 6, 240);
+  DateTimePickerListEnd = NewPicker(page, dtkDate, column, 32, 240);
+  SpinEditDaysToCount = NewSpinEdit(page, column, 58, 90, 10);
   SpinEditDaysToCount->Hint = "Days to count";
-  NewButton(page, ActionCountCalculate, 8, 104);
-  NewButton(page, ActionAddDaysToCount, 89, 104);
-  NewButton(page, ActionSubtractDaysToCount, 170, 104);
+  NewButton(page, ActionCountCalculate, 8, 94);
+  NewButton(page, ActionAddDaysToCount, 89, 94);
+  NewButton(page, ActionSubtractDaysToCount, 170, 94);
 
   int groups = RightOf(DateTimePickerListStart, 10);
   int groupWidth = page->ClientWidth() - groups - 6;
   auto* skip = new TGroupBox(this, page, " Skip (Do not count) ");
-  skip->SetBounds(groups, 2, groupWidth, 94);
+  skip->SetBounds(groups, 0, groupWidth, 86);
   int second = groupWidth / 2;
-  CheckBoxMondays = NewCheckBox(skip, "Mondays", 10, 18);
-  CheckBoxTuesdays = NewCheckBox(skip, "Tuesdays", 10, 36);
-  CheckBoxWednesdays = NewCheckBox(skip, "Wednesdays", 10, 54);
-  CheckBoxThursdays = NewCheckBox(skip, "Thursdays", 10, 72);
-  CheckBoxFridays = NewCheckBox(skip, "Fridays", second, 18);
-  CheckBoxSaturdays = NewCheckBox(skip, "Saturdays", second, 36, clRed);
-  CheckBoxSundays = NewCheckBox(skip, "Sundays", second, 54, clRed);
-  CheckBoxHolidays = NewCheckBox(skip, "Holidays", second, 72, clNavy);
-  NewButton(skip, ActionHolidays1, RightOf(CheckBoxHolidays, 2), 69, 24)->SetHeight(21);
-  CheckBoxOtherDays = NewCheckBox(skip, "Other days", 10, 90, clFuchsia);
+  CheckBoxMondays = NewCheckBox(skip, "Mondays", 10, 16);
+  CheckBoxTuesdays = NewCheckBox(skip, "Tuesdays", 10, 33);
+  CheckBoxWednesdays = NewCheckBox(skip, "Wednesdays", 10, 50);
+  CheckBoxThursdays = NewCheckBox(skip, "Thursdays", 10, 67);
+  CheckBoxFridays = NewCheckBox(skip, "Fridays", second, 16);
+  CheckBoxSaturdays = NewCheckBox(skip, "Saturdays", second, 33, clRed);
+  CheckBoxSundays = NewCheckBox(skip, "Sundays", second, 50, clRed);
+  CheckBoxHolidays = NewCheckBox(skip, "Holidays", second, 67, clNavy);
+  NewButton(skip, ActionHolidays1, RightOf(CheckBoxHolidays, 2), 64, 24)->SetHeight(21);
+  CheckBoxOtherDays = NewCheckBox(skip, "Other days", 10, 84, clFuchsia);
   CheckBoxOtherDays->SetVisible(false);
 
   auto* include = new TGroupBox(this, page, " Include ");
-  include->SetBounds(groups, 100, groupWidth, 46);
-  CheckBoxStartDate = NewCheckBox(include, "Start date", 10, 20);
-  CheckBoxEndDate = NewCheckBox(include, "End date", second, 20);
+  include->SetBounds(groups, 88, groupWidth, 42);
+  CheckBoxStartDate = NewCheckBox(include, "Start date", 10, 18);
+  CheckBoxEndDate = NewCheckBox(include, "End date", second, 18);
 }
 
 std::vector<TDateTimePicker*> TFrmQuillory::Pickers() const {

@@ -23,6 +23,7 @@
 class TFrmQuillory : public TForm {
  public:
   explicit TFrmQuillory(TComponent* owner);
+  ~TFrmQuillory() override;
 
   TMainMenu* MainMenu1;
   TPopupMenu* PopupMenu1;
@@ -162,4 +163,5 @@ class TFrmQuillory : public TForm {
   std::vector<TAction*> ActionsOfCategory(const std::string& category) const;
   void SearchEditor(bool fromStart);
   void ChangeFocusedPickerTime(TComponent* sender, bool hour);
+  HIMAGELIST tabImages_ = nullptr;
 };
