@@ -312,7 +312,7 @@ void TFrmQuillory::CreateComparePage() {
 void TFrmQuillory::CreateAskPage() {
   TTabSheet* page = TabSheetAsk;
   auto* showMe = new TGroupBox(this, page, " Show Me ");
-  showMe->SetBounds(8, 0, 480, 72);
+  showMe->SetBounds(8, 0, 470, 72);
   RadioButtonMonthlyNth = new TRadioButton(this, showMe, "The");
   RadioButtonMonthlyNth->SetBounds(10, 20, RadioButtonMonthlyNth->TextWidth("The") + 24, 17);
   RadioButtonMonthlyNth->Tag = 3;
