@@ -76,7 +76,7 @@ bool TApplication::ProcessMessage() {
 
 void TApplication::Dispatch(MSG& message) {
   if (message.message == WM_MOUSEMOVE) UpdateMouseHint(message.hwnd);
-  if (message.message == WM_NCMOUSEMOVE) SetHint({});
+  if (message.message == WM_NCMOUSEMOVE) SetHint({}, dynamic_cast<TForm*>(TControl::FromHandle(message.hwnd)));
   if ((message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) && IsKeyCommand(message)) return;
   if (message.message == WM_CHAR && IsPreviewedKey(message)) return;
   for (HWND dialog : std::vector<HWND>(modelessDialogs_))
@@ -110,23 +110,24 @@ bool TApplication::IsPreviewedKey(MSG& message) {
 }
 
 void TApplication::UpdateMouseHint(HWND window) {
+  TControl* control = TControl::FindControl(window);
   std::string hint;
-  for (TControl* control = TControl::FindControl(window); control; control = control->Parent())
-    if (!control->Hint.empty()) {
-      hint = control->Hint;
+  for (TControl* c = control; c; c = c->Parent())
+    if (!c->Hint.empty()) {
+      hint = c->Hint;
       break;
     }
-  SetHint(LongHint(hint));
+  SetHint(LongHint(hint), control ? control->ParentForm() : nullptr);
 }
 
-void TApplication::SetHint(const std::string& hint) {
+void TApplication::SetHint(const std::string& hint, TForm* origin) {
   if (hint == hint_) return;
   hint_ = hint;
   if (OnHint) {
     OnHint(this);
     return;
   }
-  TForm* form = dynamic_cast<TForm*>(TControl::FromHandle(GetActiveWindow()));
+  TForm* form = origin ? origin : dynamic_cast<TForm*>(TControl::FromHandle(GetActiveWindow()));
   if (!form) form = mainForm_;
   if (form) form->ShowAutoHint(hint_);
 }

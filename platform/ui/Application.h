@@ -43,9 +43,10 @@ class TApplication : public TComponent {
   bool Terminated() const { return terminated_; }
 
   // The hint of the control or menu item under the mouse. OnHint, when set, shows it;
-  // otherwise the status bars with automatic hints of the active form do.
+  // otherwise the status bars with automatic hints of the form it came from (the active
+  // form when none is named) do.
   const std::string& Hint() const { return hint_; }
-  void SetHint(const std::string& hint);
+  void SetHint(const std::string& hint, TForm* origin = nullptr);
   TNotifyEvent OnHint;
 
   // Called from a catch block: hands the current exception to OnException, or shows

@@ -279,11 +279,11 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       UINT flags = HIWORD(wParam);
       bool closed = flags == 0xFFFF && lParam == 0;
       bool command = !closed && !(flags & (MF_POPUP | MF_SEPARATOR));
-      Application->SetHint(command ? CommandHint(LOWORD(wParam)) : std::string());
+      Application->SetHint(command ? CommandHint(LOWORD(wParam)) : std::string(), this);
       break;
     }
     case WM_EXITMENULOOP:
-      Application->SetHint({});
+      Application->SetHint({}, this);
       break;
     case WM_ACTIVATE:
       if (LOWORD(wParam) == WA_INACTIVE) {
