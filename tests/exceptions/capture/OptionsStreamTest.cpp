@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,18 @@ TEST(OptionsStreamReader, CurrentVersionRestoresEveryStreamedField) {
   ASSERT_EQ(loaded->ExceptionsFilters().Count(), 2);
   EXPECT_EQ(loaded->ExceptionsFilters().Items(1), original->ExceptionsFilters().Items(1));
   EXPECT_EQ(loaded->LanguageName(), "Deutsch");
+}
+
+TEST(OptionsFile, HoldsTheStreamForm) {
+  const std::string name = (std::filesystem::temp_directory_path() / "quillory-options-test.bin").string();
+  auto original = ChangedOptions();
+  original->SaveToFile(name);
+  auto loaded = NewOptions();
+  loaded->LoadFromFile(name);
+  std::filesystem::remove(name);
+  EXPECT_EQ(Save(*loaded), Save(*original));
+  EXPECT_EQ(loaded->Changes, 1);
+  EXPECT_THROW(loaded->LoadFromFile(name), EFOpenError);
 }
 
 TEST(OptionsStreamReader, ReadsByteValuesAsStored) {
