@@ -67,6 +67,17 @@ TEST(OptionsStreamWriter, WritesTheCurrentLayoutByteForByte) {
   EXPECT_TRUE(std::equal(head.begin(), head.end(), stream.begin()));
   EXPECT_TRUE(EndsWith(stream, {0x07, 0x00, 0x00, 0x00, 0xF6, 0xDD, 0xD4, 0xDF, 0xDA, 0xC0, 0xDB})) << "\"English\"";
   EXPECT_TRUE(EndsWith(stream, StoredString("Invalid email.") + StoredString("English")));
+
+  auto withFilter = NewOptions();
+  withFilter->SetZipPassword("z");
+  withFilter->ExceptionsFilters().Add({true, "EAbort", "", 1, 4, 2, 1});
+  const Bytes record = Bytes{0x01, 0x00, 0x00, 0x00, 0xC9} +                          // zip password "z"
+                       Bytes{0x01, 0x00, 0x00, 0x00} +                                // one filter
+                       Bytes{0x01, 0x06, 0x00, 0x00, 0x00, 0xF6, 0xF2, 0xD1, 0xDC, 0xC1, 0xC7} +  // active, "EAbort"
+                       Bytes{0x00, 0x00, 0x00, 0x00, 0x01, 0x04, 0x02, 0x01} +        // no message, four bytes
+                       Bytes{0x00, 0x00, 0x00, 0x00};                                 // empty e-mail body
+  const Bytes written = Save(*withFilter);
+  EXPECT_NE(std::search(written.begin(), written.end(), record.begin(), record.end()), written.end());
 }
 
 TEST(OptionsStreamWriter, DropsOnlyALineBreakThatEndsTheFirstLine) {
