@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <algorithm>
+
 #include "capture/FileAccess.h"
 
 namespace {
@@ -46,6 +48,41 @@ std::string GetProfileFolder() {
 bool DirectoryExists(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+TDateTime GetFileDateTime(const std::string& fileName) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  FILETIME local;
+  WORD dosDate, dosTime;
+  if (!GetFileAttributesExA(fileName.c_str(), GetFileExInfoStandard, &data) ||
+      !FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) || !FileTimeToDosDateTime(&local, &dosDate, &dosTime))
+    return 0;
+  TDateTime date, time;
+  if (!TryEncodeDate(1980 + (dosDate >> 9), (dosDate >> 5) & 0x0F, dosDate & 0x1F, date) ||
+      !TryEncodeTime(dosTime >> 11, (dosTime >> 5) & 0x3F, (dosTime & 0x1F) * 2, 0, time))
+    return 0;
+  return ComposeDateTime(date, time);
+}
+
+std::string GetLongFileName(const std::string& path) {
+  if (path.find('~') == std::string::npos) return path;
+  char full[MAX_PATH] = {};
+  const DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
+  if (length == 0 || length >= MAX_PATH) return path;
+  const std::string expanded(full, length);
+  std::string result = expanded.substr(0, 2);
+  size_t start = expanded.size() > 2 && expanded[2] == '\\' ? 3 : 2;
+  while (start < expanded.size()) {
+    const size_t end = std::min(expanded.find('\\', start), expanded.size());
+    WIN32_FIND_DATAA found;
+    const HANDLE search = FindFirstFileA((result + "\\" + expanded.substr(start, end - start)).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return result + "\\" + expanded.substr(start);
+    FindClose(search);
+    result += "\\";
+    result += found.cFileName;
+    start = end + 1;
+  }
+  return result;
 }
 
 bool CanOpenForWriting(const std::string& fileName) {
