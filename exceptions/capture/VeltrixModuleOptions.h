@@ -135,7 +135,8 @@ class TVeltrixModuleOptions {
   void SetSendOptions(uint16_t value) { SendOptions_ = value; NotifyChange(); }
   uint8_t ActivePage() const { return ActivePage_; }
   void SetActivePage(uint8_t value) { ActivePage_ = value; NotifyChange(); }
-  int32_t LogMaxReports() const { return LogMaxReports_; }
+  int32_t LogMaxReports() const { return LogMaxReports_; }  // -1: unlimited
+  void SetLogMaxReports(int32_t value) { LogMaxReports_ = value == 0 ? 1 : value; NotifyChange(); }
   int32_t TerminateBtnAfter() const { return TerminateBtnAfter_; }
   void SetTerminateBtnAfter(int32_t value) { TerminateBtnAfter_ = value; NotifyChange(); }
   const std::string& LogFolder() const { return LogFolder_; }
@@ -180,10 +181,6 @@ class TVeltrixModuleOptions {
   const std::string& WebUserID() const { return WebUserID_; }
   void SetWebUserID(const std::string& value) { WebUserID_ = value; NotifyChange(); }
   bool Active() const { return Active_ != 0; }
-  void SetLogMaxReports(int32_t value) {
-    LogMaxReports_ = value == 0 ? 1 : value;
-    NotifyChange();
-  }
 
  private:
   friend class TOptionsStreamReader;
@@ -194,6 +191,7 @@ class TVeltrixModuleOptions {
   template <class Work>
   void UpdateAndNotify(Work&& work);
 
+  // Flags are bytes so that a stream's value is kept as it was read.
   uint8_t NotifyChanges_;
   int32_t UpdateCount_ = 0;
   std::string SMTPFrom_;
