@@ -133,8 +133,12 @@ void TStringList::SetText(std::string_view text) {
     start = end + 1;
     if (end < text.size() && text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
   }
-  items_ = std::move(lines);
-  if (sorted_) Sort();
+  if (!sorted_) {
+    items_ = std::move(lines);
+    return;
+  }
+  items_.clear();
+  for (std::string& line : lines) Add(std::move(line));
 }
 
 std::string TStringList::Names(int index) const { return std::string(NameOf(Strings(index))); }

@@ -10,7 +10,8 @@ class TStream;
 enum class TDuplicates { dupIgnore, dupAccept, dupError };
 
 // An ordered list of texts. Comparisons ignore ASCII case unless CaseSensitive is set.
-// A sorted list keeps its order on every Add; Insert, SetString and CustomSort are
+// A sorted list keeps its order on every Add (SetText adds line by line, so the
+// Duplicates policy applies to it); Insert, SetString and CustomSort are
 // refused on it. Errors raise EStringListError.
 class TStringList {
  public:

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "rt/FloatText.h"
+#include "rt/NumberText.h"
 #include "rt/StandardErrors.h"
 
 namespace {
@@ -114,7 +115,7 @@ class TFormatter {
                          settings_.ThousandSeparator);
       case 'p':
         if (arg.Kind() != TFormatArg::TKind::Pointer) Invalid();
-        return Padded(HexDigits(arg.UnsignedValue()), 2 * sizeof(void*));
+        return HexText(arg.UnsignedValue(), 2 * sizeof(void*));
       case 's': {
         if (arg.Kind() != TFormatArg::TKind::Text) Invalid();
         const std::string_view text = arg.Text();
@@ -140,41 +141,32 @@ class TFormatter {
     }
   }
 
-  static std::string Padded(std::string digits, int minimum) {
-    if (static_cast<int>(digits.size()) < minimum) digits.insert(0, minimum - digits.size(), '0');
-    return digits;
-  }
-
-  static std::string HexDigits(uint64_t value) {
-    char buffer[24];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, 16).ptr;
-    std::string text(buffer, end);
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-  }
-
   std::string Integer(const TFormatArg& arg, int precision, bool asUnsigned) const {
     if (!arg.IsInteger()) Invalid();
     bool negative = false;
     uint64_t magnitude = arg.UnsignedValue();
-    if (arg.Kind() == TFormatArg::TKind::Int32 && asUnsigned) {
-      magnitude = static_cast<uint32_t>(arg.SignedValue());
-    } else if (arg.Kind() == TFormatArg::TKind::Int32 || arg.Kind() == TFormatArg::TKind::Int64) {
-      negative = arg.SignedValue() < 0;
-      magnitude = negative ? 0 - static_cast<uint64_t>(arg.SignedValue()) : static_cast<uint64_t>(arg.SignedValue());
+    if (arg.Kind() == TFormatArg::TKind::Int32 || arg.Kind() == TFormatArg::TKind::Int64) {
+      // As unsigned, a negative value reads as its two's complement in its own width.
+      const int64_t value = arg.SignedValue();
+      negative = value < 0 && !asUnsigned;
+      magnitude = negative ? 0 - static_cast<uint64_t>(value)
+                  : arg.Kind() == TFormatArg::TKind::Int32 ? static_cast<uint32_t>(value)
+                                                           : static_cast<uint64_t>(value);
     }
-    return (negative ? "-" : "") + Padded(std::to_string(magnitude), precision);
+    std::string digits = std::to_string(magnitude);
+    if (static_cast<int>(digits.size()) < precision) digits.insert(0, precision - digits.size(), '0');
+    return (negative ? "-" : "") + digits;
   }
 
   std::string Hex(const TFormatArg& arg, int precision) const {
     switch (arg.Kind()) {
       case TFormatArg::TKind::Int32:
-        return Padded(HexDigits(static_cast<uint32_t>(arg.SignedValue())), precision);
+        return HexText(static_cast<uint32_t>(arg.SignedValue()), precision);
       case TFormatArg::TKind::Int64:
-        return Padded(HexDigits(static_cast<uint64_t>(arg.SignedValue())), precision);
+        return HexText(static_cast<uint64_t>(arg.SignedValue()), precision);
       case TFormatArg::TKind::UInt32:
       case TFormatArg::TKind::UInt64:
-        return Padded(HexDigits(arg.UnsignedValue()), precision);
+        return HexText(arg.UnsignedValue(), precision);
       default:
         Invalid();
     }

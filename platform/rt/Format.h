@@ -7,7 +7,8 @@
 
 #include "rt/FormatSettings.h"
 
-// One argument of Format: an integer, a floating-point number, a text or a pointer.
+// One argument of Format: an integer, a floating-point number, a text or a pointer. A text
+// argument refers to the caller's characters, so arguments live only for the call.
 class TFormatArg {
  public:
   enum class TKind { Int32, Int64, UInt32, UInt64, Double, Text, Pointer };

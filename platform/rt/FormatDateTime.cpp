@@ -56,6 +56,7 @@ class TDateTimeFormatter {
   void Append(std::string_view format, std::string& out, int depth = 0) {
     if (depth > 2) return;  // patterns expanding each other
     const bool twelveHour = HasAmPm(format);
+    bool afterDayNumber = false;
     char lastLetter = 0;
     size_t pos = 0;
     while (pos < format.size()) {
@@ -83,13 +84,14 @@ class TDateTimeFormatter {
         case 'D':
           used = std::min<size_t>(run, 6);
           AppendDay(used, out, depth);
+          afterDayNumber = used <= 2;
           break;
         case 'M':
           used = std::min<size_t>(run, 4);
           if (lastLetter == 'H')
             out += used == 1 ? std::to_string(minute_) : TwoDigits(minute_);
           else
-            AppendMonth(used, out);
+            AppendMonth(used, afterDayNumber, out);
           if (used > 2 && lastLetter == 'H') used = 2;
           break;
         case 'Y':
@@ -158,12 +160,15 @@ class TDateTimeFormatter {
     }
   }
 
-  void AppendMonth(size_t count, std::string& out) const {
+  void AppendMonth(size_t count, bool genitive, std::string& out) const {
     switch (count) {
       case 1: out += std::to_string(month_); break;
       case 2: out += TwoDigits(month_); break;
       case 3: out += settings_.ShortMonthNames[month_ - 1]; break;
-      default: out += settings_.LongMonthNames[month_ - 1];
+      default: {
+        const std::string& genitiveName = settings_.LongMonthGenitiveNames[month_ - 1];
+        out += genitive && !genitiveName.empty() ? genitiveName : settings_.LongMonthNames[month_ - 1];
+      }
     }
   }
 

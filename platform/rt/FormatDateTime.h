@@ -12,7 +12,9 @@
 //   ddddd dddddd  the short / long date format
 //   m mm          month without / with a leading zero; the minute when the previous letter
 //                 specifier was h or hh (so "hh:mm" is hours and minutes)
-//   mmm mmmm      short / long month name
+//   mmm mmmm      short / long month name; mmmm takes the genitive form of the name
+//                 (where the settings have one) when the last day specifier before it is
+//                 a day number (d or dd), as the system does ("1 lipca" but "lipiec 1")
 //   yy yyyy       year in two / four digits (y behaves as yy, yyy as yyyy)
 //   h hh          hour without / with a leading zero; on the 12-hour clock when the
 //                 pattern holds an AM/PM specifier anywhere outside quotes

@@ -21,6 +21,9 @@ struct TFormatSettings {
                                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   std::array<std::string, 12> LongMonthNames{"January", "February", "March",     "April",   "May",      "June",
                                              "July",    "August",   "September", "October", "November", "December"};
+  // Month names as they read after a day number ("1 lipca" beside "lipiec"); an empty
+  // entry means the same as the long name.
+  std::array<std::string, 12> LongMonthGenitiveNames{};
   std::array<std::string, 7> ShortDayNames{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   std::array<std::string, 7> LongDayNames{"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 };

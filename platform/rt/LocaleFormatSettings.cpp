@@ -25,6 +25,20 @@ std::string WithoutSeconds(const std::string& picture) {
   return picture.substr(0, start) + picture.substr(end);
 }
 
+// Genitive month names exist only in the wide interface; they are converted with the
+// locale's ANSI code page as the narrow interface does.
+std::string GenitiveMonthName(LCID locale, int month, const std::string& fallback) {
+  wchar_t wide[256];
+  if (GetLocaleInfoW(locale, (LOCALE_SMONTHNAME1 + month) | LOCALE_RETURN_GENITIVE_NAMES, wide, 256) <= 1)
+    return fallback;
+  DWORD codePage = CP_ACP;
+  GetLocaleInfoA(locale, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER, reinterpret_cast<char*>(&codePage),
+                 sizeof codePage);
+  char narrow[512];
+  const int length = WideCharToMultiByte(codePage, 0, wide, -1, narrow, sizeof narrow, nullptr, nullptr);
+  return length > 1 ? std::string(narrow, length - 1) : fallback;
+}
+
 }  // namespace
 
 TFormatSettings LocaleFormatSettings(uint32_t localeId) {
@@ -44,6 +58,7 @@ TFormatSettings LocaleFormatSettings(uint32_t localeId) {
   for (int i = 0; i < 12; ++i) {
     s.ShortMonthNames[i] = LocaleText(locale, LOCALE_SABBREVMONTHNAME1 + i, s.ShortMonthNames[i]);
     s.LongMonthNames[i] = LocaleText(locale, LOCALE_SMONTHNAME1 + i, s.LongMonthNames[i]);
+    s.LongMonthGenitiveNames[i] = GenitiveMonthName(locale, i, s.LongMonthNames[i]);
   }
   // The system counts day names from Monday; the settings from Sunday.
   for (int i = 0; i < 7; ++i) {

@@ -43,12 +43,18 @@ TEST(StringList, SortedAddFollowsTheDuplicatesPolicy) {
     EXPECT_EQ(c.indexes, indexes);
   }
 
+  TStringList fromText;
+  fromText.SetSorted(true);
+  fromText.SetText("b\r\na\r\nB\r\n");
+  EXPECT_EQ((Items{"a", "b"}), ItemsOf(fromText));
+
   TStringList strict;
   strict.SetDuplicates(TDuplicates::dupError);
   strict.SetSorted(true);
   strict.Add("one");
   EXPECT_THROW(strict.Add("ONE"), EStringListError);
   EXPECT_EQ(1, strict.Count());
+  EXPECT_THROW(strict.SetText("two\r\nTWO"), EStringListError);
 }
 
 TEST(StringList, FindGivesTheFirstMatchOrTheInsertionPoint) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -8,6 +9,7 @@
 #include "rt/FormatDateTime.h"
 #include "rt/LocalePattern.h"
 #include "rt/StandardErrors.h"
+#include "rt/StrToDate.h"
 
 namespace {
 
@@ -48,6 +50,7 @@ TEST(FormatDateTime, EnglishPatternsAgreeWithPythonForAllYears) {
     EXPECT_EQ(f[4], FormatDateTime("yyyy-mm-dd hh:nn:ss", value, settings)) << line;
     EXPECT_EQ(f[5], FormatDateTime("yyyymmddhhnnss", value, settings)) << line;
     EXPECT_EQ(f[6], FormatDateTime("ddd mmm", value, settings)) << line;
+    EXPECT_EQ(std::trunc(value), StrToDate(f[2], settings)) << line;  // short dates read back
   }
   EXPECT_GT(lines, 0);
 }
@@ -87,6 +90,15 @@ TEST(FormatDateTime, RunTimeDialect) {
   const TFormatSettings en;
   for (const auto& c : cases) EXPECT_EQ(c.expected, FormatDateTime(c.format, c.value, en)) << c.format;
   EXPECT_EQ("1.7.2008 21-06", FormatDateTime("d/m/yyyy hh:nn", evening, dotted));
+  // The genitive month name follows a day number only.
+  TFormatSettings polish;
+  polish.LongMonthNames[6] = "lipiec";
+  polish.LongMonthGenitiveNames[6] = "lipca";
+  polish.LongDayNames[2] = "wtorek";
+  EXPECT_EQ("1 lipca", FormatDateTime("d mmmm", evening, polish));
+  EXPECT_EQ("lipiec 1", FormatDateTime("mmmm d", evening, polish));
+  EXPECT_EQ("1 wtorek lipiec", FormatDateTime("d dddd mmmm", evening, polish));
+  EXPECT_EQ("01 'lipca'", FormatDateTime("dd \"'\"mmmm\"'\"", evening, polish));
   // Before 30 December 1899 the time of day still reads forwards.
   EXPECT_EQ("1899-12-29 06:00:00.000", FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", -1.25, en));
 }
@@ -130,4 +142,31 @@ TEST(LocalePattern, SystemPicturesBecomeRunTimePatterns) {
                                                                 ConvertLocaleTimePattern("tt h:mm:ss"), value, en));
   EXPECT_EQ("15.07 Uhr", FormatDateTime(ConvertLocaleTimePattern("H.mm' Uhr'"), value, en));
   EXPECT_EQ("It's 4 '3'", FormatDateTime(ConvertLocaleDatePattern("'It''s' d ''M''"), value, en));
+}
+
+TEST(StrToDate, FieldOrderYearWindowAndErrors) {
+  TFormatSettings german;
+  german.ShortDateFormat = ConvertLocaleDatePattern("dd.MM.yyyy");
+  TFormatSettings japanese;
+  japanese.ShortDateFormat = ConvertLocaleDatePattern("yyyy'/'M'/'d");
+  const TFormatSettings en;
+  int thisYear, month, day;
+  DecodeDate(Date(), thisYear, month, day);
+  EXPECT_EQ(EncodeDate(2024, 6, 3), StrToDate("6/3/2024", en));
+  EXPECT_EQ(EncodeDate(2024, 6, 3), StrToDate(" 03.06.2024 ", german));
+  EXPECT_EQ(EncodeDate(2024, 6, 3), StrToDate("2024/6/3", japanese));
+  EXPECT_EQ(EncodeDate(9, 1, 2), StrToDate("1/2/0009", en));
+  // One- and two-digit years fall within 50 years before and 49 after this year.
+  EXPECT_EQ(EncodeDate(thisYear, 1, 2), StrToDate("1/2/" + std::to_string(thisYear % 100), en));
+  EXPECT_EQ(EncodeDate(thisYear - 50, 1, 2), StrToDate("1/2/" + std::to_string((thisYear - 50) % 100), en));
+  EXPECT_EQ(EncodeDate(thisYear + 49, 1, 2), StrToDate("1/2/" + std::to_string((thisYear + 49) % 100), en));
+  TDateTime value;
+  for (const char* bad : {"", "6/3", "2/30/2024", "13/1/2024", "6/3/2024/1", "June 3, 2024", "6/3/0000", "1/1/100000"})
+    EXPECT_FALSE(TryStrToDate(bad, value, en)) << bad;
+  try {
+    StrToDate("6//", en);
+    FAIL();
+  } catch (const EConvertError& e) {
+    EXPECT_EQ("'6//' is not a valid date", e.Message());
+  }
 }

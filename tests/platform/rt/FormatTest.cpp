@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "rt/CheckedArithmetic.h"
@@ -19,7 +21,7 @@ TEST(Format, ConversionsWidthsAndPrecisions) {
       {"[42] [-7] [4294967295]", Format("[%d] [%d] [%u]", {42, -7, 4294967295u})},
       {"-0005|   42|42   |", Format("%.4d|%5d|%-5d|", {-5, 42, 42})},
       {"-9223372036854775808", Format("%d", {INT64_MIN})},
-      {"4294967291", Format("%u", {-5})},
+      {"4294967291 18446744073709551611", Format("%u %u", {-5, int64_t{-5}})},
       // Hexadecimal is upper case for x and X alike; negative values in two's complement.
       {"01234ABC 0409 FFFFFFFB ff", Format("%8.8x %.4X %x ff", {0x1234abc, 0x409, -5})},
       {"report|rep|  report|report  |", Format("%s|%.3s|%8s|%-8s|", {name, name.c_str(), name, "report"})},
@@ -30,6 +32,8 @@ TEST(Format, ConversionsWidthsAndPrecisions) {
       {"1.23450000000000E+003 -2.5E-010", Format("%e %.2e", {1234.5, -2.5e-10})},
       {"0.333333333333333 1E20 1.5E-5 0.0001 -42", Format("%g %g %g %g %g", {1.0 / 3, 1e20, 1.5e-5, 0.0001, -42})},
       {"100% sure", Format("%d%% sure", {100})},
+      {"\\StringFileInfo\\040904E4\\FileVersion",
+       Format("%s%.4x%.4x\\%s%s", {"\\StringFileInfo\\", 0x409, 1252u, "FileVersion", ""})},
       {"b a b", Format("%1:s %0:s %s", {"a", "b"})},
       {"12345678", Format("%p", {reinterpret_cast<const void*>(0x12345678)}).substr(sizeof(void*) * 2 - 8)},
   };
@@ -66,6 +70,26 @@ TEST(Format, NumbersWithThousandsSeparators) {
   EXPECT_EQ("1.234.567,89 0,50", Format("%.2n %f", {1234567.891, 0.5}, german));
   // Integers are accepted by the floating-point conversions.
   EXPECT_EQ("12,345.00", Format("%n", {12345}));
+}
+
+// Random magnitudes and signs against Python's formatting (fixtures/make_number_texts.py).
+TEST(Format, FixedAndScientificTextsAgreeWithPython) {
+  std::ifstream fixture(QUILLORY_RT_FIXTURES "/number_texts.txt");
+  ASSERT_TRUE(fixture) << "fixture missing";
+  for (std::string line; std::getline(fixture, line);) {
+    std::stringstream fields(line);
+    std::string value, decimals, grouped, fixed, scientific;
+    std::getline(fields, value, '|');
+    std::getline(fields, decimals, '|');
+    std::getline(fields, grouped, '|');
+    std::getline(fields, fixed, '|');
+    std::getline(fields, scientific, '|');
+    const double number = std::stod(value);
+    const int precision = std::stoi(decimals);
+    EXPECT_EQ(grouped, Format("%.*n", {precision, number})) << line;
+    EXPECT_EQ(fixed, Format("%.*f", {precision, number})) << line;
+    EXPECT_EQ(scientific, Format("%e", {number})) << line;
+  }
 }
 
 TEST(Format, BadSpecifiersAndArgumentsRaiseConversionErrors) {

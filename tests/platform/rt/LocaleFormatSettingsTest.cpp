@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
 #include "rt/FormatDateTime.h"
 #include "rt/LocaleFormatSettings.h"
 #include "rt/LocalePattern.h"
+#include "rt/StrToDate.h"
 
 // The system's own date and time formatting is the oracle: for dates it can format (from
 // 1601 on), the converted locale pictures must print exactly what it prints.
@@ -51,10 +57,38 @@ std::vector<TDateTime> SampleMoments() {
   return moments;
 }
 
+std::vector<LCID> installed;
+
+BOOL CALLBACK AddLocale(LPSTR text) {
+  installed.push_back(std::strtoul(text, nullptr, 16));
+  return TRUE;
+}
+
+// The installed locales whose texts the narrow interface can carry (those with an ANSI
+// code page) and whose long date shows no era (the era picture is dropped).
+std::vector<LCID> ComparableLocales() {
+  installed.clear();
+  EnumSystemLocalesA(AddLocale, LCID_INSTALLED);
+  std::vector<LCID> locales;
+  for (LCID locale : installed) {
+    DWORD codePage = 0;
+    GetLocaleInfoA(locale, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER, reinterpret_cast<char*>(&codePage),
+                   sizeof codePage);
+    char longDate[256] = {};
+    GetLocaleInfoA(locale, LOCALE_SLONGDATE, longDate, sizeof longDate);
+    // Left out: Lithuanian, where the system also takes the genitive month name before
+    // the day number; Yoruba, whose month name holds a character its code page lacks.
+    if (codePage != 0 && !std::strchr(longDate, 'g') && locale != 0x0427 && locale != 0x046A)
+      locales.push_back(locale);
+  }
+  return locales;
+}
+
 }  // namespace
 
 TEST(LocaleFormatSettings, LocalePatternsPrintAsTheSystemPrints) {
-  const LCID locales[] = {0x0409, 0x0809, 0x0407, 0x040C, 0x0410, 0x0413, 0x041D, 0x0C0A, 0x0411, 0x0412, 0x0804};
+  const std::vector<LCID> locales = ComparableLocales();
+  EXPECT_GT(locales.size(), 100u);
   for (LCID locale : locales) {
     const TFormatSettings settings = LocaleFormatSettings(locale);
     for (TDateTime value : SampleMoments()) {
@@ -64,6 +98,12 @@ TEST(LocaleFormatSettings, LocalePatternsPrintAsTheSystemPrints) {
           << std::hex << locale << " " << settings.ShortDateFormat;
       EXPECT_EQ(SystemTime(locale, 0, nullptr, value), TimeToStr(value, settings))
           << std::hex << locale << " " << settings.LongTimeFormat;
+      // The system's short dates read back (where they keep the century).
+      if (settings.ShortDateFormat.find("yyyy") != std::string::npos) {
+        TDateTime read = 0;
+        EXPECT_TRUE(TryStrToDate(SystemDate(locale, DATE_SHORTDATE, nullptr, value), read, settings));
+        EXPECT_EQ(std::trunc(value), read) << std::hex << locale;
+      }
     }
   }
 }

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <utility>
+#include <vector>
+
+#include "io/IniFile.h"
+#include "io/StringList.h"
+
+// The files "python.ini"/"python.expect" are written by Python's configparser before this
+// test runs (ini_oracle.py write); "windows.ini"/"windows.expect" written here are read by
+// configparser afterwards (ini_oracle.py check). Both run through ctest.
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Section {
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> values;
+};
+using IniContent = std::vector<Section>;
+
+IniContent LoadExpectation(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error(path + " is missing: run this test through ctest, which writes it first");
+  IniContent content;
+  for (std::string line; std::getline(in, line);) {
+    if (line.size() > 1 && line.front() == '[' && line.back() == ']')
+      content.push_back({line.substr(1, line.size() - 2), {}});
+    else if (!content.empty() && line.find('\t') != std::string::npos)
+      content.back().values.emplace_back(line.substr(0, line.find('\t')), line.substr(line.find('\t') + 1));
+  }
+  return content;
+}
+
+void SaveExpectation(const IniContent& content, const std::string& path) {
+  std::ofstream out(path, std::ios::binary);
+  for (const Section& section : content) {
+    out << '[' << section.name << "]\n";
+    for (const auto& [key, value] : section.values) out << key << '\t' << value << '\n';
+  }
+}
+
+std::vector<std::string> ItemsOf(const TStringList& list) {
+  std::vector<std::string> items;
+  for (int i = 0; i < list.Count(); ++i) items.push_back(list[i]);
+  return items;
+}
+
+// Every way of reading the file must agree with `expected`.
+void ExpectIniHolds(const TIniFile& ini, const IniContent& expected) {
+  TStringList list;
+  ini.ReadSections(list);
+  std::vector<std::string> names;
+  for (const Section& section : expected) names.push_back(section.name);
+  EXPECT_EQ(names, ItemsOf(list));
+
+  for (const Section& section : expected) {
+    SCOPED_TRACE(section.name);
+    std::vector<std::string> keys, lines;
+    for (const auto& [key, value] : section.values) {
+      keys.push_back(key);
+      lines.push_back(key + "=" + value);
+      EXPECT_EQ(value, ini.ReadString(section.name, key, "default")) << key;
+      EXPECT_TRUE(ini.ValueExists(section.name, key)) << key;
+    }
+    ini.ReadSection(section.name, list);
+    EXPECT_EQ(keys, ItemsOf(list));
+    ini.ReadSectionValues(section.name, list);
+    EXPECT_EQ(lines, ItemsOf(list));
+    EXPECT_EQ(!keys.empty(), ini.SectionExists(section.name));
+    EXPECT_FALSE(ini.ValueExists(section.name, "NoSuchKey"));
+    EXPECT_EQ("default", ini.ReadString(section.name, "NoSuchKey", "default"));
+  }
+  EXPECT_FALSE(ini.SectionExists("No such section"));
+}
+
+std::string FullPath(const std::string& name) { return fs::absolute(name).string(); }
+
+TEST(IniFile, ReadsAFileAsPythonsConfigParserDoes) {
+  const TIniFile ini(FullPath("python.ini"));
+  const IniContent expected = LoadExpectation("python.expect");
+  ASSERT_FALSE(expected.empty());
+  ExpectIniHolds(ini, expected);
+  // Unlike configparser, the system compares section and key names without case.
+  EXPECT_EQ("New Year", ini.ReadString("HOLIDAY 1", "holidayname", ""));
+}
+
+TEST(IniFile, WritesAFilePythonsConfigParserReads) {
+  const std::string path = FullPath("windows.ini");
+  fs::remove(path);
+  TIniFile ini(path);
+  ini.WriteString("Holiday 1", "HolidayName", "New Year");
+  ini.WriteBool("Holiday 1", "HolidayEnabled", true);
+  ini.WriteInteger("Holiday 1", "HolidayType", 2);
+  ini.WriteInteger("Holiday 1", "MonthOfYear", 0);
+  ini.WriteInteger("Holiday 1", "DayOfMonth", 1);
+  ini.WriteString("Holiday 1", "HolidayRPDesc", "Every January 1");
+  ini.WriteString("Holiday 2", "HolidayName", "F\xeate; a=b");
+  ini.WriteBool("Holiday 2", "HolidayEnabled", false);
+  ini.WriteInteger("Holiday 2", "HolidayType", 3);
+  ini.WriteInteger("Holiday 2", "Instance", 4);
+  ini.WriteInteger("Holiday 2", "WeekMask", -9);
+  ini.WriteString("Holiday 2", "HolidayRPDesc", "");
+  ini.WriteString("Holiday 5", "HolidayName", "gone");
+  ini.WriteInteger("Holiday 2", "HolidayType", 2);  // rewritten in place
+  ini.DeleteKey("Holiday 2", "Instance");
+  ini.EraseSection("Holiday 5");
+  ini.UpdateFile();
+
+  const IniContent expected = {
+      {"Holiday 1",
+       {{"HolidayName", "New Year"},
+        {"HolidayEnabled", "1"},
+        {"HolidayType", "2"},
+        {"MonthOfYear", "0"},
+        {"DayOfMonth", "1"},
+        {"HolidayRPDesc", "Every January 1"}}},
+      {"Holiday 2",
+       {{"HolidayName", "F\xeate; a=b"},
+        {"HolidayEnabled", "0"},
+        {"HolidayType", "2"},
+        {"WeekMask", "-9"},
+        {"HolidayRPDesc", ""}}},
+  };
+  ExpectIniHolds(ini, expected);
+  SaveExpectation(expected, "windows.expect");
+}
+
+class IniFileInTemp : public testing::Test {
+ protected:
+  void SetUp() override { fs::remove(path_); }
+  void TearDown() override { fs::remove(path_); }
+  const std::string path_ = (fs::temp_directory_path() / "quillory-ini-test.ini").string();
+};
+
+TEST_F(IniFileInTemp, NumbersAndBooleansFallBackToTheDefaultUnlessWellFormed) {
+  TIniFile ini(path_);
+  struct Case {
+    const char* text;
+    int32_t integer;  // as read with default 77
+    bool boolean;     // as read with default true
+  };
+  const Case cases[] = {
+      {"12", 12, true},           {"-7", -7, true},         {"+5", 5, true},          {"0", 0, false},
+      {"  42  ", 42, true},       {"0x1F", 31, true},       {"0XFFFFFFFF", -1, true}, {"2147483647", 2147483647, true},
+      {"2147483648", 77, true},   {"-2147483648", INT32_MIN, true}, {"12abc", 77, true}, {"abc", 77, true},
+      {"", 77, true},             {"false", 77, true},      {"0x", 77, true},         {"1.5", 77, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ini.WriteString("Numbers", "Value", c.text);
+    EXPECT_EQ(c.integer, ini.ReadInteger("Numbers", "Value", 77));
+    EXPECT_EQ(c.boolean, ini.ReadBool("Numbers", "Value", true));
+  }
+  EXPECT_FALSE(ini.ReadBool("Numbers", "Missing", false));
+  EXPECT_EQ(-3, ini.ReadInteger("Missing section", "Value", -3));
+}
+
+TEST_F(IniFileInTemp, AMissingFileReadsAsEmptyAndUnwritableFilesRaise) {
+  const TIniFile missing(path_);
+  TStringList sections;
+  sections.Add("stale");
+  missing.ReadSections(sections);
+  EXPECT_EQ(0, sections.Count());
+  EXPECT_EQ("fallback", missing.ReadString("Holiday 1", "HolidayName", "fallback"));
+  EXPECT_FALSE(fs::exists(path_));
+
+  const std::string unwritable = (fs::temp_directory_path() / "quillory-no-such-folder" / "Holiday.INI").string();
+  TIniFile ini(unwritable);
+  try {
+    ini.WriteString("Holiday 1", "HolidayName", "x");
+    ADD_FAILURE() << "write reported success";
+  } catch (const EIniFileException& e) {
+    const std::string prefix = "Unable to write to \"" + unwritable + "\". ";
+    EXPECT_EQ(prefix, e.Message().substr(0, prefix.size()));
+    EXPECT_GT(e.Message().size(), prefix.size() + 3) << e.Message();
+  }
+}
+
+}  // namespace
