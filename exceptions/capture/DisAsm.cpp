@@ -83,6 +83,8 @@ void TDisAsm::Disassemble(const void* code, size_t available, int& length, std::
   }
   text = kOneByteTemplates[NextByte()];
   Expand(text);
+  // Lock is only valid with a memory destination; without one the processor faults.
+  if (lock_ && memorySize_ == 0) invalid_ = true;
   length = static_cast<int>(taken_);
   text = (truncated_ || invalid_) ? BytesText() : Finish(text);
 }
@@ -247,7 +249,7 @@ int TDisAsm::TypeSize(char type, bool memoryForm) const {
     case 'b': return 1;
     case 'c': return operandSize_ == 2 ? 1 : 2;
     case 'd': return 4;
-    case 'p': return addressSize_ + 2;
+    case 'p': return operandSize_ + 2;  // a far pointer: offset of the operand size, selector
     case 'q': return 8;
     case 's': return 6;
     case 't': return 10;

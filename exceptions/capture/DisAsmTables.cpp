@@ -11,6 +11,7 @@
 //   @pl  lock prefix   @pn  repne prefix (F2)   @pr  rep/repe prefix (F3)
 //   @rc  marks cmps/scas, which show F3 as "repe"
 //   @np  "pause" after F3, else "nop"
+//   @m   (the Part's mark) an opcode whose forms with 66, F2 or F3 are other instructions
 // Own operand letters: "N" an MMX register from the r/m field (register form only);
 // type "y" a word in memory but a register of the operand size (mov Sw, sldt, smsw).
 // Groups: a 80-83, b C0/C1/D0-D3, c F6/F7, d FE, e FF, f 0F 00, g 0F 01, h 0F 71,
@@ -56,8 +57,8 @@ const char* const kOneByteTemplates[256] = {
     "test    #Eb , #Gb ", "test    #Ev , #Gv ", "xchg    #Eb , #Gb ", "xchg    #Ev , #Gv ",  // 84
     "mov     #Eb , #Gb ", "mov     #Ev , #Gv ", "mov     #Gb , #Eb ", "mov     #Gv , #Ev ",  // 88
     "mov     #Ey , #Sw ", "lea     #Gv , #Mv ", "mov     #Sw , #Ey ", "@gm#Ev ",  // 8C
-    "@np", "xchg    @eax, @ecx", "xchg    @eax, @edx", "xchg    @eax, @ebx",  // 90
-    "xchg    @eax, @esp", "xchg    @eax, @ebp", "xchg    @eax, @esi", "xchg    @eax, @edi",  // 94
+    "@np", "xchg    @ecx, @eax", "xchg    @edx, @eax", "xchg    @ebx, @eax",  // 90
+    "xchg    @esp, @eax", "xchg    @ebp, @eax", "xchg    @esi, @eax", "xchg    @edi, @eax",  // 94
     "@o1", "c@o4@o8", "call    #Ap ", "wait",  // 98
     "pushf@od", "popf@od", "sahf", "lahf",  // 9C
     "mov     al, #Ob ", "mov     @eax, #Ov ", "mov     #Ob , al", "mov     #Ov , @eax",  // A0
@@ -87,14 +88,14 @@ const char* const kOneByteTemplates[256] = {
 };
 
 const char* const kTwoByteTemplates[256] = {
-    "@gf#Ey ", "@gg@h4", "lar     #Gv , #Ew ", "lsl     #Gv , #Ew ",  // 00
+    "@gf", "@gg@h4", "lar     #Gv , #Ey ", "lsl     #Gv , #Ey ",  // 00
     "%c ", "%c ", "clts", "%c ",  // 04
-    "invd", "wbinvd", "%c ", "ud2",  // 08
+    "invd", "@mwbinvd", "%c ", "ud2",  // 08
     "%c ", "%c ", "%c ", "%c ",  // 0C
     "%c ", "%c ", "%c ", "%c ",  // 10
     "%c ", "%c ", "%c ", "%c ",  // 14
-    "%c ", "nop     #Ev ", "nop     #Ev ", "nop     #Ev ",  // 18
-    "nop     #Ev ", "nop     #Ev ", "nop     #Ev ", "nop     #Ev ",  // 1C
+    "%c ", "%c ", "%c ", "%c ",  // 18
+    "%c ", "%c ", "%c ", "nop     #Ev ",  // 1C
     "mov     #Rd , #Cd ", "mov     #Rd , #Dd ", "mov     #Cd , #Rd ", "mov     #Dd , #Rd ",  // 20
     "mov     #Rd , #Td ", "%c ", "mov     #Td , #Rd ", "%c ",  // 24
     "%c ", "%c ", "%c ", "%c ",  // 28
@@ -159,7 +160,7 @@ const char* const kGroupTemplates[kGroupCount][8] = {
     {"test    ", "%c ", "not     ", "neg     ", "mul     ", "imul    ", "div     ", "idiv    ",},  // c
     {"inc     ", "dec     ", "%c ", "%c ", "%c ", "%c ", "%c ", "%c ",},  // d
     {"inc     ", "dec     ", "call    ", "call    ", "jmp     ", "jmp     ", "push    ", "%c ",},  // e
-    {"sldt    ", "str     ", "lldt    ", "ltr     ", "verr    ", "verw    ", "%c ", "%c ",},  // f
+    {"sldt    #Ey ", "str     #Ey ", "lldt    #Ew ", "ltr     #Ew ", "verr    #Ew ", "verw    #Ew ", "%c ", "%c ",},  // f
     {"sgdt    ", "sidt    ", "lgdt    ", "lidt    ", "smsw    ", "%c ", "lmsw    ", "invlpg  ",},  // g
     {"%c ", "%c ", "psrlw   ", "%c ", "psraw   ", "%c ", "psllw   ", "%c ",},  // h
     {"%c ", "%c ", "psrld   ", "%c ", "psrad   ", "%c ", "pslld   ", "%c ",},  // i

@@ -119,6 +119,7 @@ TEST(DisAsm, Prefixes) {
   ExpectCases({
       {{0xF0, 0x0F, 0xC1, 0x01}, "lock xadd [ecx], eax"},
       {{0xF0, 0xFF, 0x00}, "lock inc dword ptr [eax]"},
+      {{0xF0, 0x40}, "DB      $F0, $40  //"},
       {{0xF3, 0xA5}, "rep movsd"},
       {{0xF3, 0xA6}, "repe cmpsb"},
       {{0xF2, 0xAE}, "repne scasb"},
