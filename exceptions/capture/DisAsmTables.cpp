@@ -11,7 +11,7 @@
 //   @pl  lock prefix   @pn  repne prefix (F2)   @pr  rep/repe prefix (F3)
 //   @rc  marks cmps/scas, which show F3 as "repe"
 //   @np  "pause" after F3, else "nop"
-//   @m   (the Part's mark) an opcode whose forms with 66, F2 or F3 are other instructions
+//   @m   marks an opcode whose forms with 66, F2 or F3 are other instructions
 // Own operand letters: "N" an MMX register from the r/m field (register form only);
 // type "y" a word in memory but a register of the operand size (mov Sw, sldt, smsw).
 // Groups: a 80-83, b C0/C1/D0-D3, c F6/F7, d FE, e FF, f 0F 00, g 0F 01, h 0F 71,
