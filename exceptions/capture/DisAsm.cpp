@@ -23,24 +23,16 @@ std::string Hex(uint32_t value, int digits) {
   return buffer;
 }
 
-// A signed value of size bytes as "+$.." or "-$.." with at least 2 digits per byte.
-std::string SignedHex(uint32_t value, int size) {
-  const int bits = size * 8;
-  int64_t signedValue = value;
-  if (bits < 32) {
-    value &= (1u << bits) - 1;
-    signedValue = value;
-  }
-  if (value & (1u << (bits - 1))) signedValue -= int64_t{1} << bits;
-  const bool negative = signedValue < 0;
-  const uint32_t magnitude = static_cast<uint32_t>(negative ? -signedValue : signedValue);
-  return std::string(negative ? "-$" : "+$") + Hex(magnitude, size * 2);
-}
-
 int64_t SignExtend(uint32_t value, int size) {
   if (size == 1) return static_cast<int8_t>(value);
   if (size == 2) return static_cast<int16_t>(value);
   return static_cast<int32_t>(value);
+}
+
+// A signed value as "+$.." or "-$.." with at least the given number of digits.
+std::string SignedHex(int64_t value, int digits) {
+  const uint32_t magnitude = static_cast<uint32_t>(value < 0 ? -value : value);
+  return std::string(value < 0 ? "-$" : "+$") + Hex(magnitude, digits);
 }
 
 // Finished operand text is wrapped in "^" + count blocks so that the expansion and
@@ -391,11 +383,8 @@ std::string TDisAsm::Displacement(int size) {
   const size_t field = taken_;
   const uint32_t value = NextValue(size);
   memory_.Displacement = static_cast<uint32_t>(SignExtend(value, size));
-  if (size != 4) return SignedHex(value, size);
-  const int64_t signedValue = SignExtend(value, 4);
-  const uint32_t magnitude = static_cast<uint32_t>(signedValue < 0 ? -signedValue : signedValue);
-  std::string text = std::string(signedValue < 0 ? "-$" : "+$") + Hex(magnitude, 4);
-  if (OnAddressConstant) OnAddressConstant(UserData, AddressOf(field), value, text);
+  std::string text = SignedHex(SignExtend(value, size), size == 4 ? 4 : size * 2);
+  if (size == 4 && OnAddressConstant) OnAddressConstant(UserData, AddressOf(field), value, text);
   return text;
 }
 
@@ -411,7 +400,7 @@ std::string TDisAsm::AbsoluteAddress(int size) {
 std::string TDisAsm::Immediate(int size, bool isSigned) {
   const size_t field = taken_;
   const uint32_t value = NextValue(size);
-  std::string text = isSigned ? SignedHex(value, size) : "$" + Hex(value, size * 2);
+  std::string text = isSigned ? SignedHex(SignExtend(value, size), size * 2) : "$" + Hex(value, size * 2);
   if (OnImmediate) OnImmediate(UserData, AddressOf(field), size, isSigned ? 1 : 0, text);
   return text;
 }
@@ -419,7 +408,7 @@ std::string TDisAsm::Immediate(int size, bool isSigned) {
 std::string TDisAsm::RelativeTarget(int size, char kind) {
   const size_t field = taken_;
   const uint32_t value = NextValue(size);
-  std::string text = SignedHex(value, size);
+  std::string text = SignedHex(SignExtend(value, size), size * 2);
   const uintptr_t target = AddressOf(taken_) + static_cast<intptr_t>(SignExtend(value, size));
   const TTargetProc callback = kind == 'c' ? OnCallTarget : OnJumpTarget;
   if (callback && !truncated_) callback(UserData, AddressOf(field), target, text);
