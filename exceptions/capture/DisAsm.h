@@ -27,8 +27,10 @@ struct TDisAsmMemoryOperand {
 // Lock and repeat prefixes stand before the mnemonic with one blank ("lock xadd",
 // "rep movsd", "repe cmpsb", "repne scasb") and the pair is padded like a mnemonic.
 // Bytes that are no instruction of the tables come out as "DB      $0F, $0B  //": the
-// prefixes and opcode bytes, with the ModR/M byte where it selects the instruction
-// (groups, x87); the next instruction starts right after them.
+// bytes taken until the decoder saw that, i.e. the prefixes and opcode bytes, with the
+// ModR/M byte where it selects the instruction (groups, x87, register-only or
+// memory-only operands) and any operand bytes read before it; a lock prefix without a
+// memory operand shows the whole instruction. The next instruction starts after them.
 class TDisAsm {
  public:
   // Every callback gets UserData first and the operand text, which it may rewrite.
