@@ -129,6 +129,22 @@ TEST_F(QuilloryFormTest, AskCombosCheckTheRadioButtonOfTheirRow) {
   EXPECT_TRUE(f->RadioButtonYearlyNth->Checked());
 }
 
+TEST_F(QuilloryFormTest, FindFirstAndFindNextSelectTheMatchesInThePane) {
+  TFrmQuillory* f = Form();
+  f->Editor->Clear();
+  f->Editor->Lines().Add("Start Time: a");
+  f->Editor->Lines().Add("End Time: b");
+  f->FindDialog1->FindText = "time";
+  f->FindDialog1->Options = frDown;
+  auto selection = [&] { return std::pair{f->Editor->SelStart(), f->Editor->SelText()}; };
+  f->ActionSearchFindFirst->Execute();
+  EXPECT_EQ(selection(), std::pair(6, std::string("Time")));
+  f->ActionSearchFindNext->Execute();
+  EXPECT_EQ(selection(), std::pair(18, std::string("Time")));
+  f->ActionSearchFindFirst->Execute();
+  EXPECT_EQ(selection().first, 6);
+}
+
 TEST_F(QuilloryFormTest, HourAndMinuteCommandsLoseTheirHandlersWithTheWindow) {
   TAction* hour = Form()->ActionHour[4];
   ASSERT_TRUE(hour->OnExecute);

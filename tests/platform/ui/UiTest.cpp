@@ -14,6 +14,7 @@
 #include "ui/Clipboard.h"
 #include "ui/DateTimePicker.h"
 #include "ui/Edit.h"
+#include "ui/FindDialog.h"
 #include "ui/Form.h"
 #include "ui/Menu.h"
 #include "ui/RichEdit.h"
@@ -276,6 +277,26 @@ TEST_F(UiTest, StatusBarShowsTheHintOfTheControlUnderTheMouseAndOfMenuItems) {
   EXPECT_EQ(bar->SimpleText(), "Clear the output.");
   SendMessageA(form_->Handle(), WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
   EXPECT_FALSE(bar->SimplePanel()) << "the panels come back when the menu closes";
+}
+
+TEST_F(UiTest, FindDialogReportsEachFindNextToItsOwner) {
+  auto* find = new TFindDialog(form_.get());
+  find->FindText = "old";
+  std::vector<std::string> searches;
+  find->OnFind = [&](TComponent*) {
+    searches.push_back(find->FindText + ((find->Options & frMatchCase) ? " (case)" : ""));
+  };
+  find->Execute(form_.get());
+  ASSERT_NE(find->Handle(), nullptr);
+  HWND text = GetDlgItem(find->Handle(), 0x480);
+  SetWindowTextA(text, "holiday");
+  SendMessageA(GetDlgItem(find->Handle(), 0x411), BM_CLICK, 0, 0);  // match case
+  SendMessageA(GetDlgItem(find->Handle(), IDOK), BM_CLICK, 0, 0);
+  Application->ProcessMessages();
+  EXPECT_EQ(searches, std::vector<std::string>{"holiday (case)"});
+  SendMessageA(GetDlgItem(find->Handle(), IDCANCEL), BM_CLICK, 0, 0);
+  Application->ProcessMessages();
+  EXPECT_EQ(find->Handle(), nullptr) << "the closed dialog is forgotten";
 }
 
 TEST_F(UiTest, StringGridKeepsHeaderAndRowsAndItsTextCopiesThroughTheClipboard) {
