@@ -33,6 +33,7 @@ TFrmQuillory::TFrmQuillory(TComponent* owner) : TForm(owner) {
   CreateMenus();
   PrintDialog1 = new TPrintDialog(this);
   FindDialog1 = new TFindDialog(this);
+  FindDialog1->Options = frDown | frHideUpDown;
   FindDialog1->OnFind = [this](TComponent*) { SearchEditor(false); };
 
   StatusBar1 = new TStatusBar(this, this);

@@ -27,6 +27,7 @@ void TFindDialog::Execute(TForm* owner) {
   if (Options & frDown) request_.Flags |= FR_DOWN;
   if (Options & frMatchCase) request_.Flags |= FR_MATCHCASE;
   if (Options & frWholeWord) request_.Flags |= FR_WHOLEWORD;
+  if (Options & frHideUpDown) request_.Flags |= FR_HIDEUPDOWN;
   dialog_ = ::FindTextA(&request_);
   if (dialog_) Application->AddModelessDialog(dialog_);
 }
@@ -49,7 +50,7 @@ void TFindDialog::Dispatch(LPARAM lParam) {
   }
   if (!(request->Flags & FR_FINDNEXT)) return;
   dialog->FindText = request->lpstrFindWhat;
-  dialog->Options = 0;
+  dialog->Options &= frHideUpDown;
   if (request->Flags & FR_DOWN) dialog->Options |= frDown;
   if (request->Flags & FR_MATCHCASE) dialog->Options |= frMatchCase;
   if (request->Flags & FR_WHOLEWORD) dialog->Options |= frWholeWord;

@@ -9,7 +9,8 @@
 
 class TForm;
 
-enum TFindOption : unsigned { frDown = 1, frMatchCase = 2, frWholeWord = 4 };
+// frHideUpDown hides the direction choice (for searches that only go down).
+enum TFindOption : unsigned { frDown = 1, frMatchCase = 2, frWholeWord = 4, frHideUpDown = 8 };
 
 // The platform's modeless find dialog. OnFind runs for each "Find Next" with
 // FindText and Options set from the dialog.
