@@ -6,6 +6,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "BasicCompareCalculator.h"
@@ -209,6 +210,8 @@ TEST(BasicCompareCalculatorTest, BasicUnitsAndAdvancedDeltas) {
 TEST(BasicCompareCalculatorTest, FailuresOfTheAmounts) {
   EXPECT_THROW(ApplyAdvancedDelta(At(2024, 1, 1), {.Years = INT32_MIN}, -1), EIntOverflow);
   EXPECT_THROW(AddBasicDelta(At(2008, 7, 1), 0, 8000), EConvertError);
+  EXPECT_THROW(ApplyAdvancedDelta(At(9999, 12, 31, 12), {.Hours = 12}, +1), EConvertError);
+  EXPECT_THROW(ApplyAdvancedDelta(At(1, 1, 1), {.Seconds = 1}, -1), EConvertError);
 }
 
 TEST(BasicCompareCalculatorTest, CompareGivesTheDeltaThatAddsBackInEitherOrder) {
