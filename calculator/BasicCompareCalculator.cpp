@@ -1,6 +1,5 @@
 #include "BasicCompareCalculator.h"
 
-
 #include "Calendar.h"
 #include "DurationReport.h"
 #include "rt/CheckedArithmetic.h"
