@@ -1,0 +1,158 @@
+#include "gif/GIFSubImage.h"
+
+#include <algorithm>
+
+#include "gif/GIFEncoder.h"
+#include "gif/GIFException.h"
+#include "gif/GIFImage.h"
+#include "gif/GIFUtils.h"
+#include "gif/LZWDecoder.h"
+#include "io/MemoryStream.h"
+
+namespace {
+// Frames up to this many pixels are always accepted; larger ones must be backed by data.
+constexpr uint64_t kPixelsWithoutData = 1u << 22;
+}  // namespace
+
+TGIFSubImage::TGIFSubImage(TGIFImage* image) : TGIFItem(image), colorMap_(this), extensions_(this) {}
+
+TGIFSubImage::~TGIFSubImage() { extensions_.Clear(); }
+
+TGIFVersion TGIFSubImage::Version() const {
+  return colorMap_.Sorted() || extensions_.Count() > 0 ? TGIFVersion::gv89a : TGIFVersion::gv87a;
+}
+
+const TGIFColorMap& TGIFSubImage::ActiveColorMap() const {
+  if (colorMap_.Count() > 0 || !image_ || image_->Header().ColorMap().Count() == 0) return colorMap_;
+  return image_->Header().ColorMap();
+}
+
+int TGIFSubImage::TransparentIndex() const {
+  return transparent_ && graphicControl_ ? graphicControl_->TransparentColorIndex() : -1;
+}
+
+void TGIFSubImage::SetBounds(uint16_t left, uint16_t top, uint16_t width, uint16_t height) {
+  const bool resized = width != Width() || height != Height();
+  PutWord(&descriptor_[1], left);
+  PutWord(&descriptor_[3], top);
+  PutWord(&descriptor_[5], width);
+  PutWord(&descriptor_[7], height);
+  if (resized) pixels_.assign(size_t(width) * height, 0);
+  if (!image_) return;
+  TGIFHeader& header = image_->Header();
+  bool grew = false;
+  if (header.Width() < left + width) {
+    const bool hadWidth = header.Width() > 0;
+    header.SetWidth(static_cast<uint16_t>(std::min(left + width, 0xFFFF)));
+    if (hadWidth) Warning(this, 1, "Image width too small for contained frames"), grew = true;
+  }
+  if (header.Height() < top + height) {
+    const bool hadHeight = header.Height() > 0;
+    header.SetHeight(static_cast<uint16_t>(std::min(top + height, 0xFFFF)));
+    if (hadHeight) Warning(this, 1, "Image height too small for contained frames"), grew = true;
+  }
+  if (grew) Warning(this, 1, "Image exceeds Logical Screen size");
+}
+
+uint8_t* TGIFSubImage::AllocatePixels(uint8_t fill) {
+  pixels_.assign(size_t(Width()) * Height(), fill);
+  return pixels_.data();
+}
+
+uint8_t* TGIFSubImage::Scanline(int y) {
+  if (y < 0 || y >= Height()) RaiseGIFError("Invalid pixel coordinates");
+  if (Width() == 0) RaiseGIFError("Image is empty");
+  if (pixels_.size() != size_t(Width()) * Height()) AllocatePixels(0);
+  return pixels_.data() + size_t(y) * Width();
+}
+
+uint8_t TGIFSubImage::Pixel(int x, int y) {
+  if (x < 0 || x >= Width()) RaiseGIFError("Invalid pixel coordinates");
+  return Scanline(y)[x];
+}
+
+void TGIFSubImage::SetPixel(int x, int y, uint8_t value) {
+  if (x < 0 || x >= Width()) RaiseGIFError("Invalid pixel coordinates");
+  Scanline(y)[x] = value;
+}
+
+void TGIFSubImage::Clear() {
+  extensions_.Clear();
+  colorMap_.Clear();
+  pixels_.clear();
+  PutWord(&descriptor_[5], 0);
+  PutWord(&descriptor_[7], 0);
+  transparent_ = false;
+  graphicControl_ = nullptr;
+}
+
+void TGIFSubImage::Assign(const TGIFSubImage& source) {
+  if (&source == this) return;
+  Clear();
+  if (!source.Empty()) {
+    descriptor_ = source.descriptor_;
+    transparent_ = source.transparent_;
+    pixels_ = source.pixels_;
+    colorMap_.Assign(source.colorMap_);
+  }
+  TMemoryStream copy;
+  const_cast<TGIFSubImage&>(source).extensions_.SaveToStream(copy);
+  WriteByte(copy, ',');
+  copy.SetPosition(0);
+  extensions_.LoadFromStream(copy);
+}
+
+void TGIFSubImage::CheckDimensionsAgainstData(TStream& stream) const {
+  const uint64_t pixels = uint64_t(Width()) * Height();
+  if (pixels > kPixelsWithoutData && pixels > MaxDecodablePixels(stream.Size() - stream.Position()))
+    RaiseGIFError("Image dimensions exceed the image data");
+}
+
+void TGIFSubImage::LoadFromStream(TStream& stream) {
+  Clear();
+  extensions_.LoadFromStream(stream);
+  const int next = ReadByte(stream);
+  if (next < 0) return;
+  stream.Seek(-1, SeekOrigin::Current);
+  if (next == ';' || next == 0) return;
+  ReadExact(stream, descriptor_.data(), 10);
+  if (Width() == 0 || Height() == 0) {
+    if (image_) {
+      PutWord(&descriptor_[5], image_->Header().Width());
+      PutWord(&descriptor_[7], image_->Header().Height());
+    }
+    Warning(this, 1, "Image exceeds Logical Screen size");
+  }
+  if (descriptor_[9] & 0x80) colorMap_.LoadFromStream(stream, 2 << (descriptor_[9] & 7));
+  CheckDimensionsAgainstData(stream);
+  DecodeImageData(*this, stream);
+}
+
+void TGIFSubImage::SaveToStream(TStream& stream) {
+  extensions_.SaveToStream(stream);
+  if (Empty()) return;
+  const bool local = colorMap_.Count() > 0;
+  if (local)
+    descriptor_[9] = static_cast<uint8_t>(0x80 | (colorMap_.Sorted() ? 0x20 : 0) | (std::max(ColorResolution(), 0) & 7));
+  else
+    descriptor_[9] &= 0x58;
+  stream.WriteBuffer(descriptor_.data(), 10);
+  colorMap_.SaveToStream(stream);
+  const int bits = local ? BitsPerPixel() : (image_ ? image_->BitsPerPixel() : 8);
+  const int colors = local ? colorMap_.Count() : 1 << bits;
+  const TGIFWarning warn = [this](const void* sender, int severity, const std::string& message) {
+    Warning(sender, severity, message);
+  };
+  if (image_ && image_->Compression == TGIFCompression::gcRLE)
+    TRLEEncoder(warn).Encode(stream, bits, colors, pixels_.data(), Interlaced(), Height(), Width());
+  else
+    TLZWEncoder(warn).Encode(stream, bits, colors, pixels_.data(), Interlaced(), Height(), Width());
+}
+
+TBitmap TGIFSubImage::RenderBitmap() const {
+  TBitmap bitmap(Width(), Height(), TPixelFormat::pf8bit);
+  bitmap.SetPalette(ActiveColorMap().MakePalette());
+  for (int y = 0; y < Height() && !pixels_.empty(); ++y)
+    std::copy_n(pixels_.data() + size_t(y) * Width(), Width(), bitmap.ScanLine(y));
+  return bitmap;
+}
