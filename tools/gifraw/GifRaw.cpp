@@ -7,6 +7,9 @@
 // gifraw encode OUT.gif lzw|rle WIDTH HEIGHT PALETTE.rgb [--interlace] FRAME.idx...
 //   Writes a GIF whose global colour table is PALETTE.rgb (red, green, blue triplets)
 //   with one full-size frame per index file.
+// gifraw reduce IN.bmp OUT.bmp METHOD MODE BITS
+//   Reduces the colours of a bitmap (reduction method and dithering mode by number)
+//   and writes the 8-bit result.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -14,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "gif/ColorReduction.h"
 #include "gif/GIFImage.h"
 #include "io/MemoryStream.h"
 #include "rt/Exception.h"
@@ -93,6 +97,18 @@ int Encode(int argc, char** argv) {
   return 0;
 }
 
+int Reduce(char** argv) {
+  TBitmap source;
+  TMemoryStream in(ReadFile(argv[2]));
+  source.LoadFromStream(in);
+  const auto reduced = ReduceBitmapColors(source, static_cast<TColorReduction>(std::stoi(argv[4])),
+                                          static_cast<TDitherMode>(std::stoi(argv[5])), {}, std::stoi(argv[6]));
+  TMemoryStream out;
+  reduced->SaveToStream(out);
+  WriteFile(argv[3], out.Memory(), out.Bytes().size());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -100,8 +116,10 @@ int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "decode" && argc == 4) return Decode(argv[2], argv[3]);
     if (command == "encode") return Encode(argc, argv);
+    if (command == "reduce" && argc == 7) return Reduce(argv);
     std::cerr << "usage: gifraw decode IN.gif OUTDIR|-\n"
-                 "       gifraw encode OUT.gif lzw|rle WIDTH HEIGHT PALETTE.rgb [--interlace] FRAME.idx...\n";
+                 "       gifraw encode OUT.gif lzw|rle WIDTH HEIGHT PALETTE.rgb [--interlace] FRAME.idx...\n"
+                 "       gifraw reduce IN.bmp OUT.bmp METHOD MODE BITS\n";
     return 2;
   } catch (const Exception& e) {
     std::cout.flush();

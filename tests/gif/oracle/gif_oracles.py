@@ -3,7 +3,7 @@
 ImageMagick, gifsicle, giflib's giftext and Pillow.
 
 usage: gif_oracles.py GIFRAW [unittest arguments]"""
-import io
+import math
 import os
 import random
 import subprocess
@@ -11,7 +11,7 @@ import sys
 import tempfile
 import unittest
 
-from PIL import Image
+from PIL import Image, ImageChops, ImageStat
 
 GIFRAW = None
 MAGICK = next(p for p in ("/usr/bin/convert-im6.q16", "/usr/bin/convert.im6", "/usr/bin/magick") if os.path.exists(p))
@@ -253,6 +253,33 @@ class DamagedFiles(unittest.TestCase):
                         else:
                             self.assertTrue(line.startswith("error: GIFException: ") or
                                             line.startswith("error: EReadError"), line)
+
+
+def psnr(a, b):
+    squares = ImageStat.Stat(ImageChops.difference(a, b).point(lambda v: v * v))
+    return 10 * math.log10(255 * 255 / max(sum(squares.mean) / 3, 1e-9))
+
+
+class QuantizeQuality(unittest.TestCase):
+    """The octree palette is about as good as Pillow's fast octree on the same picture."""
+
+    MARGIN_DB = 1.0
+
+    def test_octree_palette_is_close_to_pillow(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            for name, args in (("plasma", ["-size", "256x256", "plasma:fractal"]),
+                               ("gradient", ["-size", "200x150", "gradient:orange-navy", "-swirl", "180"])):
+                with self.subTest(picture=name):
+                    source = f"{tmp}/{name}.bmp"
+                    subprocess.run([MAGICK, *args, "-type", "TrueColor", f"BMP3:{source}"], check=True)
+                    result = run([GIFRAW, "reduce", source, f"{tmp}/out.bmp", "7", "0", "8"])
+                    self.assertEqual(0, result.returncode, result.stderr.decode())
+                    with Image.open(source) as original, Image.open(f"{tmp}/out.bmp") as reduced:
+                        original = original.convert("RGB")
+                        ours = psnr(original, reduced.convert("RGB"))
+                        pillow = psnr(original, original.quantize(256, method=Image.Quantize.FASTOCTREE,
+                                                                  dither=Image.Dither.NONE).convert("RGB"))
+                    self.assertGreater(ours, pillow - self.MARGIN_DB, f"ours {ours:.2f} dB, Pillow {pillow:.2f} dB")
 
 
 if __name__ == "__main__":
