@@ -109,14 +109,14 @@ TLogPalette BuildOctreePalette(const TBitmap& bitmap24, int colors, int colorBit
 
 TLogPalette CreateGray256Palette() {
   TLogPalette palette;
-  for (int i = 0; i < 256; ++i) palette.push_back({uint8_t(i), uint8_t(i), uint8_t(i), PC_NOCOLLAPSE});
+  for (int i = 0; i < 256; ++i) palette.push_back({uint8_t(i), uint8_t(i), uint8_t(i), kPaletteNoCollapse});
   return palette;
 }
 
-TLogPalette CreateBlackWhitePalette() { return {{0, 0, 0, PC_NOCOLLAPSE}, {255, 255, 255, PC_NOCOLLAPSE}}; }
+TLogPalette CreateBlackWhitePalette() { return {{0, 0, 0, kPaletteNoCollapse}, {255, 255, 255, kPaletteNoCollapse}}; }
 
 TLogPalette CreateGray4Palette() {
   TLogPalette palette;
-  for (uint8_t v : {0x00, 0x80, 0xC0, 0xFF}) palette.push_back({v, v, v, PC_NOCOLLAPSE});
+  for (uint8_t v : {0x00, 0x80, 0xC0, 0xFF}) palette.push_back({v, v, v, kPaletteNoCollapse});
   return palette;
 }

@@ -82,7 +82,7 @@ void TGIFColorMap::TakeQuadTable(const uint8_t* quads, int count) {
 
 TLogPalette TGIFColorMap::MakePalette() const {
   TLogPalette palette;
-  for (int i = 0; i < count_; ++i) palette.push_back({Triplet(i)[0], Triplet(i)[1], Triplet(i)[2], PC_NOCOLLAPSE});
+  for (int i = 0; i < count_; ++i) palette.push_back({Triplet(i)[0], Triplet(i)[1], Triplet(i)[2], kPaletteNoCollapse});
   return palette;
 }
 

@@ -12,7 +12,7 @@ struct TPaletteEntry {
 };
 
 // Palette entry flag that keeps an entry from being mapped onto an existing system colour.
-constexpr uint8_t PC_NOCOLLAPSE = 0x04;
+constexpr uint8_t kPaletteNoCollapse = 0x04;
 
 // A logical palette held by value: the portable form of a palette handle. An empty
 // palette stands for "no palette".
