@@ -65,7 +65,14 @@ void TGIFImage::ReportProgress(TProgressStage stage, int percent, bool redraw, c
   Progress(*this, stage, static_cast<uint8_t>(std::clamp(percent, 0, 100)), redraw, TRect{}, message);
 }
 
+bool TGIFImage::ClaimPixelsWithoutData(uint64_t pixels) {
+  if (pixels > kPixelsWithoutDataLimit - pixelsWithoutData_) return false;
+  pixelsWithoutData_ += pixels;
+  return true;
+}
+
 void TGIFImage::Clear() {
+  pixelsWithoutData_ = 0;
   frames_.Clear();
   header_.Clear();
   header_.PrepareFlags();

@@ -69,12 +69,18 @@ class TGIFImage : public TGraphic {
   void ReportProgress(TProgressStage stage, int percent, bool redraw, const std::string& message);
   // Drops the cached palette (the global colour table changed).
   void PaletteChanged() {}
+  // Accounts for a frame being loaded whose size its image data cannot fill (a cut or
+  // early-ended frame); false once such frames would hold more than a fixed budget, so
+  // that a small file cannot ask for gigabytes.
+  bool ClaimPixelsWithoutData(uint64_t pixels);
+  static constexpr uint64_t kPixelsWithoutDataLimit = uint64_t(1) << 26;
 
  private:
   void CheckFramesFit(int32_t width, int32_t height) const;
 
   TGIFHeader header_;
   TGIFImageList frames_;
+  uint64_t pixelsWithoutData_ = 0;
 };
 
 // Registers the picture class for the file extension "GIF".

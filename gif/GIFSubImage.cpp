@@ -9,11 +9,6 @@
 #include "gif/LZWDecoder.h"
 #include "io/MemoryStream.h"
 
-namespace {
-// Frames up to this many pixels are always accepted; larger ones must be backed by data.
-constexpr uint64_t kPixelsWithoutData = 1u << 22;
-}  // namespace
-
 TGIFSubImage::TGIFSubImage(TGIFImage* image) : TGIFItem(image), colorMap_(this), extensions_(this) {}
 
 TGIFSubImage::~TGIFSubImage() { extensions_.Clear(); }
@@ -104,7 +99,8 @@ void TGIFSubImage::Assign(const TGIFSubImage& source) {
 
 void TGIFSubImage::CheckDimensionsAgainstData(TStream& stream) const {
   const uint64_t pixels = uint64_t(Width()) * Height();
-  if (pixels > kPixelsWithoutData && pixels > MaxDecodablePixels(stream.Size() - stream.Position()))
+  const uint64_t decodable = MaxDecodablePixels(stream.Size() - stream.Position());
+  if (pixels > decodable && !(image_ && image_->ClaimPixelsWithoutData(pixels)))
     RaiseGIFError("Image dimensions exceed the image data");
 }
 

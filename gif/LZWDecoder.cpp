@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "gif/GIFException.h"
@@ -192,10 +193,17 @@ void DecodeRows(LZWReader& reader, TGIFSubImage& frame) {
 }  // namespace
 
 uint64_t MaxDecodablePixels(int64_t dataBytes) {
-  // Codes are at least 2 bits; the n-th code after a clear stands for at most n + 1 pixels.
-  const uint64_t codes = uint64_t(std::max<int64_t>(dataBytes, 0)) * 4;
-  const uint64_t growing = std::min<uint64_t>(codes, kMaxCodes);
-  return growing * (growing + 1) / 2 + (codes - growing) * kMaxCodes;
+  // The k-th code after a clear takes at least bit_length(k + 1) bits (at most 12) and
+  // stands for at most k + 1 pixels (at most 4096); clearing again only starts over.
+  int64_t bits = std::max<int64_t>(dataBytes, 0) * 8;
+  uint64_t pixels = 0;
+  for (int k = 0; k < kMaxCodes; ++k) {
+    const int width = std::max(1, static_cast<int>(std::bit_width(unsigned(k + 1))));
+    if (bits < width) return pixels;
+    bits -= width;
+    pixels += k + 1;
+  }
+  return pixels + uint64_t(bits / 12) * kMaxCodes;
 }
 
 void DecodeImageData(TGIFSubImage& frame, TStream& stream) {

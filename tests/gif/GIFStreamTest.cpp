@@ -2,6 +2,7 @@
 
 #include "GIFTestData.h"
 #include "gif/GIFException.h"
+#include "graphics/GraphicFormats.h"
 
 namespace {
 
@@ -197,6 +198,23 @@ TEST(GIFImage, ProgressReportsStartRunningAndEnd) {
   TMemoryStream broken(std::vector<uint8_t>{'G', 'I', 'F'});
   EXPECT_THROW(image.LoadFromStream(broken), GIFException);
   EXPECT_EQ(std::make_pair(2, 0), stages.back());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GIFImage, RegisteredFormatCreatesPicturesThatLoad) {
+  RegisterGIFImageFormat();
+  const TFileFormat* format = TGraphicFormats::FindFileFormat("gif");
+  ASSERT_NE(nullptr, format);
+  EXPECT_EQ("GIF Image", format->Description);
+  std::unique_ptr<TGraphic> picture = format->Create();
+  TMemoryStream stream(TinyGif().Trailer().bytes);
+  picture->LoadFromStream(stream);
+  EXPECT_EQ(2, picture->Width());
+  EXPECT_FALSE(picture->Empty());
+  TGraphicFormats::UnregisterGraphicClass("TGIFImage");
 }
 
 }  // namespace

@@ -98,12 +98,19 @@ TEST(LZWDecoder, ZeroLengthBlockBeforeTheEndWarnsOfUnderRun) {
   EXPECT_EQ(1, result.image->Images().Count());
 }
 
-TEST(LZWDecoder, HugeFrameInATinyFileFailsWithoutAllocating) {
-  for (int size : {65535, 40000}) {
+TEST(LZWDecoder, HugeFramesInATinyFileFailWithoutAllocating) {
+  for (int size : {65535, 40000, 8193}) {
     GifBytes gif;
     gif.Header(size, size, 4).Descriptor(0, 0, size, size).ImageData(2, {{4, 3}, {1, 3}, {5, 3}}).Trailer();
     EXPECT_EQ("Image dimensions exceed the image data", LoadGif(gif.bytes).error) << size;
   }
+  // Many large frames that end early: each alone is acceptable, together they are not.
+  GifBytes many;
+  many.Header(4000, 1000, 4);
+  for (int i = 0; i < 20; ++i) many.Descriptor(0, 0, 4000, 1000).ImageData(2, {{4, 3}, {1, 3}, {5, 3}});
+  const LoadResult result = LoadGif(many.Trailer().bytes);
+  EXPECT_EQ("Image dimensions exceed the image data", result.error);
+  EXPECT_EQ(16, result.image->Images().Count());
 }
 
 TEST(LZWDecoder, InterlacedRowsOfShortFrames) {
