@@ -23,22 +23,31 @@ TErrorDiffusionDitherer::TErrorDiffusionDitherer(int width, TColorLookup& lookup
     rowCount = std::max(rowCount, cell.row + 1);
   }
   for (auto& channel : rows_) channel.assign(rowCount, std::vector<int32_t>(width + 2 * margin_, 0));
+  PointRows();
+}
+
+void TErrorDiffusionDitherer::PointRows() {
+  for (int c = 0; c < 3; ++c) {
+    line_[c].clear();
+    for (auto& row : rows_[c]) line_[c].push_back(row.data() + margin_);
+  }
 }
 
 uint8_t TErrorDiffusionDitherer::Dither(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen,
                                         uint8_t& outBlue) {
-  const int cell = column_ + margin_;
+  const int column = column_;
   const uint8_t in[3] = {red, green, blue};
   int corrected[3];
   for (int c = 0; c < 3; ++c)
-    corrected[c] = std::clamp(in[c] + (rows_[c][0][cell] + divisor_ / 2) / divisor_, 0, 255);
+    corrected[c] = std::clamp(in[c] + (line_[c][0][column] + divisor_ / 2) / divisor_, 0, 255);
   const uint8_t index = lookup_.Lookup(uint8_t(corrected[0]), uint8_t(corrected[1]), uint8_t(corrected[2]), outRed,
                                        outGreen, outBlue);
   const int chosen[3] = {outRed, outGreen, outBlue};
   for (int c = 0; c < 3; ++c) {
     const int error = corrected[c] - chosen[c];
     if (error == 0) continue;
-    for (const TKernelCell& k : kernel_) rows_[c][k.row][cell + k.offset * direction_] += k.weight * error;
+    int32_t* const* rows = line_[c].data();
+    for (const TKernelCell& k : kernel_) rows[k.row][column + k.offset * direction_] += k.weight * error;
   }
   column_ += direction_;
   return index;
@@ -49,6 +58,7 @@ void TErrorDiffusionDitherer::NextLine() {
     std::fill(channel[0].begin(), channel[0].end(), 0);
     std::rotate(channel.begin(), channel.begin() + 1, channel.end());
   }
+  PointRows();
   TDitherEngine::NextLine();
 }
 

@@ -47,8 +47,12 @@ class TErrorDiffusionDitherer : public TDitherEngine {
   void NextLine() override;
 
  private:
-  // Error rows per channel: rows_[channel][row][cell], column c at cell c + margin_.
+  void PointRows();
+
+  // Error rows per channel: rows_[channel][row][cell], column c at cell c + margin_;
+  // line_[channel][row] points at the row's cell of column 0.
   std::array<std::vector<std::vector<int32_t>>, 3> rows_;
+  std::array<std::vector<int32_t*>, 3> line_;
   std::vector<TKernelCell> kernel_;
   int divisor_;
   int margin_;

@@ -1,5 +1,6 @@
 #!/usr/bin/python3
 """Benchmarks the GIF codec beside Pillow and ImageMagick on the same files.
+(ImageMagick's encode figure includes its decode: it has no encode-only command.)
 
 usage: gif_benchmark.py BUILD_DIR   (the native build folder, e.g. build/native)
 
@@ -60,9 +61,18 @@ def main():
             ours[name] = (float(seconds), int(units))
         with Image.open(picture) as p:
             photo = p.convert("RGB")
+        frames = []
+        with Image.open(animation) as a:
+            for i in range(a.n_frames):
+                a.seek(i)
+                frames.append(a.copy())
+        encoded = os.path.join(tmp, "pillow.gif")
         peers = {
             "decode": (best_of_three(lambda: pillow_decode(animation)),
                        best_of_three(lambda: subprocess.run([MAGICK, animation, "null:"], check=True))),
+            "encode-lzw": (best_of_three(lambda: frames[0].save(encoded, save_all=True, append_images=frames[1:],
+                                                                optimize=False, duration=40, loop=0)),
+                           best_of_three(lambda: subprocess.run([MAGICK, animation, os.path.join(tmp, "im.gif")], check=True))),
             "quantize": (best_of_three(lambda: photo.quantize(256, method=Image.Quantize.FASTOCTREE, dither=Image.Dither.NONE)),
                          best_of_three(lambda: subprocess.run([MAGICK, picture, "+dither", "-colors", "256", "null:"], check=True))),
             "quantize-dither": (best_of_three(lambda: photo.quantize(256, method=Image.Quantize.FASTOCTREE,
