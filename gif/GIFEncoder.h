@@ -3,7 +3,6 @@
 #include <memory>
 #include <vector>
 
-#include "gif/GIFItem.h"
 #include "gif/GIFWriter.h"
 #include "io/Stream.h"
 
@@ -30,7 +29,6 @@ class THashTable {
 // data sub-blocks, and the terminator.
 class TGIFEncoder {
  public:
-  explicit TGIFEncoder(TGIFWarning warning) : warning_(std::move(warning)) {}
   virtual ~TGIFEncoder() = default;
 
   void Encode(TStream& stream, int bitsPerPixel, int colorCount, const uint8_t* pixels, bool interlaced, int height,
@@ -63,14 +61,10 @@ class TGIFEncoder {
   uint32_t bucket_ = 0;
   int bitCount_ = 0;
   std::unique_ptr<TGIFWriter> writer_;
-  TGIFWarning warning_;
 };
 
 // Hashed LZW compression (the default).
 class TLZWEncoder : public TGIFEncoder {
- public:
-  using TGIFEncoder::TGIFEncoder;
-
  protected:
   void EmitCode(int code) override;
   void Clear() override;
@@ -83,9 +77,6 @@ class TLZWEncoder : public TGIFEncoder {
 
 // Run-length compression into codes any LZW decoder understands.
 class TRLEEncoder : public TGIFEncoder {
- public:
-  using TGIFEncoder::TGIFEncoder;
-
  protected:
   void Clear() override;
   void Compress() override;

@@ -84,6 +84,14 @@ int TGIFImage::AddFrame(std::unique_ptr<TGIFSubImage> frame) {
   return index;
 }
 
+int TGIFImage::AddFrame(const TGraphic& graphic) {
+  const auto* bitmap = dynamic_cast<const TBitmap*>(&graphic);
+  if (!bitmap) RaiseGIFError("Object type not supported for operation");
+  auto frame = std::make_unique<TGIFSubImage>(this);
+  frame->Assign(*bitmap);
+  return AddFrame(std::move(frame));
+}
+
 TGIFVersion TGIFImage::Version() const {
   TGIFVersion version = TGIFVersion::gvUnknown;
   for (int i = 0; i < frames_.Count() && version != TGIFVersion::gv89a; ++i)

@@ -49,6 +49,9 @@ class TGIFImage : public TGraphic {
   const TGIFImageList& Images() const { return frames_; }
   TGIFGlobalColorMap& GlobalColorMap() { return header_.ColorMap(); }
   int AddFrame(std::unique_ptr<TGIFSubImage> frame);
+  // Converts a graphic into a new frame and appends it; only bitmaps convert, anything
+  // else raises "Object type not supported for operation".
+  int AddFrame(const TGraphic& graphic);
   void Clear();
 
   // The largest version any frame needs (0 without frames).
@@ -67,7 +70,7 @@ class TGIFImage : public TGraphic {
   virtual void ReportWarning(const void* sender, int severity, const std::string& message);
   // Reports progress of a long operation with one of the fixed texts.
   void ReportProgress(TProgressStage stage, int percent, bool redraw, const std::string& message);
-  // Drops the cached palette (the global colour table changed).
+  // Told when the global colour table changes; the picture caches no palette of its own.
   void PaletteChanged() {}
   // Accounts for a frame being loaded whose size its image data cannot fill (a cut or
   // early-ended frame); false once such frames would hold more than a fixed budget, so

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gif/ColorReduction.h"
 #include "gif/GIFEncoder.h"
 #include "gif/GIFException.h"
 #include "gif/GIFImage.h"
@@ -97,6 +98,71 @@ void TGIFSubImage::Assign(const TGIFSubImage& source) {
   extensions_.LoadFromStream(copy);
 }
 
+void TGIFSubImage::Assign(const TBitmap& source) {
+  Clear();
+  if (source.Empty()) return;
+  SetBounds(Left(), Top(), static_cast<uint16_t>(source.Width()), static_cast<uint16_t>(source.Height()));
+  const int bits = BitsOfPixelFormat(source.PixelFormat());
+  std::unique_ptr<TBitmap> reduced;
+  if (bits != 1 && bits != 4 && bits != 8) {
+    const TColorReduction method = image_ ? TColorReduction(image_->ColorReduction) : TColorReduction::rmNetscape;
+    const TDitherMode mode = image_ ? TDitherMode(image_->DitherMode) : TDitherMode::dmNearest;
+    reduced = ReduceBitmapColors(source, method, mode, {}, image_ ? image_->ReductionBits : 8);
+  }
+  const TBitmap& bitmap = reduced ? *reduced : source;
+  if (image_) image_->ReportProgress(TProgressStage::psStarting, 0, false, "Converting...");
+  try {
+    if (BitsOfPixelFormat(bitmap.PixelFormat()) <= 8)
+      ImportRows(bitmap);
+    else
+      ImportTrueColorRows(bitmap);
+  } catch (...) {
+    if (image_) image_->ReportProgress(TProgressStage::psEnding, 0, false, "Converting...");
+    throw;
+  }
+  if (image_) image_->ReportProgress(TProgressStage::psEnding, 100, image_->PaletteModified(), "Converting...");
+}
+
+void TGIFSubImage::ImportRows(const TBitmap& bitmap) {
+  colorMap_.TakePalette(bitmap.PaletteEntries());
+  const int bits = BitsOfPixelFormat(bitmap.PixelFormat());
+  for (int y = 0; y < Height(); ++y) {
+    const uint8_t* in = bitmap.ScanLine(y);
+    uint8_t* out = Scanline(y);
+    for (int x = 0; x < Width(); ++x)
+      out[x] = bits == 8 ? in[x] : bits == 4 ? (in[x / 2] >> (x % 2 ? 0 : 4)) & 15 : (in[x / 8] >> (7 - x % 8)) & 1;
+    if (image_ && y % 32 == 0) image_->ReportProgress(TProgressStage::psRunning, y * 100 / Height(), false, "Converting...");
+  }
+}
+
+void TGIFSubImage::ImportTrueColorRows(const TBitmap& bitmap) {
+  // The last 8 distinct colours, searched from the most recent hit backwards.
+  std::array<TColor, 8> recent{};
+  std::array<uint8_t, 8> recentIndex{};
+  int cached = 0, last = 0;
+  const int step = BitsOfPixelFormat(bitmap.PixelFormat()) / 8;
+  for (int y = 0; y < Height(); ++y) {
+    const uint8_t* in = bitmap.ScanLine(y);
+    uint8_t* out = Scanline(y);
+    for (int x = 0; x < Width(); ++x, in += step) {
+      const TColor color = RGBColor(in[2], in[1], in[0]);
+      int hit = -1;
+      for (int i = 0; i < 8 && hit < 0; ++i) {
+        const int slot = (last - i + 8) % 8;
+        if (slot < cached && recent[slot] == color) hit = slot;
+      }
+      if (hit < 0) {
+        hit = cached < 8 ? cached++ : (last + 1) % 8;
+        recent[hit] = color;
+        recentIndex[hit] = static_cast<uint8_t>(colorMap_.AddUniqueColor(color));
+      }
+      last = hit;
+      out[x] = recentIndex[hit];
+    }
+    if (image_ && y % 32 == 0) image_->ReportProgress(TProgressStage::psRunning, y * 100 / Height(), false, "Converting...");
+  }
+}
+
 void TGIFSubImage::CheckDimensionsAgainstData(TStream& stream) const {
   const uint64_t pixels = uint64_t(Width()) * Height();
   const uint64_t decodable = MaxDecodablePixels(stream.Size() - stream.Position());
@@ -136,13 +202,10 @@ void TGIFSubImage::SaveToStream(TStream& stream) {
   colorMap_.SaveToStream(stream);
   const int bits = local ? BitsPerPixel() : (image_ ? image_->BitsPerPixel() : 8);
   const int colors = local ? colorMap_.Count() : 1 << bits;
-  const TGIFWarning warn = [this](const void* sender, int severity, const std::string& message) {
-    Warning(sender, severity, message);
-  };
   if (image_ && image_->Compression == TGIFCompression::gcRLE)
-    TRLEEncoder(warn).Encode(stream, bits, colors, pixels_.data(), Interlaced(), Height(), Width());
+    TRLEEncoder().Encode(stream, bits, colors, pixels_.data(), Interlaced(), Height(), Width());
   else
-    TLZWEncoder(warn).Encode(stream, bits, colors, pixels_.data(), Interlaced(), Height(), Width());
+    TLZWEncoder().Encode(stream, bits, colors, pixels_.data(), Interlaced(), Height(), Width());
 }
 
 TBitmap TGIFSubImage::RenderBitmap() const {

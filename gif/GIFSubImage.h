@@ -60,12 +60,18 @@ class TGIFSubImage : public TGIFItem {
 
   void Clear();
   void Assign(const TGIFSubImage& source);
-  // Drops the cached palette (the colour table changed).
+  // Takes the size, colours and pixels of a bitmap: 1, 4 and 8-bit bitmaps as they are,
+  // deeper ones through the picture's colour reduction (with reduction method 0 their
+  // colours are collected; more than 256 raise "Color table overflow").
+  void Assign(const TBitmap& source);
+  // Told when the local colour table changes; the frame caches no palette of its own.
   void PaletteChanged() {}
 
  private:
   uint16_t ReadField(int offset) const { return static_cast<uint16_t>(descriptor_[offset] | descriptor_[offset + 1] << 8); }
   void CheckDimensionsAgainstData(TStream& stream) const;
+  void ImportRows(const TBitmap& bitmap);
+  void ImportTrueColorRows(const TBitmap& bitmap);
 
   std::vector<uint8_t> pixels_;
   TGIFLocalColorMap colorMap_;

@@ -19,17 +19,17 @@ std::vector<uint8_t> Encode(TGIFEncoder&& encoder, int bits, int colors, const s
 TEST(GIFEncoder, OnePixelIsClearPixelEnd) {
   // Minimum code size 2 even for two colours; codes 4, 1, 5 at 3 bits.
   const std::vector<uint8_t> expected{2, 2, 0x4C, 0x01, 0};
-  EXPECT_EQ(expected, Encode(TLZWEncoder(nullptr), 1, 2, {1}, 1, 1));
-  EXPECT_EQ(expected, Encode(TRLEEncoder(nullptr), 1, 2, {1}, 1, 1));
+  EXPECT_EQ(expected, Encode(TLZWEncoder(), 1, 2, {1}, 1, 1));
+  EXPECT_EQ(expected, Encode(TRLEEncoder(), 1, 2, {1}, 1, 1));
 }
 
 TEST(GIFEncoder, PixelOutsideTheColorTableIsRefused) {
   for (bool rle : {false, true}) {
     try {
       if (rle)
-        Encode(TRLEEncoder(nullptr), 2, 3, {0, 1, 3, 0}, 4, 1);
+        Encode(TRLEEncoder(), 2, 3, {0, 1, 3, 0}, 4, 1);
       else
-        Encode(TLZWEncoder(nullptr), 2, 3, {0, 1, 3, 0}, 4, 1);
+        Encode(TLZWEncoder(), 2, 3, {0, 1, 3, 0}, 4, 1);
       ADD_FAILURE() << "no error";
     } catch (const GIFException& e) {
       EXPECT_EQ("Color not in color table", e.Message());

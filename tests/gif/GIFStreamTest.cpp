@@ -218,3 +218,46 @@ TEST(GIFImage, RegisteredFormatCreatesPicturesThatLoad) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GIFImage, FramesFromBitmapsOfEveryDepth) {
+  TBitmap source(9, 3, TPixelFormat::pf24bit);
+  const TColor colors[] = {RGBColor(0, 0, 0), RGBColor(255, 255, 255), RGBColor(255, 0, 0), RGBColor(0, 0, 255)};
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 9; ++x) {
+      const TColor c = colors[(x * y) % 2];
+      uint8_t* p = source.ScanLine(y) + x * 3;
+      p[0] = BlueOf(c), p[1] = GreenOf(c), p[2] = RedOf(c);
+    }
+  for (TPixelFormat format : {TPixelFormat::pf1bit, TPixelFormat::pf4bit, TPixelFormat::pf8bit, TPixelFormat::pf24bit,
+                              TPixelFormat::pf32bit}) {
+    TBitmap bitmap;
+    bitmap.Assign(source);
+    bitmap.SetPixelFormat(format);
+    TGIFImage image;
+    image.ColorReduction = 0;  // keep true colours exactly
+    std::vector<std::string> texts;
+    image.OnProgress = [&](TGraphic&, TProgressStage, uint8_t, bool, const TRect&, const std::string& m) { texts.push_back(m); };
+    TGIFSubImage& frame = image.Images()[image.AddFrame(bitmap)];
+    ASSERT_EQ(9, frame.Width());
+    EXPECT_EQ(9, image.Width());
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 9; ++x) EXPECT_EQ(source.PixelColor(x, y), frame.ColorMap().ColorAt(frame.Pixel(x, y))) << int(format);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ("Converting...", texts.front());
+  }
+  TBitmap many(257, 1, TPixelFormat::pf24bit);
+  for (int x = 0; x < 257; ++x) many.ScanLine(0)[x * 3] = uint8_t(x), many.ScanLine(0)[x * 3 + 1] = uint8_t(x >> 8);
+  TGIFImage image;
+  image.ColorReduction = 0;
+  EXPECT_THROW(image.AddFrame(many), GIFException);
+  many.SetWidth(256);
+  EXPECT_EQ(256, image.Images()[image.AddFrame(many)].ColorMap().Count());
+  image.ColorReduction = 6;  // the colour cube
+  many.SetWidth(257);
+  TGIFSubImage& cube = image.Images()[image.AddFrame(many)];
+  EXPECT_EQ(RGBColor(0, 0, 255), cube.ColorMap().ColorAt(cube.Pixel(255, 0)));
+}
+
+}  // namespace

@@ -7,6 +7,10 @@
 // gifraw encode OUT.gif lzw|rle WIDTH HEIGHT PALETTE.rgb [--interlace] FRAME.idx...
 //   Writes a GIF whose global colour table is PALETTE.rgb (red, green, blue triplets)
 //   with one full-size frame per index file.
+// gifraw encode-rgba OUT.gif lzw|rle WIDTH HEIGHT METHOD MODE BITS FRAME.rgba...
+//   Writes a GIF with one full-size frame per RGBA file (alpha is ignored); the
+//   colours are reduced with the reduction method, dithering mode and bits given
+//   (method 0 keeps them exactly, at most 256 per frame).
 // gifraw reduce IN.bmp OUT.bmp METHOD MODE BITS
 //   Reduces the colours of a bitmap (reduction method and dithering mode by number)
 //   and writes the 8-bit result.
@@ -97,6 +101,36 @@ int Encode(int argc, char** argv) {
   return 0;
 }
 
+int EncodeRgba(int argc, char** argv) {
+  if (argc < 10) throw Exception("encode-rgba needs OUT.gif lzw|rle WIDTH HEIGHT METHOD MODE BITS FRAME.rgba...");
+  TGIFImage image;
+  image.OnWarning = Warn;
+  image.Compression = std::string(argv[3]) == "rle" ? TGIFCompression::gcRLE : TGIFCompression::gcLZW;
+  const int width = std::stoi(argv[4]);
+  const int height = std::stoi(argv[5]);
+  image.ColorReduction = static_cast<uint8_t>(std::stoi(argv[6]));
+  image.DitherMode = static_cast<uint8_t>(std::stoi(argv[7]));
+  image.ReductionBits = std::stoi(argv[8]);
+  image.Header().SetWidth(static_cast<uint16_t>(width));
+  image.Header().SetHeight(static_cast<uint16_t>(height));
+  for (int a = 9; a < argc; ++a) {
+    const std::vector<uint8_t> rgba = ReadFile(argv[a]);
+    if (rgba.size() != size_t(width) * height * 4) throw Exception(std::string("Wrong size of ") + argv[a]);
+    TBitmap bitmap(width, height, TPixelFormat::pf24bit);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const uint8_t* in = &rgba[(size_t(y) * width + x) * 4];
+        uint8_t* out = bitmap.ScanLine(y) + x * 3;
+        out[0] = in[2], out[1] = in[1], out[2] = in[0];
+      }
+    image.AddFrame(bitmap);
+  }
+  TMemoryStream out;
+  image.SaveToStream(out);
+  WriteFile(argv[2], out.Memory(), out.Bytes().size());
+  return 0;
+}
+
 int Reduce(char** argv) {
   TBitmap source;
   TMemoryStream in(ReadFile(argv[2]));
@@ -116,9 +150,11 @@ int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "decode" && argc == 4) return Decode(argv[2], argv[3]);
     if (command == "encode") return Encode(argc, argv);
+    if (command == "encode-rgba") return EncodeRgba(argc, argv);
     if (command == "reduce" && argc == 7) return Reduce(argv);
     std::cerr << "usage: gifraw decode IN.gif OUTDIR|-\n"
                  "       gifraw encode OUT.gif lzw|rle WIDTH HEIGHT PALETTE.rgb [--interlace] FRAME.idx...\n"
+                 "       gifraw encode-rgba OUT.gif lzw|rle WIDTH HEIGHT METHOD MODE BITS FRAME.rgba...\n"
                  "       gifraw reduce IN.bmp OUT.bmp METHOD MODE BITS\n";
     return 2;
   } catch (const Exception& e) {

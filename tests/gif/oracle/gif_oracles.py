@@ -221,6 +221,59 @@ class EncodeRoundTrip(unittest.TestCase):
                             self.assertEqual(pixels, raw)
 
 
+class EncodeTrueColor(unittest.TestCase):
+    """True-colour frames imported through the colour reduction, read back by the other codecs."""
+
+    def test_frames_with_few_colors_keep_them_exactly(self):
+        rng = random.Random(17)
+        with tempfile.TemporaryDirectory() as tmp:
+            width, height = 45, 31
+            frames = []
+            for count in (1, 2, 200, 256):
+                colors = [bytes(rng.randrange(256) for _ in range(3)) for _ in range(count)]
+                pixels = [rng.choice(colors) for _ in range(width * height)]
+                pixels[:count] = colors  # every colour occurs
+                frames.append(b"".join(p + b"\xff" for p in pixels))
+                write(f"{tmp}/f{len(frames)}.rgba", frames[-1])
+            for method in ("lzw", "rle"):
+                with self.subTest(method=method):
+                    out = f"{tmp}/{method}.gif"
+                    result = run([GIFRAW, "encode-rgba", out, method, str(width), str(height), "0", "0", "8",
+                                  *[f"{tmp}/f{i + 1}.rgba" for i in range(len(frames))]])
+                    self.assertEqual(0, result.returncode, result.stderr.decode())
+                    self.assertEqual(b"", result.stderr)
+                    for i, expected in enumerate(frames):
+                        self.assertEqual(expected, magick_rgba(out, i), f"frame {i}")
+                    with Image.open(out) as image:
+                        self.assertEqual(expected_rgb(frames[0]), image.convert("RGB").tobytes())
+
+    def test_too_many_colors_without_reduction_fail(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            write(f"{tmp}/f.rgba", b"".join(bytes([i % 256, i // 256, 0, 255]) for i in range(257)))
+            result = run([GIFRAW, "encode-rgba", f"{tmp}/o.gif", "lzw", "257", "1", "0", "0", "8", f"{tmp}/f.rgba"])
+            self.assertEqual(1, result.returncode)
+            self.assertIn(b"Color table overflow", result.stderr)
+
+    def test_reduced_frames_decode_alike_everywhere(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            subprocess.run([MAGICK, "-size", "120x90", "plasma:fractal", "-depth", "8", "rgba:" + f"{tmp}/p.rgba"], check=True)
+            source = Image.frombytes("RGBA", (120, 90), read(f"{tmp}/p.rgba")).convert("RGB")
+            for method, mode in (("7", "0"), ("7", "1"), ("6", "2"), ("8", "5"), ("5", "6")):
+                with self.subTest(method=method, mode=mode):
+                    out = f"{tmp}/o.gif"
+                    result = run([GIFRAW, "encode-rgba", out, "lzw", "120", "90", method, mode, "8", f"{tmp}/p.rgba"])
+                    self.assertEqual(0, result.returncode, result.stderr.decode())
+                    frames, warnings = decode(out, tempfile.mkdtemp(dir=tmp))
+                    self.assertEqual([], warnings)
+                    self.assertEqual(frames[0]["rgba"], magick_rgba(out, 0))
+                    with Image.open(out) as image:
+                        self.assertGreater(psnr(source, image.convert("RGB")), 20)
+
+
+def expected_rgb(rgba):
+    return b"".join(rgba[i:i + 3] for i in range(0, len(rgba), 4))
+
+
 class DamagedFiles(unittest.TestCase):
     """Cut and corrupted files end with a warning or a clean error, never a crash."""
 
