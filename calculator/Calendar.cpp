@@ -9,10 +9,6 @@
 #include "rt/FormatDateTime.h"
 #include "rt/StandardErrors.h"
 
-namespace {
-
-// Days since 30 December 1899 as one increasing scale (-0.75 is 29 December 1899, 06:00),
-// in extended precision.
 long double ToLinear(TDateTime x) {
   const long double day = std::trunc(static_cast<long double>(x));
   return day + std::fabs(x - day);
@@ -22,6 +18,8 @@ TDateTime FromLinear(long double linear) {
   const long double day = std::floor(linear);
   return ComposeDateTime(static_cast<TDateTime>(day), static_cast<TDateTime>(linear - day));
 }
+
+namespace {
 
 TDateTime AddUnits(TDateTime x, int32_t n, long double unitsPerDay) {
   return FromLinear((ToLinear(x) * unitsPerDay + n) / unitsPerDay);

@@ -9,6 +9,11 @@
 // that day. Operations that move a value by a duration work on a linear time scale and
 // convert back to that encoding, so they are right on both sides of day 0.
 
+// Days since 30 December 1899 as one increasing scale (-0.75 is 29 December 1899, 06:00),
+// in extended precision, and back to the value encoding.
+long double ToLinear(TDateTime x);
+TDateTime FromLinear(long double linear);
+
 TDateTime TruncToDate(TDateTime x);
 // x minus its integer part; keeps x's sign.
 TDateTime FracToTime(TDateTime x);

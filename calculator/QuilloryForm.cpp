@@ -123,9 +123,13 @@ void TFrmQuillory::CreateActions() {
   ActionOptions = NewAction(cmOptions, "File", "Options", "Specify the options of Quillory");
 
   ActionAddBasic = NewAction(cmAddBasic, "Calculate", "Add", "");
+  ActionAddBasic->OnExecute = handler(&TFrmQuillory::ActionAddBasicExecute);
   ActionAddAdvanced = NewAction(cmAddAdvanced, "Calculate", "&Add", "");
+  ActionAddAdvanced->OnExecute = handler(&TFrmQuillory::ActionAddAdvancedExecute);
   ActionSubtract = NewAction(cmSubtract, "Calculate", "&Subtract", "");
+  ActionSubtract->OnExecute = handler(&TFrmQuillory::ActionSubtractExecute);
   ActionCompare = NewAction(cmCompare, "Calculate", "&Compare", "");
+  ActionCompare->OnExecute = handler(&TFrmQuillory::ActionCompareExecute);
   ActionAskCalculate = NewAction(cmAskCalculate, "Calculate", "Calculate", "Calculate and show the result.");
   ActionCountCalculate = NewAction(cmCountCalculate, "Calculate", "Count", "");
   ActionAddDaysToCount = NewAction(cmAddDaysToCount, "Calculate", "&Add", "");

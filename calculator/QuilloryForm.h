@@ -139,6 +139,18 @@ class TFrmQuillory : public TForm {
   void HourActionExecute(TComponent* sender);
   void MinuteActionExecute(TComponent* sender);
   void AskComboChange(TComponent* sender);
+  void ActionAddBasicExecute(TComponent* sender);
+  void ActionAddAdvancedExecute(TComponent* sender);
+  void ActionSubtractExecute(TComponent* sender);
+  void ActionCompareExecute(TComponent* sender);
+
+  // Moves the Compare page's start by sign (+1 or -1) times its amounts into the end
+  // pickers and reports it.
+  void ApplyAdvancedDelta(int sign);
+  // Appends the coloured duration report of p and q (in either order) to the pane.
+  void WriteDurationReport(const std::string& formula, TDateTime p, TDateTime q);
+  // x in the system default long date format with the weekday, and its long time format.
+  std::string FormatReportTime(bool withTime, TDateTime x) const;
 
   // The Count page (QuilloryCountPage.cpp).
   void ActionCountCalculateExecute(TComponent* sender);
@@ -177,5 +189,6 @@ class TFrmQuillory : public TForm {
   std::vector<TAction*> ActionsOfCategory(const std::string& category) const;
   void SearchEditor(bool fromStart);
   void ChangeFocusedPickerTime(TComponent* sender, bool hour);
+  void ShowCalculationFailure(const std::exception& e);
   HIMAGELIST tabImages_ = nullptr;
 };

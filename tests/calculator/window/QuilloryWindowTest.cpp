@@ -333,6 +333,133 @@ TEST_F(QuilloryWindowTest, QuickCommandsChangeOnlyTheFocusedPicker) {
   EXPECT_EQ(program.PickerTime(timePicker).wHour, 14);
 }
 
+// The lines of the report pane, read from the running program.
+std::vector<std::string> PaneLines(HWND pane) {
+  std::string text(SendMessageA(pane, WM_GETTEXTLENGTH, 0, 0) + 1, '\0');
+  text.resize(SendMessageA(pane, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data())));
+  std::vector<std::string> lines(1);
+  for (char c : text) {
+    if (c == '\r') lines.emplace_back();
+    else if (c != '\n') lines.back() += c;
+  }
+  return lines;
+}
+
+// A control's text asked of the control itself, as another program's edit boxes keep it.
+std::string ControlText(HWND control) {
+  char text[1024] = {};
+  SendMessageA(control, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+HWND ButtonWithText(HWND window, const std::string& text) {
+  for (HWND button : Descendants(window, "Button"))
+    if (WindowText(button) == text) return button;
+  return nullptr;
+}
+
+// The message box of a failed calculation: its text, after which it is closed.
+std::string TakeWarning(DWORD processId) {
+  for (int i = 0; i < 200; ++i) {
+    for (HWND window : VisibleWindowsOf(processId)) {
+      if (WindowText(window) != "Warning") continue;
+      std::string text;
+      for (HWND label : Descendants(window, "Static"))
+        if (ControlText(label).size() > text.size()) text = ControlText(label);
+      PostMessageA(window, WM_COMMAND, IDOK, 0);
+      for (int j = 0; j < 100 && IsWindow(window); ++j) Sleep(20);
+      return text;
+    }
+    Sleep(20);
+  }
+  return "no warning";
+}
+
+// A user's session on the Basic and Compare pages: fields set through their controls,
+// buttons pressed, the report read back from the pane.
+TEST_F(QuilloryWindowTest, BasicAndCompareWriteTheirReportsAndFailuresChangeNothing) {
+  RunningProgram program(false);
+  ASSERT_NE(program.Window(), nullptr);
+  HWND tabs = program.Find(WC_TABCONTROLA), basic = nullptr, compare = nullptr;
+  for (HWND page = GetWindow(tabs, GW_CHILD); page; page = GetWindow(page, GW_HWNDNEXT))
+    (WindowText(page) == "Basic" ? basic : WindowText(page) == "Compare" ? compare : page) = page;
+  ASSERT_TRUE(basic && compare);
+  // Basic: date, time; Compare: start date, start time, end date, end time.
+  std::vector<HWND> pickers = Descendants(basic, "SysDateTimePick32"), comparePickers = Descendants(compare, "SysDateTimePick32");
+  pickers.insert(pickers.end(), comparePickers.begin(), comparePickers.end());
+  std::vector<HWND> spins = Descendants(compare, "Edit");
+  HWND pane = program.Find("RichEdit20A"), delta = Descendants(basic, "Edit").at(0),
+       unit = Descendants(basic, "ComboBox").at(0);
+  ASSERT_EQ(pickers.size(), 6u);
+  ASSERT_EQ(spins.size(), 7u);
+  ASSERT_EQ(ControlText(delta), "7");
+  const std::vector<HWND> dates{pickers[0], pickers[2], pickers[4]}, times{pickers[1], pickers[3], pickers[5]};
+
+  program.SetPickerTime(dates[0], MakeSystemTime(2024, 1, 31, 0, 0, 0));
+  program.SetPickerTime(times[0], MakeSystemTime(2000, 6, 6, 10, 0, 0));
+  SendMessageA(delta, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("1"));
+  SendMessageA(unit, CB_SETCURSEL, 1, 0);
+  SendMessageA(ButtonWithText(basic, "Add"), BM_CLICK, 0, 0);
+  std::vector<std::string> lines = PaneLines(pane);
+  ASSERT_EQ(lines.size(), 13u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4),
+            (std::vector<std::string>{"Formula: End Time = Start Time + Delta",
+                                      "Start Time: [Wednesday, January 31, 2024 10:00:00 AM] ",
+                                      "End Time:   [Thursday, February 29, 2024 10:00:00 AM] ",
+                                      "The duration(delta) is [29] days, [0] hours, [0] minutes and [0] seconds."}));
+  EXPECT_EQ(lines[11], "Day 28th: 1, Day 29th: 1, Day 30th: 0, Day 31th: 1");
+
+  // Compare with the later moment as the start; Add then reaches it again from the earlier.
+  program.SetPickerTime(dates[1], MakeSystemTime(2025, 3, 10, 0, 0, 0));
+  program.SetPickerTime(times[1], MakeSystemTime(2000, 1, 1, 14, 45, 30));
+  program.SetPickerTime(dates[2], MakeSystemTime(2023, 1, 15, 0, 0, 0));
+  program.SetPickerTime(times[2], MakeSystemTime(2000, 1, 1, 8, 30, 15));
+  SendMessageA(ButtonWithText(compare, "&Compare"), BM_CLICK, 0, 0);
+  std::vector<std::string> spinTexts;
+  for (HWND spin : spins) spinTexts.push_back(ControlText(spin));
+  EXPECT_EQ(spinTexts, (std::vector<std::string>{"0", "0", "0", "785", "6", "15", "15"}));
+  lines = PaneLines(pane);
+  ASSERT_EQ(lines.size(), 26u);
+  EXPECT_EQ(lines[13], "Formula: Delta = End Time - Start Time");
+  EXPECT_EQ(lines[14], "Start Time: [Sunday, January 15, 2023 8:30:15 AM] ");
+  EXPECT_EQ(lines[25], "-----------------------------------------------------------------");
+
+  program.SetPickerTime(dates[1], MakeSystemTime(2023, 1, 15, 0, 0, 0));
+  program.SetPickerTime(times[1], MakeSystemTime(2000, 1, 1, 8, 30, 15));
+  SendMessageA(ButtonWithText(compare, "&Add"), BM_CLICK, 0, 0);
+  SYSTEMTIME endDate = program.PickerTime(dates[2]), endTime = program.PickerTime(times[2]);
+  EXPECT_EQ((std::vector<int>{endDate.wYear, endDate.wMonth, endDate.wDay, endTime.wHour, endTime.wMinute,
+                              endTime.wSecond}),
+            (std::vector<int>{2025, 3, 10, 14, 45, 30}));
+  const size_t reportLines = PaneLines(pane).size();
+
+  // Too many years, and a sign change that overflows: the warning, and nothing else changes.
+  struct Failure {
+    HWND field;
+    const char* value;
+    HWND page;
+    const char* button;
+    const char* reason;
+  };
+  const Failure failures[] = {
+      {spins[0], "8000", compare, "&Subtract", "Invalid argument to date encode"},
+      {spins[0], "-2147483648", compare, "&Subtract", "Integer overflow"},
+      {delta, "8000", basic, "Add", "Invalid argument to date encode"},
+  };
+  SendMessageA(unit, CB_SETCURSEL, 0, 0);
+  for (const Failure& f : failures) {
+    SendMessageA(f.field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(f.value));
+    PostMessageA(ButtonWithText(f.page, f.button), BM_CLICK, 0, 0);
+    EXPECT_EQ(TakeWarning(program.ProcessId()),
+              std::string("Fail to calculate!\r\nReason: ") + f.reason +
+                  "\r\n\r\nPlease enter a smaller value to try.\r\n\r\nPlease take corrective actions and try again! ")
+        << f.value;
+    EXPECT_EQ(PaneLines(pane).size(), reportLines);
+    SYSTEMTIME after = program.PickerTime(dates[2]);
+    EXPECT_EQ((std::vector<int>{after.wYear, after.wMonth, after.wDay}), (std::vector<int>{2025, 3, 10}));
+  }
+}
+
 TEST_F(QuilloryWindowTest, RightClickOnAPickerOrThePaneOpensItsPopupMenu) {
   RunningProgram program(false);
   ASSERT_NE(program.Window(), nullptr);

@@ -1,0 +1,76 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "Calendar.h"
+#include "DurationReport.h"
+#include "ProgramKeys.h"
+#include "QuilloryForm.h"
+
+namespace {
+
+TDateTime At(int year, int month, int day, int hour = 0, int minute = 0) {
+  return ComposeDateTime(MakeDate(year, month, day), MakeTime(hour, minute, 0, 0));
+}
+
+class DurationReportPaneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RemoveProgramKeys();
+    form_ = TForm::Create<TFrmQuillory>(nullptr);
+    form_->Editor->Clear();
+  }
+  void TearDown() override {
+    form_.reset();
+    RemoveProgramKeys();
+  }
+  TForm::Ptr<TFrmQuillory> form_;
+};
+
+// Each block keeps the colour and underline it was added with; the first block takes the
+// pane's attributes as they were, and the caret ends after the closing line.
+TEST_F(DurationReportPaneTest, CompareAppendsTheBlocksInTheirColours) {
+  TFrmQuillory& form = *form_;
+  TRichEdit& pane = *form.Editor;
+  form.DateTimePickerDateStart->SetDateTime(At(2024, 1, 8, 12));
+  form.DateTimePickerTimeStart->SetDateTime(At(2024, 1, 8, 12));
+  form.DateTimePickerDateEnd->SetDateTime(At(2024, 1, 1, 10));
+  form.DateTimePickerTimeEnd->SetDateTime(At(2024, 1, 1, 10));
+  const TColor plain = pane.SelAttributes().Color();
+  ASSERT_TRUE(form.ActionCompare->Execute());
+
+  EXPECT_EQ(pane.SelStart(), pane.TextLength());
+  EXPECT_EQ(pane.Lines()[0], "Formula: Delta = End Time - Start Time");
+  struct Block {
+    const char* text;
+    TColor color;
+    bool underlined;
+  };
+  const Block blocks[] = {
+      {"Formula:", plain, false},
+      {"Seconds: 612,000", ReportConversionsColor, false},
+      {"Sunday: 1, Monday: 1", ReportWeekdayColor, false},
+      {"Weekday: 5, Weekend day: 2", ReportWeekdayColor, true},
+      {"Jan: 1", ReportMonthColor, false},
+      {"-----", ReportMonthColor, false},
+  };
+  for (const Block& block : blocks) {
+    const int at = pane.FindText(block.text, 0, pane.TextLength(), stMatchCase);
+    ASSERT_GE(at, 0) << block.text;
+    pane.SetSelStart(at);
+    pane.SetSelLength(static_cast<int>(std::strlen(block.text)));
+    EXPECT_EQ(pane.SelAttributes().Color(), block.color) << block.text;
+    EXPECT_EQ((pane.SelAttributes().Style() & fsUnderline) != 0, block.underlined) << block.text;
+  }
+
+  // The later moment is reached from the earlier one by the delta Compare leaves behind.
+  const TSpinEdit* spins[] = {form.SpinEditYear, form.SpinEditMonth,  form.SpinEditWeek,  form.SpinEditDay,
+                              form.SpinEditHour, form.SpinEditMinute, form.SpinEditSecond};
+  std::vector<int32_t> values;
+  for (const TSpinEdit* spin : spins) values.push_back(spin->Value());
+  EXPECT_EQ(values, (std::vector<int32_t>{0, 0, 0, 7, 2, 0, 0}));
+}
+
+}  // namespace
