@@ -1,5 +1,6 @@
 #include "DayCountReport.h"
 
+#include "DurationReport.h"
 #include "rt/Format.h"
 #include "rt/FormatDateTime.h"
 
@@ -35,13 +36,13 @@ std::vector<TReportBlock> DayCountReportBlocks(const TDayCount& count, TDateTime
       {Format(format, {formatDate(startIn), formatDate(endIn), count.days})},
       {Format("Sunday: %d, Monday: %d, Tuesday: %d, Wednesday: %d, Thursday: %d, Friday: %d, Saturday: %d ",
               {w[0], w[1], w[2], w[3], w[4], w[5], w[6]}),
-       true, 0xFF0000},
-      {Format("Weekday: %d, Weekend day: %d \r\n", {count.WeekdayTotal(), count.WeekendTotal()}), true, 0xFF0000,
+       true, ReportWeekdayColor},
+      {Format("Weekday: %d, Weekend day: %d \r\n", {count.WeekdayTotal(), count.WeekendTotal()}), true, ReportWeekdayColor,
        U::Add},
       {Format("The holiday(s) have been skipped: %s \r\nTotal [%d] holiday(s) have been skipped. Total [%d] other "
               "day(s) have been skipped. The number of left day(s) is [%d].\r\n",
               {holidayText, count.HolidayTotal(), count.SkippedTotal(), count.DaysLeft()}) +
            std::string(65, '-'),
-       true, 0x808000, U::Remove},
+       true, ReportCountLastBlockColor, U::Remove},
   };
 }

@@ -8,9 +8,7 @@
 #include "HolidayFile.h"
 #include "HolidayManagementForm.h"
 #include "QuilloryForm.h"
-#include "ReportFormats.h"
 #include "rt/Format.h"
-#include "rt/FormatDateTime.h"
 
 namespace {
 
@@ -25,8 +23,6 @@ class THourGlass {
  private:
   HCURSOR previous_;
 };
-
-std::string LongDateText(TDateTime x) { return FormatDateTime(LongDateFormatWithWeekday(), x); }
 
 }  // namespace
 
@@ -58,13 +54,13 @@ int32_t TFrmQuillory::CountDays(bool report, TDateTime startIn, TDateTime endIn)
     const TDayCount count = ::CountDays(startIn, endIn, options);
     if (report) {
       if (options.skipHolidays) AddReportBlocks(HolidayListBlocks(count));
-      AddReportBlocks(DayCountReportBlocks(count, startIn, endIn, options, LongDateText));
+      AddReportBlocks(DayCountReportBlocks(count, startIn, endIn, options,
+                                           [this](TDateTime d) { return FormatReportTime(false, d); }));
       Editor->ScrollToCaret();
     }
     return count.DaysLeft();
   } catch (const std::exception& e) {
-    std::string text;
-    CommShowException(e, "Fail to calculate!", "Please enter a smaller value to try.", text, true);
+    ShowCalculationFailure(e);
     return 0;
   }
 }
@@ -100,8 +96,8 @@ void TFrmQuillory::ActionAddDaysToCountExecute(TComponent*) {
   DateTimePickerListEnd->SetDateTime(start + result.span);
   Editor->Lines().Add(Format("Add days to count[%d] to the start date[%s], and get the end date[%s], which has "
                              "skipped the week days and holidays you specified.",
-                             {SpinEditDaysToCount->Value(), LongDateText(start),
-                              LongDateText(DateTimePickerListEnd->DateTime())}));
+                             {SpinEditDaysToCount->Value(), FormatReportTime(false, start),
+                              FormatReportTime(false, DateTimePickerListEnd->DateTime())}));
 }
 
 void TFrmQuillory::ActionSubtractDaysToCountExecute(TComponent*) {
@@ -112,8 +108,8 @@ void TFrmQuillory::ActionSubtractDaysToCountExecute(TComponent*) {
   DateTimePickerListStart->SetDateTime(end - result.span);
   Editor->Lines().Add(Format("Subtract days to count[%d] from the end date[%s], and get the start date[%s], which "
                              "has skipped the week days and holidays you specified.",
-                             {SpinEditDaysToCount->Value(), LongDateText(end),
-                              LongDateText(DateTimePickerListStart->DateTime())}));
+                             {SpinEditDaysToCount->Value(), FormatReportTime(false, end),
+                              FormatReportTime(false, DateTimePickerListStart->DateTime())}));
 }
 
 void TFrmQuillory::ActionHolidaysExecute(TComponent*) {
