@@ -125,6 +125,25 @@ TEST_F(HolidayDialogsTest, GridListsTheHolidaysAndCopiesThemAsTabSeparatedLines)
   EXPECT_EQ(dialog->NextSectionName(), "Holiday 1");
 }
 
+TEST_F(HolidayDialogsTest, EnterInTheGridAddsToAnEmptyListAndEditsOtherwise) {
+  auto dialog = TForm::Create<TFrmHolidayManagement>(nullptr);
+  const struct {
+    const char* file;
+    const char* opened;
+  } cases[] = {
+      {"[Holiday 1]\r\nHolidayName=New Year\r\n", "Edit Holiday Entry"},
+      {"", "New Holiday Entry"},
+  };
+  for (const auto& c : cases) {
+    WriteAll(HolidayIniPath(), c.file);
+    dialog->RefreshGrid();
+    TBoxAnswer entry(c.opened, WM_CLOSE);
+    TBoxAnswer unsaved("Confirm", IDNO, 1500);
+    SendMessageA(dialog->StringGridMain->Handle(), WM_CHAR, VK_RETURN, 0);
+    EXPECT_TRUE(entry.Answered()) << c.opened;
+  }
+}
+
 TEST_F(HolidayDialogsTest, NewEntryNeedsANameAndAsksBeforeClosingUnsaved) {
   const std::string before = ReadAll(HolidayIniPath());
   auto entry = Entry(TFrmHolidayEntry::NewEntryTag, "Holiday 2");
