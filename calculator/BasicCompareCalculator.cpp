@@ -1,6 +1,5 @@
 #include "BasicCompareCalculator.h"
 
-#include <cmath>
 
 #include "Calendar.h"
 #include "DurationReport.h"
@@ -26,8 +25,7 @@ TDateTime ApplyAdvancedDelta(TDateTime start, const TAdvancedDelta& delta, int s
   x = AddDays(x, CheckedMultiply(sign, delta.Days));
   x = AddHours(x, CheckedMultiply(sign, delta.Hours));
   x = AddMinutes(x, CheckedMultiply(sign, delta.Minutes));
-  x = AddSeconds(x, CheckedMultiply(sign, delta.Seconds));
-  return FromLinear(std::round(ToLinear(x) * MillisecondsPerDay) / MillisecondsPerDay);
+  return CalendarMoment(AddSeconds(x, CheckedMultiply(sign, delta.Seconds)));
 }
 
 TAdvancedDelta CompareDelta(TDateTime p, TDateTime q) {

@@ -16,7 +16,8 @@ struct TAdvancedDelta {
 
 // start moved by sign (+1 or -1) times each amount, years first and seconds last, so that
 // 31 January + 1 month + 1 day is 1 March in a leap year. The sign change raises
-// EIntOverflow for the most negative amount. The result is rounded to the millisecond.
+// EIntOverflow for the most negative amount. The result is rounded to the millisecond; one
+// outside the calendar raises EConvertError.
 TDateTime ApplyAdvancedDelta(TDateTime start, const TAdvancedDelta& delta, int sign);
 
 // The days, hours, minutes and seconds from the earlier to the later of two moments, which

@@ -14,11 +14,13 @@ namespace {
 
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0); }
 
-// Linear milliseconds of a moment, which must lie in the calendar also after rounding.
-int64_t CalendarMilliseconds(long double linear) {
-  const long double first = EncodeDate(1, 1, 1), end = EncodeDate(9999, 12, 31) + 1;
-  const long double ms = std::round(linear * MillisecondsPerDay);
-  if (!(ms >= first * MillisecondsPerDay && ms < end * MillisecondsPerDay))
+long double RoundedMilliseconds(long double days) { return std::round(days * MillisecondsPerDay); }
+
+// Whole milliseconds on the linear scale of a moment that must lie in the calendar.
+int64_t CalendarMilliseconds(long double ms) {
+  static const long double first = EncodeDate(1, 1, 1) * MillisecondsPerDay,
+                           end = (EncodeDate(9999, 12, 31) + 1) * MillisecondsPerDay;
+  if (!(ms >= first && ms < end))
     throw EConvertError("Date-time value out of range (1 January 0001 to 31 December 9999)");
   return static_cast<int64_t>(ms);
 }
@@ -66,12 +68,13 @@ void CountMonthEnds(TCalendarCounts& counts) {
 
 }  // namespace
 
+TDateTime CalendarMoment(TDateTime x) { return FromMilliseconds(CalendarMilliseconds(RoundedMilliseconds(ToLinear(x)))); }
+
 TDuration::TDuration(TDateTime p, TDateTime q) {
   long double first = ToLinear(p), second = ToLinear(q);
   if (second < first) std::swap(first, second);
-  startMs_ = CalendarMilliseconds(first);
-  milliseconds_ = static_cast<int64_t>(std::round((second - first) * MillisecondsPerDay));
-  CalendarMilliseconds(static_cast<long double>(startMs_ + milliseconds_) / MillisecondsPerDay);
+  startMs_ = CalendarMilliseconds(RoundedMilliseconds(first));
+  milliseconds_ = CalendarMilliseconds(startMs_ + RoundedMilliseconds(second - first)) - startMs_;
 }
 
 TDateTime TDuration::Start() const { return FromMilliseconds(startMs_); }

@@ -13,6 +13,10 @@ constexpr uint32_t ReportCountLastBlockColor = 0x808000;
 
 constexpr int64_t MillisecondsPerDay = 86400000;
 
+// x rounded to the millisecond on the linear time scale; EConvertError outside 1 January
+// 0001 .. 31 December 9999.
+TDateTime CalendarMoment(TDateTime x);
+
 // The span between two moments in either order, measured on the linear time scale with its
 // length rounded to the millisecond once, so that every figure drawn from it agrees: a span
 // a hair under a whole day reads as that whole day.

@@ -468,7 +468,7 @@ void TFrmQuillory::ChangeFocusedPickerTime(TComponent* sender, bool hour) {
   int hours, minutes, seconds, milliseconds;
   SplitTime(value, hours, minutes, seconds, milliseconds);
   (hour ? hours : minutes) = sender->Tag;
-  picker->SetDateTime(TruncToDate(value) + MakeTime(hours, minutes, seconds, milliseconds));
+  picker->SetDateTime(ComposeDateTime(value, MakeTime(hours, minutes, seconds, milliseconds)));
 }
 
 void TFrmQuillory::HourActionExecute(TComponent* sender) { ChangeFocusedPickerTime(sender, true); }

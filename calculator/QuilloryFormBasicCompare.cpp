@@ -67,7 +67,6 @@ void TFrmQuillory::ApplyAdvancedDelta(int sign) {
                                SpinEditDay->Value(),  SpinEditHour->Value(),   SpinEditMinute->Value(),
                                SpinEditSecond->Value()};
     const TDateTime end = ::ApplyAdvancedDelta(start, delta, sign);
-    TDuration(start, end);  // an end outside the calendar fails before the pickers change
     DateTimePickerDateEnd->SetDateTime(end);
     DateTimePickerTimeEnd->SetDateTime(end);
     WriteDurationReport(sign > 0 ? kAddFormula : kSubtractFormula, end, start);

@@ -6,6 +6,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "BasicCompareCalculator.h"
@@ -178,6 +179,28 @@ TEST(DurationReportTest, SpanAHairUnderWholeDaysCountsTheWholeDays) {
             (std::array<int32_t, 4>{1, 1, 1, 1}));
 }
 
+// Weekdays count the dates from the start's up to the end's, whatever the times of day: an
+// end earlier in its day than the start loses no whole week.
+TEST(DurationReportTest, WeekdaysCountTheDatesUpToTheEndsDate) {
+  struct Case {
+    TDateTime start, end;
+    std::array<int32_t, 7> weekdays;
+  };
+  const Case cases[] = {
+      {At(2024, 1, 1), At(2024, 1, 8), {1, 1, 1, 1, 1, 1, 1}},
+      {At(2024, 1, 1, 10), At(2024, 1, 8, 12), {1, 1, 1, 1, 1, 1, 1}},
+      {At(2024, 1, 1, 10), At(2024, 1, 8, 9), {1, 1, 1, 1, 1, 1, 1}},
+      {At(2024, 1, 1, 10), At(2024, 1, 7, 9), {0, 1, 1, 1, 1, 1, 1}},
+      {At(2024, 1, 1, 10), At(2024, 1, 15, 9), {2, 2, 2, 2, 2, 2, 2}},
+  };
+  for (const Case& c : cases) {
+    const TCalendarCounts counts = CountCalendar(TDuration(c.start, c.end));
+    EXPECT_EQ(counts.Weekdays, c.weekdays) << c.end;
+    EXPECT_EQ(counts.WeekdayTotal, c.weekdays[1] + c.weekdays[2] + c.weekdays[3] + c.weekdays[4] + c.weekdays[5]);
+    EXPECT_EQ(counts.WeekendTotal, c.weekdays[0] + c.weekdays[6]);
+  }
+}
+
 TEST(DurationReportTest, MomentsOutsideTheCalendarFail) {
   EXPECT_THROW(DurationReportBlocks(kAdd, AddDays(At(9999, 12, 31), 1), At(9999, 12, 31), kDateFormat, kTimeFormat),
                EConvertError);
@@ -209,6 +232,8 @@ TEST(BasicCompareCalculatorTest, BasicUnitsAndAdvancedDeltas) {
 TEST(BasicCompareCalculatorTest, FailuresOfTheAmounts) {
   EXPECT_THROW(ApplyAdvancedDelta(At(2024, 1, 1), {.Years = INT32_MIN}, -1), EIntOverflow);
   EXPECT_THROW(AddBasicDelta(At(2008, 7, 1), 0, 8000), EConvertError);
+  EXPECT_THROW(ApplyAdvancedDelta(At(9999, 12, 31, 12), {.Hours = 12}, +1), EConvertError);
+  EXPECT_THROW(ApplyAdvancedDelta(At(1, 1, 1), {.Seconds = 1}, -1), EConvertError);
 }
 
 TEST(BasicCompareCalculatorTest, CompareGivesTheDeltaThatAddsBackInEitherOrder) {

@@ -73,4 +73,17 @@ TEST_F(DurationReportPaneTest, CompareAppendsTheBlocksInTheirColours) {
   EXPECT_EQ(values, (std::vector<int32_t>{0, 0, 0, 7, 2, 0, 0}));
 }
 
+// The date picker gives the date and the time picker the time of day, also before 1900
+// where the stored value carries the time away from zero.
+TEST_F(DurationReportPaneTest, BasicJoinsTheDateOfOnePickerWithTheTimeOfTheOther) {
+  TFrmQuillory& form = *form_;
+  form.DateTimePickerDateBasic->SetDateTime(At(1800, 1, 1, 23));
+  form.DateTimePickerTimeBasic->SetDateTime(At(2000, 6, 6, 6));
+  form.SpinEditDelta->SetValue(-12);
+  form.ComboBoxUnit->SetItemIndex(4);
+  ASSERT_TRUE(form.ActionAddBasic->Execute());
+  EXPECT_EQ(form.Editor->Lines()[1], "Start Time: [Tuesday, December 31, 1799 6:00:00 PM] ");
+  EXPECT_EQ(form.Editor->Lines()[2], "End Time:   [Wednesday, January 1, 1800 6:00:00 AM] ");
+}
+
 }  // namespace

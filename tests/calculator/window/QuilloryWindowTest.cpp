@@ -303,6 +303,7 @@ TEST_F(QuilloryWindowTest, QuickCommandsChangeOnlyTheFocusedPicker) {
       {timePicker, MakeSystemTime(2024, 3, 5, 14, 37, 12), cmHour1 + 4, 5, 37, 12},
       {datePicker, MakeSystemTime(2024, 3, 5, 10, 20, 30), cmHour1 + 4, 5, 20, 30},
       {timePicker, MakeSystemTime(2024, 3, 5, 14, 37, 12), cmMinute1 + 2, 14, 30, 12},
+      {datePicker, MakeSystemTime(1800, 1, 1, 10, 20, 30), cmHour1 + 5, 6, 20, 30},
   };
   for (const Case& c : cases) {
     SYSTEMTIME untouched = MakeSystemTime(2020, 1, 2, 3, 4, 5);
@@ -312,7 +313,7 @@ TEST_F(QuilloryWindowTest, QuickCommandsChangeOnlyTheFocusedPicker) {
     program.Command(c.command);
     SYSTEMTIME after = program.PickerTime(c.picker);
     EXPECT_EQ((std::vector<int>{after.wYear, after.wMonth, after.wDay, after.wHour, after.wMinute, after.wSecond}),
-              (std::vector<int>{2024, 3, 5, c.hour, c.minute, c.second}))
+              (std::vector<int>{c.before.wYear, c.before.wMonth, c.before.wDay, c.hour, c.minute, c.second}))
         << "command " << c.command;
     SYSTEMTIME other = program.PickerTime(otherPicker);
     EXPECT_EQ((std::vector<int>{other.wYear, other.wHour}), (std::vector<int>{2020, 3}));
