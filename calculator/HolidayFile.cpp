@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <charconv>
+#include <limits>
 
 #include "ProgramPaths.h"
 #include "io/StringList.h"
@@ -60,7 +61,7 @@ class TSectionReader {
   const std::string& section_;
 };
 
-constexpr int32_t MaxInt = 0x7FFFFFFF, MinInt = -MaxInt - 1;
+constexpr int32_t MinInt = std::numeric_limits<int32_t>::min(), MaxInt = std::numeric_limits<int32_t>::max();
 
 }  // namespace
 
