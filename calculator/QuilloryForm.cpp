@@ -110,7 +110,9 @@ void TFrmQuillory::CreateActions() {
   ActionPrintSetup = NewAction(cmPrintSetup, "File", "Print Set&up...", "Print Setup");
   ActionPrintSetup->OnExecute = handler(&TFrmQuillory::ActionPrintSetupExecute);
   ActionHolidays = NewAction(cmHolidays, "File", "Holidays...", "Show the Holidays Management dialog.");
+  ActionHolidays->OnExecute = handler(&TFrmQuillory::ActionHolidaysExecute);
   ActionHolidays1 = NewAction(cmHolidays1, "File", "...", "Show the Holidays Management dialog.");
+  ActionHolidays1->OnExecute = handler(&TFrmQuillory::ActionHolidaysExecute);
   ActionAbout = NewAction(cmAbout, "Help", "About...", "Show About dialog");
   ActionMail = NewAction(cmMail, "Help", "Mail...", "Any ideas, write to author.");
   ActionMail->OnExecute = handler(&TFrmQuillory::ActionMailExecute);
@@ -132,6 +134,9 @@ void TFrmQuillory::CreateActions() {
   ActionCountCalculate = NewAction(cmCountCalculate, "Calculate", "Count", "");
   ActionAddDaysToCount = NewAction(cmAddDaysToCount, "Calculate", "&Add", "");
   ActionSubtractDaysToCount = NewAction(cmSubtractDaysToCount, "Calculate", "&Subtract", "");
+  ActionCountCalculate->OnExecute = handler(&TFrmQuillory::ActionCountCalculateExecute);
+  ActionAddDaysToCount->OnExecute = handler(&TFrmQuillory::ActionAddDaysToCountExecute);
+  ActionSubtractDaysToCount->OnExecute = handler(&TFrmQuillory::ActionSubtractDaysToCountExecute);
 
   // The pane's editing commands act on it only while it has the focus, so that their
   // shortcuts stay with the other controls otherwise.

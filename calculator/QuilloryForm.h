@@ -1,4 +1,6 @@
 #pragma once
+#include "DayCount.h"
+#include "DayCountReport.h"
 #include "rt/DateTime.h"
 #include "ui/Action.h"
 #include "ui/Button.h"
@@ -149,6 +151,18 @@ class TFrmQuillory : public TForm {
   void WriteDurationReport(const std::string& formula, TDateTime p, TDateTime q);
   // x in the system default long date format with the weekday, and its long time format.
   std::string FormatReportTime(bool withTime, TDateTime x) const;
+
+  // The Count page (QuilloryCountPage.cpp).
+  void ActionCountCalculateExecute(TComponent* sender);
+  void ActionAddDaysToCountExecute(TComponent* sender);
+  void ActionSubtractDaysToCountExecute(TComponent* sender);
+  void ActionHolidaysExecute(TComponent* sender);
+  // The days of startIn..endIn left by the page's choices, with the Count report when
+  // asked; a failure is shown and counts 0.
+  int32_t CountDays(bool report, TDateTime startIn, TDateTime endIn);
+  TDaySearchResult FindDaysToCountDate(bool forward, TDateTime start, TDateTime end);
+  TDayCountOptions CountOptions() const;
+  void AddReportBlocks(const std::vector<TReportBlock>& blocks);
 
   // Puts x into the focused control when it is a date-time picker.
   void SetFocusedPicker(TDateTime x);

@@ -139,6 +139,7 @@ class RunningProgram {
   }
 
   HWND Window() const { return window_; }
+  const std::string& Base() const { return base_; }
   DWORD ProcessId() const { return process_.dwProcessId; }
 
   // Closes the window as its close box does; true when the program then ended.
@@ -516,3 +517,158 @@ TEST_F(QuilloryWindowTest, ResizeKeepsThePaneBetweenPagesAndStatusBar) {
 }
 
 }  // namespace
+
+namespace {
+
+HWND WaitForWindow(DWORD processId, const std::string& caption) {
+  for (int i = 0; i < 200; ++i) {
+    for (HWND window : VisibleWindowsOf(processId))
+      if (WindowText(window) == caption) return window;
+    Sleep(50);
+  }
+  return nullptr;
+}
+
+bool WaitUntilGone(HWND window) {
+  for (int i = 0; i < 200 && IsWindow(window) && IsWindowVisible(window); ++i) Sleep(50);
+  return !IsWindow(window) || !IsWindowVisible(window);
+}
+
+HWND ChildWithText(HWND parent, const std::string& className, const std::string& text) {
+  for (HWND child : Descendants(parent, className))
+    if (WindowText(child) == text) return child;
+  return nullptr;
+}
+
+std::string LongText(HWND window) {
+  std::string text(SendMessageA(window, WM_GETTEXTLENGTH, 0, 0) + 1, '\0');
+  text.resize(SendMessageA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data())));
+  std::erase(text, '\n');
+  return text;
+}
+
+std::string FileText(const std::string& path) {
+  std::string text;
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) return text;
+  char buffer[4096];
+  DWORD read = 0;
+  while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read) text.append(buffer, read);
+  CloseHandle(file);
+  return text;
+}
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+}  // namespace
+
+TEST_F(QuilloryWindowTest, HolidaysAreManagedInTheirDialogsAndSkippedByTheCountPage) {
+  RunningProgram program(false);
+  ASSERT_TRUE(program.Window());
+  const std::string config = program.Base() + "Config", file = config + "\\Holiday.INI";
+  CreateDirectoryA(config.c_str(), nullptr);
+  ASSERT_TRUE(CopyFileA(QUILLORY_FIXTURES "\\Holiday.INI", file.c_str(), FALSE));
+  const DWORD id = program.ProcessId();
+
+  // A new entry, "The Last Friday of November", goes to the free section number 2.
+  PostMessageA(program.Window(), WM_COMMAND, cmHolidays, 0);
+  HWND management = WaitForWindow(id, "Holiday Management");
+  ASSERT_TRUE(management);
+  PostMessageA(ChildWithText(management, "Button", "&Add..."), BM_CLICK, 0, 0);
+  HWND entry = WaitForWindow(id, "New Holiday Entry");
+  ASSERT_TRUE(entry);
+  SendMessageA(Descendants(entry, "Edit").at(0), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Thanks"));
+  SendMessageA(ChildWithText(entry, "Button", "The"), BM_CLICK, 0, 0);
+  const std::vector<HWND> combos = Descendants(entry, "ComboBox");
+  ASSERT_EQ(combos.size(), 4u);
+  SendMessageA(combos[1], CB_SETCURSEL, 4, 0);
+  SendMessageA(combos[2], CB_SETCURSEL, 8, 0);
+  SendMessageA(combos[3], CB_SETCURSEL, 10, 0);
+  PostMessageA(ChildWithText(entry, "Button", "Ok"), BM_CLICK, 0, 0);
+  ASSERT_TRUE(WaitUntilGone(entry));
+
+  // Deleting asks first; the first row, "Holiday 1", goes.
+  PostMessageA(ChildWithText(management, "Button", "&Del"), BM_CLICK, 0, 0);
+  HWND confirm = WaitForWindow(id, "Confirm");
+  ASSERT_TRUE(confirm);
+  PostMessageA(confirm, WM_COMMAND, IDYES, 0);
+  ASSERT_TRUE(WaitUntilGone(confirm));
+  PostMessageA(ChildWithText(management, "Button", "&Close"), BM_CLICK, 0, 0);
+  ASSERT_TRUE(WaitUntilGone(management));
+  EXPECT_EQ(FileText(file),
+            "[Options]\r\nKeep=this section\r\n"
+            "[Holiday 3]\r\nHolidayName=Labour Day\r\nHolidayEnabled=1\r\nHolidayType=3\r\nInstance=0\r\nWeekMask=4\r\n"
+            "MonthOfYear=8\r\nHolidayRPDesc=The First Monday of September\r\n"
+            "[Holiday 2]\r\nHolidayName=Thanks\r\nHolidayEnabled=1\r\nHolidayType=3\r\nInstance=4\r\nWeekMask=8\r\n"
+            "MonthOfYear=10\r\nHolidayRPDesc=The Last Friday of November\r\n");
+
+  // Friday 1 November to Monday 2 December 2024, both included, without weekends and
+  // holidays: 32 days, 10 weekend days and 29 November.
+  HWND countPage = GetParent(GetParent(ChildWithText(program.Window(), "Button", "Saturdays")));
+  const std::vector<HWND> pickers = Descendants(countPage, "SysDateTimePick32");
+  ASSERT_EQ(pickers.size(), 2u);
+  HWND start = pickers[0], end = pickers[1];
+  program.SetPickerTime(start, MakeSystemTime(2024, 11, 1, 0, 0, 0));
+  program.SetPickerTime(end, MakeSystemTime(2024, 12, 2, 0, 0, 0));
+  for (const char* box : {"Saturdays", "Sundays", "Holidays", "Start date", "End date"})
+    SendMessageA(ChildWithText(program.Window(), "Button", box), BM_SETCHECK, BST_CHECKED, 0);
+  program.Command(cmClear);
+  program.Command(cmCountCalculate);
+  HWND pane = program.Find("RichEdit20A");
+  ASSERT_TRUE(pane);
+  EXPECT_EQ(LongText(pane),
+            "[1] Holiday(s) before process!\r11/29/2024\r\r[1] Holiday(s) after duplicated dates are removed!\r"
+            "11/29/2024\r\rStart Date: [Friday, November 1, 2024] \rEnd Date:   [Monday, December 2, 2024] \r"
+            "The duration(delta) is [32] days.\rDelta(the difference between Start Time & End Time) can also be "
+            "converted to one of these time units: \r"
+            "Sunday: 5, Monday: 5, Tuesday: 4, Wednesday: 4, Thursday: 4, Friday: 5, Saturday: 5 \r"
+            "Weekday: 22, Weekend day: 10 \r\r"
+            "The holiday(s) have been skipped: \rFriday, November 29, 2024 \rTotal [1] holiday(s) have been skipped. "
+            "Total [10] other day(s) have been skipped. The number of left day(s) is [21].\r" +
+                std::string(65, '-'));
+
+  // Ten counted days from 1 November end on Thursday 14 November.
+  program.Command(cmClear);
+  program.Command(cmAddDaysToCount);
+  const std::string added = LongText(pane);
+  EXPECT_EQ(added.substr(0, 23), "Start to calculating...");
+  EXPECT_NE(added.find("Calculated successfully!\rAdd days to count[10] to the start date[Friday, November 1, "
+                       "2024], and get the end date[Thursday, November 14, 2024], which has skipped the week days "
+                       "and holidays you specified."),
+            std::string::npos)
+      << added;
+  SYSTEMTIME found = program.PickerTime(end);
+  EXPECT_EQ(found.wYear * 10000 + found.wMonth * 100 + found.wDay, 20241114);
+
+  // Every weekday skipped: eleven counts, then the search gives up and the start stays.
+  for (const char* box : {"Mondays", "Tuesdays", "Wednesdays", "Thursdays", "Fridays"})
+    SendMessageA(ChildWithText(program.Window(), "Button", box), BM_SETCHECK, BST_CHECKED, 0);
+  program.Command(cmClear);
+  program.Command(cmSubtractDaysToCount);
+  const std::string failed = LongText(pane);
+  EXPECT_EQ(Occurrences(failed, "Start Date: "), 11u);
+  const std::string gaveUp = "\rThere has no reasonable start date after the end date, please make other selection.";
+  EXPECT_EQ(failed.substr(failed.size() - gaveUp.size()), gaveUp);
+  found = program.PickerTime(start);
+  EXPECT_EQ(found.wYear * 10000 + found.wMonth * 100 + found.wDay, 20241101);
+
+  // A negative count is refused before any search.
+  program.Command(cmClear);
+  SendMessageA(Descendants(countPage, "Edit").at(0), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("-1"));
+  PostMessageA(program.Window(), WM_COMMAND, cmAddDaysToCount, 0);
+  HWND warning = WaitForWindow(id, "Warning");
+  ASSERT_TRUE(warning);
+  EXPECT_TRUE(ChildWithText(warning, "Static", "The days to count cannot be negative.\rPlease enter 0 or a larger number."));
+  PostMessageA(warning, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(WaitUntilGone(warning));
+  EXPECT_EQ(LongText(pane), "");
+
+  EXPECT_TRUE(program.Close());
+  DeleteFileA(file.c_str());
+  RemoveDirectoryA(config.c_str());
+}

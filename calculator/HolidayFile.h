@@ -1,0 +1,31 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "HolidayRule.h"
+#include "io/IniFile.h"
+#include "rt/Exception.h"
+
+// A value of the holiday file that cannot be read; the message names the file, the
+// section and the key.
+QUILLORY_EXCEPTION_CLASS(EHolidayFileError, Exception)
+
+// base folder + "Config\Holiday.INI".
+std::string HolidayIniPath();
+
+// The holiday sections of the file, in file order.
+std::vector<std::string> ReadHolidaySections(const TIniFile& ini);
+// One section with the defaults for missing keys; only the keys of the holiday's kind are
+// read. A value that is present but no number, no date or out of range raises
+// EHolidayFileError.
+THolidayRule ReadHolidayRule(const TIniFile& ini, const std::string& section);
+std::vector<THolidayRule> ReadHolidayRules(const TIniFile& ini);
+
+// Writes HolidayName, HolidayEnabled, HolidayType and the keys of the rule's kind, then
+// HolidayRPDesc; a kind that is none of the three writes no type and an empty
+// description. Keys of other kinds stay. Raises EIniFileException when the file cannot be
+// written.
+void WriteHolidayRule(TIniFile& ini, const THolidayRule& rule);
+
+// Creates an empty file when there is none; false when that fails.
+bool EnsureFileExists(const std::string& path);

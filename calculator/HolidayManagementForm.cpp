@@ -1,0 +1,168 @@
+#include "HolidayManagementForm.h"
+
+#include "CommonHelpers.h"
+#include "HolidayEntryForm.h"
+#include "HolidayFile.h"
+#include "rt/Format.h"
+#include "ui/Application.h"
+#include "ui/Button.h"
+#include "ui/Clipboard.h"
+
+namespace {
+
+constexpr TColor kInfoBackground = RGB(255, 255, 225);
+
+}  // namespace
+
+TAction* TFrmHolidayManagement::NewAction(const std::string& caption, const std::string& hint, TShortCut shortCut,
+                                          void (TFrmHolidayManagement::*method)(TComponent*)) {
+  auto* action = new TAction(ActionList1, NewCommandId());
+  action->SetCaption(caption);
+  action->SetHint(hint);
+  action->SetShortCut(shortCut);
+  action->OnExecute = [this, method](TComponent* sender) { (this->*method)(sender); };
+  return action;
+}
+
+TFrmHolidayManagement::TFrmHolidayManagement(TComponent* owner) : TForm(owner) {
+  SetCaption("Holiday Management");
+  SetBorderStyle(bsDialog);
+  Position = poScreenCenter;
+  SetClientSize(640, 330);
+
+  ActionList1 = new TActionList(this);
+  ActionList1->OnUpdate = [this](TComponent* sender) { ActionList1Update(sender); };
+  using F = TFrmHolidayManagement;
+  ActionAddHoliday = NewAction("&Add...", "Add a holiday", scCtrl | 'A', &F::ActionAddHolidayExecute);
+  ActionEditHoliday = NewAction("&Edit...", "Edit the selected holiday", scCtrl | 'E', &F::ActionEditHolidayExecute);
+  ActionDelHoliday = NewAction("&Del", "Delete a holiday", VK_DELETE, &F::ActionDelHolidayExecute);
+  ActionCopyHolidays =
+      NewAction("Copy All Holidays", "Copy all holidays to the clipboard.", scCtrl | 'C', &F::ActionCopyHolidaysExecute);
+  ActionClose = NewAction("&Close", "Close this dialog.", scNone, &F::ActionCloseExecute);
+
+  PopupMenu1 = new TPopupMenu(this);
+  TMenuItem* items = PopupMenu1->Items();
+  items->Add(ActionAddHoliday);
+  items->Add(ActionEditHoliday);
+  items->AddSeparator();
+  items->Add(ActionDelHoliday);
+  items->AddSeparator();
+  items->Add(ActionCopyHolidays);
+
+  StringGridMain = new TStringGrid(this, this);
+  StringGridMain->SetBounds(8, 8, 624, 276);
+  StringGridMain->SetColCount(4);
+  const int widths[] = {64, 207, 288, 56};
+  for (int column = 0; column < 4; ++column) StringGridMain->SetColWidth(column, widths[column]);
+  StringGridMain->SetColor(kInfoBackground);
+  StringGridMain->PopupMenu = PopupMenu1;
+  StringGridMain->OnDblClick = [this](TComponent* sender) { StringGridMainDblClick(sender); };
+  StringGridMain->OnKeyPress = [this](TComponent* sender, char& key) { StringGridMainKeyPress(sender, key); };
+
+  int left = 8;
+  for (TAction* action : {ActionAddHoliday, ActionEditHoliday, ActionDelHoliday}) {
+    auto* button = new TButton(this, this);
+    button->SetAction(action);
+    button->SetBounds(left, 296, 75, 25);
+    left += 85;
+  }
+  auto* close = new TButton(this, this);
+  close->SetAction(ActionClose);
+  close->SetBounds(557, 296, 75, 25);
+
+  OnCreate = [this](TComponent* sender) { FormCreate(sender); };
+}
+
+void TFrmHolidayManagement::FormCreate(TComponent*) { RefreshGrid(); }
+
+void TFrmHolidayManagement::SetGridHeader() {
+  const char* titles[] = {"No.", "Name", "Recurrence Pattern", "Enabled"};
+  for (int column = 0; column < 4; ++column) StringGridMain->SetCell(column, 0, titles[column]);
+}
+
+void TFrmHolidayManagement::RefreshGrid() {
+  SetGridHeader();
+  const TIniFile ini(HolidayIniPath());
+  const std::vector<std::string> sections = ReadHolidaySections(ini);
+  StringGridMain->SetRowCount(static_cast<int>(sections.size()) + 1);
+  int row = 1;
+  for (const std::string& section : sections) {
+    StringGridMain->SetCell(0, row, section);
+    StringGridMain->SetCell(1, row, ini.ReadString(section, "HolidayName", ""));
+    StringGridMain->SetCell(2, row, ini.ReadString(section, "HolidayRPDesc", ""));
+    StringGridMain->SetCell(3, row, ini.ReadBool(section, "HolidayEnabled", true) ? "True" : "False");
+    ++row;
+  }
+  nextSectionName_ = NextHolidaySectionName(sections);
+}
+
+void TFrmHolidayManagement::ActionList1Update(TComponent*) {
+  const bool hasHolidays = StringGridMain->RowCount() > 1;
+  ActionEditHoliday->SetEnabled(hasHolidays);
+  ActionDelHoliday->SetEnabled(hasHolidays);
+}
+
+void TFrmHolidayManagement::OpenEntry(int tag, const std::string& section) {
+  if (tag == TFrmHolidayEntry::EditEntryTag) {
+    // An entry the file cannot give back is not opened, so saving it cannot replace
+    // what the file holds with defaults.
+    try {
+      ReadHolidayRule(TIniFile(HolidayIniPath()), section);
+    } catch (const EHolidayFileError& e) {
+      ShowTypedMessage(6, e.Message());
+      return;
+    }
+  }
+  auto entry = TForm::Create<TFrmHolidayEntry>(this);
+  entry->Tag = tag;
+  entry->SectionName = section;
+  entry->ShowModal();
+  if (!entry->Cancelled) RefreshGrid();
+}
+
+void TFrmHolidayManagement::ActionAddHolidayExecute(TComponent*) {
+  OpenEntry(TFrmHolidayEntry::NewEntryTag, nextSectionName_);
+}
+
+void TFrmHolidayManagement::ActionEditHolidayExecute(TComponent*) {
+  if (StringGridMain->RowCount() < 2) return;
+  OpenEntry(TFrmHolidayEntry::EditEntryTag, StringGridMain->Cell(0, StringGridMain->Row()));
+}
+
+void TFrmHolidayManagement::ActionDelHolidayExecute(TComponent*) {
+  if (StringGridMain->RowCount() < 2) return;
+  if (Application->MessageBox("Do you want to delete the selected entry?", "Confirm",
+                              MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2 | MB_TOPMOST | MB_SYSTEMMODAL) != IDYES)
+    return;
+  try {
+    TIniFile ini(HolidayIniPath());
+    ini.EraseSection(StringGridMain->Cell(0, StringGridMain->Row()));
+    ini.UpdateFile();
+  } catch (const EIniFileException& e) {
+    ShowTypedMessage(6, "Fail to delete the holiday." + std::string("\r") + e.Message());
+  }
+  RefreshGrid();
+}
+
+std::string TFrmHolidayManagement::GridText() const {
+  std::string text;
+  for (int row = 0; row < StringGridMain->RowCount(); ++row)
+    text = Format("%s\r\n%s\t%s\t%s\t%s", {text, StringGridMain->Cell(0, row), StringGridMain->Cell(1, row),
+                                           StringGridMain->Cell(2, row), StringGridMain->Cell(3, row)});
+  return text;
+}
+
+void TFrmHolidayManagement::ActionCopyHolidaysExecute(TComponent*) { SetClipboardText(GridText()); }
+
+void TFrmHolidayManagement::ActionCloseExecute(TComponent*) { Close(); }
+
+void TFrmHolidayManagement::StringGridMainDblClick(TComponent* sender) { ActionEditHolidayExecute(sender); }
+
+void TFrmHolidayManagement::StringGridMainKeyPress(TComponent* sender, char& key) {
+  if (key != VK_RETURN) return;
+  key = 0;
+  if (StringGridMain->RowCount() < 2)
+    ActionAddHolidayExecute(sender);
+  else
+    ActionEditHolidayExecute(sender);
+}

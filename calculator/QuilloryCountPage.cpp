@@ -1,0 +1,117 @@
+// The Count page of the main window: counting days without skipped weekdays and
+// holidays, and the search for the date so many counted days away.
+#include <windows.h>
+
+#include "Calendar.h"
+#include "CommonHelpers.h"
+#include "DayCountReport.h"
+#include "HolidayFile.h"
+#include "HolidayManagementForm.h"
+#include "QuilloryForm.h"
+#include "rt/Format.h"
+
+namespace {
+
+// The hourglass for as long as a search runs.
+class THourGlass {
+ public:
+  THourGlass() : previous_(SetCursor(LoadCursorA(nullptr, IDC_WAIT))) {}
+  ~THourGlass() { SetCursor(previous_ ? previous_ : LoadCursorA(nullptr, IDC_ARROW)); }
+  THourGlass(const THourGlass&) = delete;
+  THourGlass& operator=(const THourGlass&) = delete;
+
+ private:
+  HCURSOR previous_;
+};
+
+}  // namespace
+
+TDayCountOptions TFrmQuillory::CountOptions() const {
+  TDayCountOptions options;
+  options.includeStart = CheckBoxStartDate->Checked();
+  options.includeEnd = CheckBoxEndDate->Checked();
+  const TCheckBox* boxes[7] = {CheckBoxSundays,   CheckBoxMondays, CheckBoxTuesdays, CheckBoxWednesdays,
+                               CheckBoxThursdays, CheckBoxFridays, CheckBoxSaturdays};
+  for (int i = 0; i < 7; ++i) options.skipWeekday[i] = boxes[i]->Checked();
+  options.skipHolidays = CheckBoxHolidays->Checked();
+  return options;
+}
+
+void TFrmQuillory::AddReportBlocks(const std::vector<TReportBlock>& blocks) {
+  for (const TReportBlock& block : blocks) {
+    if (block.setColour) Editor->SelAttributes().SetColor(block.colour);
+    const TFontStyles style = Editor->SelAttributes().Style();
+    if (block.underline == TReportBlock::TUnderline::Add) Editor->SelAttributes().SetStyle(style | fsUnderline);
+    if (block.underline == TReportBlock::TUnderline::Remove) Editor->SelAttributes().SetStyle(style & ~fsUnderline);
+    Editor->Lines().Add(block.text);
+  }
+}
+
+int32_t TFrmQuillory::CountDays(bool report, TDateTime startIn, TDateTime endIn) {
+  try {
+    TDayCountOptions options = CountOptions();
+    if (options.skipHolidays) options.holidays = ReadHolidayRules(TIniFile(HolidayIniPath()));
+    const TDayCount count = ::CountDays(startIn, endIn, options);
+    if (report) {
+      if (options.skipHolidays) AddReportBlocks(HolidayListBlocks(count));
+      AddReportBlocks(DayCountReportBlocks(count, startIn, endIn, options,
+                                           [this](TDateTime d) { return FormatReportTime(false, d); }));
+      Editor->ScrollToCaret();
+    }
+    return count.DaysLeft();
+  } catch (const std::exception& e) {
+    ShowCalculationFailure(e);
+    return 0;
+  }
+}
+
+TDaySearchResult TFrmQuillory::FindDaysToCountDate(bool forward, TDateTime start, TDateTime end) {
+  const int32_t target = SpinEditDaysToCount->Value();
+  if (target < 0) {
+    ShowTypedMessage(2, "The days to count cannot be negative.\rPlease enter 0 or a larger number.");
+    return {};
+  }
+  const THourGlass hourGlass;
+  Editor->Lines().Add("Start to calculating...");
+  const TDaySearchResult result = SearchDaysToCount(
+      forward, start, end, target, [this](TDateTime s, TDateTime e) { return CountDays(true, s, e); });
+  if (result.found)
+    Editor->Lines().Add("Calculated successfully!");
+  else if (forward)
+    Editor->Lines().Add("There has no reasonable end date after the start date, please make other selection.");
+  else
+    Editor->Lines().Add("There has no reasonable start date after the end date, please make other selection.");
+  return result;
+}
+
+void TFrmQuillory::ActionCountCalculateExecute(TComponent*) {
+  CountDays(true, TruncToDate(DateTimePickerListStart->DateTime()), TruncToDate(DateTimePickerListEnd->DateTime()));
+}
+
+void TFrmQuillory::ActionAddDaysToCountExecute(TComponent*) {
+  const TDaySearchResult result = FindDaysToCountDate(true, TruncToDate(DateTimePickerListStart->DateTime()),
+                                                      TruncToDate(DateTimePickerListEnd->DateTime()));
+  if (!result.found) return;
+  const TDateTime start = DateTimePickerListStart->DateTime();
+  DateTimePickerListEnd->SetDateTime(start + result.span);
+  Editor->Lines().Add(Format("Add days to count[%d] to the start date[%s], and get the end date[%s], which has "
+                             "skipped the week days and holidays you specified.",
+                             {SpinEditDaysToCount->Value(), FormatReportTime(false, start),
+                              FormatReportTime(false, DateTimePickerListEnd->DateTime())}));
+}
+
+void TFrmQuillory::ActionSubtractDaysToCountExecute(TComponent*) {
+  const TDaySearchResult result = FindDaysToCountDate(false, TruncToDate(DateTimePickerListStart->DateTime()),
+                                                      TruncToDate(DateTimePickerListEnd->DateTime()));
+  if (!result.found) return;
+  const TDateTime end = DateTimePickerListEnd->DateTime();
+  DateTimePickerListStart->SetDateTime(end - result.span);
+  Editor->Lines().Add(Format("Subtract days to count[%d] from the end date[%s], and get the start date[%s], which "
+                             "has skipped the week days and holidays you specified.",
+                             {SpinEditDaysToCount->Value(), FormatReportTime(false, end),
+                              FormatReportTime(false, DateTimePickerListStart->DateTime())}));
+}
+
+void TFrmQuillory::ActionHolidaysExecute(TComponent*) {
+  TForm::Create<TFrmHolidayManagement>(this)->ShowModal();
+}

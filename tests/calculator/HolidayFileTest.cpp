@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "Calendar.h"
+#include "HolidayFile.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteAll(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+class HolidayFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char folder[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    path_ = std::string(folder) + "QuilloryHolidayFileTest.INI";
+    SetFileAttributesA(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
+    WriteAll(path_, ReadAll(QUILLORY_FIXTURES "/Holiday.INI"));
+  }
+  void TearDown() override {
+    SetFileAttributesA(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(path_.c_str());
+  }
+  std::string path_;
+};
+
+THolidayRule Rule(const char* section, const char* name, int kind) {
+  THolidayRule rule;
+  rule.section = section;
+  rule.name = name;
+  rule.kind = kind;
+  return rule;
+}
+
+}  // namespace
+
+TEST_F(HolidayFileTest, ReadsTheHolidaySectionsOnly) {
+  const std::vector<THolidayRule> rules = ReadHolidayRules(TIniFile(path_));
+  ASSERT_EQ(rules.size(), 2u);
+  EXPECT_EQ(rules[0].section, "Holiday 1");
+  EXPECT_EQ(rules[0].name, "New Year");
+  EXPECT_EQ(rules[1].name, "Labour Day");
+  EXPECT_EQ(rules[1].kind, 3);
+  EXPECT_EQ(rules[1].weekMaskIndex, 4);
+  EXPECT_EQ(rules[1].monthIndex, 8);
+}
+
+TEST_F(HolidayFileTest, AddingEditingAndDeletingGiveTheExpectedText) {
+  TIniFile ini(path_);
+  THolidayRule once = Rule("Holiday 2", "Founders", 4);
+  once.date = MakeDate(2008, 7, 1);
+  once.enabled = false;
+  WriteHolidayRule(ini, once);
+  // Labour Day becomes a yearly date: its n-th day keys stay behind.
+  THolidayRule labour = Rule("Holiday 3", "Labour Day", 2);
+  labour.monthIndex = 4;
+  labour.dayOfMonth = 1;
+  WriteHolidayRule(ini, labour);
+  ini.EraseSection("Holiday 1");
+  ini.UpdateFile();
+  EXPECT_EQ(ReadAll(path_),
+            "[Options]\r\nKeep=this section\r\n"
+            "[Holiday 3]\r\nHolidayName=Labour Day\r\nHolidayEnabled=1\r\nHolidayType=2\r\nInstance=0\r\n"
+            "WeekMask=4\r\nMonthOfYear=4\r\nHolidayRPDesc=Every May 1\r\nDayOfMonth=1\r\n"
+            "[Holiday 2]\r\nHolidayName=Founders\r\nHolidayEnabled=0\r\nHolidayType=4\r\nHolidayDate=7/1/2008\r\n"
+            "HolidayRPDesc=7/1/2008 (Tuesday)\r\n");
+  const std::vector<THolidayRule> rules = ReadHolidayRules(TIniFile(path_));
+  ASSERT_EQ(rules.size(), 2u);
+  EXPECT_EQ(rules[1].date, MakeDate(2008, 7, 1));
+  EXPECT_FALSE(rules[1].enabled);
+}
+
+TEST_F(HolidayFileTest, UnreadableValuesNameTheirSectionAndKey) {
+  const struct {
+    const char* section;
+    const char* message;
+  } cases[] = {
+      {"[Holiday 9]\r\nHolidayType=4\r\nHolidayDate=31/31/2024\r\n",
+       "in section [Holiday 9], the value \"31/31/2024\" of HolidayDate is not a valid date."},
+      {"[Holiday 9]\r\nHolidayType=4\r\n", "in section [Holiday 9], the value \"\" of HolidayDate is no date."},
+      {"[Holiday 9]\r\nHolidayType=2\r\nDayOfMonth=x1\r\n",
+       "in section [Holiday 9], the value \"x1\" of DayOfMonth is not a valid number."},
+      {"[Holiday 9]\r\nHolidayType=3\r\nWeekMask=10\r\n",
+       "in section [Holiday 9], the value \"10\" of WeekMask is outside 0..9."},
+      {"[Holiday 9]\r\nHolidayType=2\r\nMonthOfYear=12\r\n",
+       "in section [Holiday 9], the value \"12\" of MonthOfYear is outside 0..11."},
+      {"[Holiday 9]\r\nHolidayEnabled=yes\r\n",
+       "in section [Holiday 9], the value \"yes\" of HolidayEnabled is not a valid number."},
+  };
+  for (const auto& c : cases) {
+    WriteAll(path_, c.section);
+    try {
+      ReadHolidayRules(TIniFile(path_));
+      ADD_FAILURE() << c.section;
+    } catch (const EHolidayFileError& e) {
+      EXPECT_EQ(e.Message(), "The holiday file " + path_ + " cannot be read: " + c.message);
+    }
+  }
+  // A type the reader does not know has no dates and is no error.
+  WriteAll(path_, "[Holiday 9]\r\nHolidayType=7\r\nHolidayDate=bad\r\n");
+  EXPECT_EQ(ReadHolidayRules(TIniFile(path_)).at(0).kind, 7);
+}
+
+TEST_F(HolidayFileTest, AFileThatCannotBeWrittenIsReportedAndKept) {
+  const std::string before = ReadAll(path_);
+  // Another program holds the file open without sharing it.
+  const HANDLE lock = CreateFileA(path_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  TIniFile ini(path_);
+  EXPECT_THROW(WriteHolidayRule(ini, Rule("Holiday 2", "Founders", 2)), EIniFileException);
+  EXPECT_THROW(ini.EraseSection("Holiday 1"), EIniFileException);
+  CloseHandle(lock);
+  EXPECT_EQ(ReadAll(path_), before);
+  EXPECT_TRUE(EnsureFileExists(path_));
+  EXPECT_FALSE(EnsureFileExists(path_ + "\\missing folder\\Holiday.INI"));
+}
