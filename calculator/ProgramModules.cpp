@@ -1,5 +1,7 @@
 #include "ProgramModules.h"
 
+#include "gif/GIFImage.h"
+#include "graphics/GraphicFormats.h"
 #include "rt/RuntimeModule.h"
 
 // Start-up order, first to last (finalisation runs the other way):
@@ -13,4 +15,5 @@
 //     dialogs and, last, the main window's module.
 void AddProgramModules(TModuleTable& modules) {
   modules.Add("Runtime", InitializeRuntime, FinalizeRuntime);
+  modules.Add("GIFImage", RegisterGIFImageFormat, [] { TGraphicFormats::UnregisterGraphicClass("TGIFImage"); });
 }

@@ -13,6 +13,22 @@ else()
   set(QUILLORY_ON_WINDOWS OFF)
 endif()
 
+# A native build with AddressSanitizer and UndefinedBehaviorSanitizer, in its own build
+# folder: cmake -S . -B build/asan -G Ninja -DQUILLORY_SANITIZE=ON
+option(QUILLORY_SANITIZE "Build natively with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(QUILLORY_SANITIZE AND NOT WIN32)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# The GIF decoder's fuzz target with clang's libFuzzer, in its own build folder:
+# cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DQUILLORY_FUZZ=ON
+option(QUILLORY_FUZZ "Instrument the native build for libFuzzer (clang)" OFF)
+if(QUILLORY_FUZZ AND NOT WIN32)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # GoogleTest, built in both builds from the googletest package's own sources.
 set(QUILLORY_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources")
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)

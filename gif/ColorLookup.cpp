@@ -1,0 +1,50 @@
+#include "gif/ColorLookup.h"
+
+#include <cstdlib>
+
+TFastColorLookup::TFastColorLookup(const TLogPalette& palette)
+    : TColorLookup(static_cast<int>(std::min<size_t>(palette.size(), 256))),
+      palette_(palette.begin(), palette.begin() + colors_),
+      cache_(32768, -1) {
+  for (int i = 0; i < colors_; ++i) {
+    int16_t& slot = cache_[Key(palette_[i].Red, palette_[i].Green, palette_[i].Blue)];
+    if (slot == -1) slot = static_cast<int16_t>(i);
+  }
+}
+
+uint8_t TFastColorLookup::Lookup(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen,
+                                 uint8_t& outBlue) {
+  int16_t& slot = cache_[Key(red, green, blue)];
+  if (slot == -1) {
+    int best = 0, bestDistance = 1 << 30;
+    for (int i = 0; i < colors_; ++i) {
+      const int distance = std::abs(red - palette_[i].Red) + std::abs(green - palette_[i].Green) + std::abs(blue - palette_[i].Blue);
+      if (distance < bestDistance) bestDistance = distance, best = i;
+    }
+    slot = static_cast<int16_t>(best);
+  }
+  const TPaletteEntry& entry = palette_[slot];
+  outRed = entry.Red, outGreen = entry.Green, outBlue = entry.Blue;
+  return static_cast<uint8_t>(slot);
+}
+
+uint8_t TNetscapeColorLookup::Lookup(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen,
+                                     uint8_t& outBlue) {
+  const int r = (red + 3) / 51, g = (green + 3) / 51, b = (blue + 3) / 51;
+  outRed = static_cast<uint8_t>(r * 51), outGreen = static_cast<uint8_t>(g * 51), outBlue = static_cast<uint8_t>(b * 51);
+  return static_cast<uint8_t>(b + 6 * g + 36 * r);
+}
+
+uint8_t TGrayScaleLookup::Lookup(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen,
+                                 uint8_t& outBlue) {
+  const uint8_t v = static_cast<uint8_t>((77 * red + 150 * green + 29 * blue) >> 8);
+  outRed = outGreen = outBlue = v;
+  return v;
+}
+
+uint8_t TMonochromeLookup::Lookup(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen,
+                                  uint8_t& outBlue) {
+  const bool white = 77 * red + 150 * green + 29 * blue >= 32513;
+  outRed = outGreen = outBlue = white ? 255 : 0;
+  return white ? 1 : 0;
+}

@@ -1,0 +1,56 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "graphics/Palette.h"
+
+// Answers, for one colour, the palette index to use and that entry's colour.
+class TColorLookup {
+ public:
+  explicit TColorLookup(int colors) : colors_(colors) {}
+  virtual ~TColorLookup() = default;
+  virtual uint8_t Lookup(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen,
+                         uint8_t& outBlue) = 0;
+  int Colors() const { return colors_; }
+
+ protected:
+  int colors_;
+};
+
+// Nearest entry of a palette by the sum of channel differences, cached per 15-bit colour.
+class TFastColorLookup : public TColorLookup {
+ public:
+  explicit TFastColorLookup(const TLogPalette& palette);
+  uint8_t Lookup(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen,
+                 uint8_t& outBlue) override;
+
+ private:
+  static int Key(uint8_t red, uint8_t green, uint8_t blue) { return (red >> 3) | (green >> 3) << 5 | (blue >> 3) << 10; }
+  TLogPalette palette_;
+  std::vector<int16_t> cache_;
+};
+
+// The 216-colour cube of the colour-cube palette.
+class TNetscapeColorLookup : public TColorLookup {
+ public:
+  TNetscapeColorLookup() : TColorLookup(216) {}
+  uint8_t Lookup(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen,
+                 uint8_t& outBlue) override;
+};
+
+// 256 grays by weighted luminance.
+class TGrayScaleLookup : public TColorLookup {
+ public:
+  TGrayScaleLookup() : TColorLookup(256) {}
+  uint8_t Lookup(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen,
+                 uint8_t& outBlue) override;
+};
+
+// Black or white by weighted luminance.
+class TMonochromeLookup : public TColorLookup {
+ public:
+  TMonochromeLookup() : TColorLookup(2) {}
+  uint8_t Lookup(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen,
+                 uint8_t& outBlue) override;
+};

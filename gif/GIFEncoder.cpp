@@ -1,0 +1,256 @@
+#include "gif/GIFEncoder.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "gif/GIFException.h"
+#include "gif/GIFUtils.h"
+
+void THashTable::Clear() { slots_.assign(kSize, 0xFFFFFFFFu); }
+
+void THashTable::Insert(uint32_t key, int code) {
+  uint32_t slot = HashSlot(key);
+  while (!IsFree(slots_[slot])) slot = NextProbeSlot(slot);
+  slots_[slot] = key << 12 | uint32_t(code);
+}
+
+int THashTable::Lookup(uint32_t key) const {
+  for (uint32_t slot = HashSlot(key), probes = 0; probes < kSize && !IsFree(slots_[slot]); slot = NextProbeSlot(slot), ++probes)
+    if (slots_[slot] >> 12 == key) return static_cast<int>(slots_[slot] & 0xFFF);
+  return -1;
+}
+
+void TGIFEncoder::Encode(TStream& stream, int bitsPerPixel, int colorCount, const uint8_t* pixels, bool interlaced,
+                         int height, int width) {
+  bitsPerPixel_ = std::max(bitsPerPixel, 2);
+  colorCount_ = colorCount;
+  initialBitsPerCode_ = bitsPerPixel_ + 1;
+  WriteByte(stream, static_cast<uint8_t>(bitsPerPixel_));
+  bitsPerCode_ = initialBitsPerCode_;
+  maxCode_ = (1 << bitsPerCode_) - 1;
+  clearCode_ = 1 << bitsPerPixel_;
+  endCode_ = clearCode_ + 1;
+  firstFreeCode_ = clearCode_ + 2;
+  bucket_ = 0;
+  bitCount_ = 0;
+  pixels_ = current_ = pixels;
+  width_ = width;
+  height_ = height;
+  interlaced_ = interlaced;
+  columnsLeft_ = interlaced ? width : int64_t(width) * height;
+  row_ = pass_ = 0;
+  writer_ = std::make_unique<TGIFWriter>(stream);
+  if (pixels && width > 0 && height > 0) Compress();
+  EmitCode(endCode_);
+  if (bitCount_ > 0) writer_->WriteByte(static_cast<uint8_t>(bucket_));
+  writer_.reset();
+  WriteByte(stream, 0);
+}
+
+void TGIFEncoder::EmitCode(int code) {
+  bucket_ = bitCount_ == 0 ? uint32_t(code) : (bucket_ & ((1u << bitCount_) - 1)) | uint32_t(code) << bitCount_;
+  bitCount_ += bitsPerCode_;
+  while (bitCount_ >= 8) {
+    writer_->WriteByte(static_cast<uint8_t>(bucket_));
+    bucket_ >>= 8;
+    bitCount_ -= 8;
+  }
+}
+
+void TGIFEncoder::Clear() {
+  justCleared_ = true;
+  EmitCode(clearCode_);
+}
+
+void TGIFEncoder::Advance() {
+  if (--columnsLeft_ > 0) {
+    ++current_;
+    return;
+  }
+  if (!interlaced_) {
+    current_ = nullptr;
+    return;
+  }
+  static constexpr int kStep[] = {8, 8, 4, 2};
+  static constexpr int kStart[] = {0, 4, 2, 1};
+  columnsLeft_ = width_;
+  row_ += kStep[pass_];
+  while (row_ >= height_) {
+    if (++pass_ > 3) {
+      current_ = nullptr;
+      return;
+    }
+    row_ = kStart[pass_];
+  }
+  current_ = pixels_ + size_t(row_) * width_;
+}
+
+bool TGIFEncoder::NextPixel(int& pixel) {
+  if (!current_) return false;
+  pixel = *current_;
+  if (pixel >= colorCount_) RaiseGIFError("Color not in color table");
+  Advance();
+  return true;
+}
+
+void TLZWEncoder::EmitCode(int code) {
+  TGIFEncoder::EmitCode(code);
+  if (justCleared_) {
+    bitsPerCode_ = initialBitsPerCode_;
+    maxCode_ = (1 << bitsPerCode_) - 1;
+    justCleared_ = false;
+  } else if (firstFreeCode_ > maxCode_) {
+    ++bitsPerCode_;
+    maxCode_ = bitsPerCode_ == 12 ? 4096 : (1 << bitsPerCode_) - 1;
+  }
+}
+
+void TLZWEncoder::Clear() {
+  TGIFEncoder::Clear();
+  table_.Clear();
+  firstFreeCode_ = clearCode_ + 2;
+}
+
+void TLZWEncoder::Compress() {
+  Clear();
+  int prefix;
+  NextPixel(prefix);
+  for (int pixel; NextPixel(pixel);) {
+    const uint32_t key = uint32_t(prefix) << 8 | uint32_t(pixel);
+    const int code = table_.Lookup(key);
+    if (code >= 0) {
+      prefix = code;
+      continue;
+    }
+    EmitCode(prefix);
+    prefix = pixel;
+    if (firstFreeCode_ > 4094) {
+      Clear();
+    } else {
+      table_.Insert(key, firstFreeCode_++);
+    }
+  }
+  EmitCode(prefix);
+}
+
+void TRLEEncoder::Clear() {
+  bumpThreshold_ = initialBumpThreshold_;
+  clearThreshold_ = initialClearThreshold_;
+  codeCount_ = 0;
+  runTableMax_ = 0;
+  TGIFEncoder::Clear();
+  bitsPerCode_ = initialBitsPerCode_;
+}
+
+void TRLEEncoder::EmitPlain(int code) {
+  justCleared_ = false;
+  EmitCode(code);
+  ++codeCount_;
+  if (codeCount_ == bumpThreshold_) {
+    bumpThreshold_ += 1 << bitsPerCode_;
+    ++bitsPerCode_;
+  }
+  if (codeCount_ == clearThreshold_) Clear();
+}
+
+int TRLEEncoder::TriangleCost(int count) const {
+  const int triangle = maxCodes_ * (maxCodes_ + 1) / 2;
+  int cost = (count / triangle) * maxCodes_;
+  const int rest = count % triangle;
+  if (rest > 0) {
+    int m = static_cast<int>(std::sqrt(2.0 * rest));
+    while (m > 0 && m * (m + 1) >= 2 * rest) --m;
+    while (m * (m + 1) < 2 * rest) ++m;
+    cost += m;
+  }
+  return cost;
+}
+
+void TRLEEncoder::RestoreClearThreshold() {
+  clearThreshold_ = initialClearThreshold_;
+  if (codeCount_ >= clearThreshold_) Clear();
+}
+
+void TRLEEncoder::FlushFromClear(int length) {
+  clearThreshold_ = maxCodes_;
+  runTablePixel_ = runPixel_;
+  for (int step = 1; length > 0;) {
+    if (step == 1) {
+      EmitPlain(runPixel_);
+      runTableMax_ = 1;
+      length -= 1;
+    } else if (length >= step) {
+      EmitPlain(firstFreeCode_ + step - 2);
+      runTableMax_ = step;
+      length -= step;
+    } else {
+      ++runTableMax_;
+      EmitPlain(length == 1 ? runPixel_ : firstFreeCode_ + length - 2);
+      break;
+    }
+    step = codeCount_ == 0 ? 1 : step + 1;
+  }
+  RestoreClearThreshold();
+}
+
+void TRLEEncoder::FlushWithTable(int length) {
+  int repeats = length / runTableMax_;
+  int rest = length % runTableMax_;
+  int extra = rest > 0 ? 1 : 0;
+  if (codeCount_ + repeats + extra > maxCodes_) {
+    repeats = maxCodes_ - codeCount_;
+    rest = length - repeats * runTableMax_;
+    extra = 1 + TriangleCost(rest);
+  }
+  if (1 + TriangleCost(length) < repeats + extra) {
+    Clear();
+    FlushFromClear(length);
+    return;
+  }
+  clearThreshold_ = maxCodes_;
+  for (int i = 0; i < repeats; ++i) EmitPlain(firstFreeCode_ + runTableMax_ - 2);
+  if (rest > 0) {
+    if (justCleared_)
+      FlushFromClear(rest);
+    else
+      EmitPlain(rest == 1 ? runPixel_ : firstFreeCode_ + rest - 2);
+  }
+  RestoreClearThreshold();
+}
+
+void TRLEEncoder::FlushRun(int length) {
+  if (length == 1) {
+    EmitPlain(runPixel_);
+  } else if (justCleared_) {
+    FlushFromClear(length);
+  } else if (runTableMax_ > 1 && runTablePixel_ == runPixel_) {
+    FlushWithTable(length);
+  } else if (1 + TriangleCost(length) < length) {
+    Clear();
+    FlushFromClear(length);
+  } else {
+    for (int i = 0; i < length; ++i) EmitPlain(runPixel_);
+  }
+}
+
+void TRLEEncoder::Compress() {
+  initialBumpThreshold_ = clearCode_ - 1;
+  initialClearThreshold_ = bitsPerPixel_ <= 3 ? 9 : clearCode_ - 2;
+  maxCodes_ = 4095 - firstFreeCode_;
+  Clear();
+  runPixel_ = -1;
+  int length = 0;
+  for (int pixel; NextPixel(pixel);) {
+    if (length > 0 && pixel != runPixel_) {
+      FlushRun(length);
+      length = 0;
+    }
+    if (pixel == runPixel_ && length > 0) {
+      ++length;
+    } else {
+      runPixel_ = pixel;
+      length = 1;
+    }
+  }
+  if (length > 0) FlushRun(length);
+}

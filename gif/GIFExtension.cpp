@@ -1,0 +1,254 @@
+#include "gif/GIFExtension.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "gif/GIFException.h"
+#include "gif/GIFImage.h"
+#include "gif/GIFSubImage.h"
+#include "gif/GIFUtils.h"
+
+namespace {
+
+struct LabelEntry {
+  uint8_t Label;
+  TGIFExtensionFactory Create;
+};
+
+struct IdentifierEntry {
+  std::string Identifier;
+  TGIFExtensionFactory Create;
+};
+
+template <class T>
+TGIFExtensionFactory Factory() {
+  return [](TGIFSubImage* frame) -> std::unique_ptr<TGIFExtension> { return std::make_unique<T>(frame); };
+}
+
+// Searched from the last entry, so a later registration for the same key wins.
+const std::vector<LabelEntry>& ExtensionRegistry() {
+  static const std::vector<LabelEntry> registry = {
+      {TGIFTextExtension::kLabel, Factory<TGIFTextExtension>()},
+      {TGIFGraphicControlExtension::kLabel, Factory<TGIFGraphicControlExtension>()},
+      {TGIFCommentExtension::kLabel, Factory<TGIFCommentExtension>()},
+      {TGIFApplicationExtension::kLabel, Factory<TGIFApplicationExtension>()}};
+  return registry;
+}
+
+const std::vector<IdentifierEntry>& AppExtensionRegistry() {
+  static const std::vector<IdentifierEntry> registry = {{"NETSCAPE2.0", Factory<TGIFAppExtNSLoop>()},
+                                                        {"ANIMEXTS1.0", Factory<TGIFAppExtNSLoop>()}};
+  return registry;
+}
+
+// The class for an application extension: decided by its block size and identifier.
+TGIFExtensionFactory FindApplicationClass(TStream& stream) {
+  const int size = ReadByte(stream);
+  if (size < 0) return nullptr;
+  if (size == 10) {
+    uint8_t skipped[10];
+    return stream.Read(skipped, 10) == 10 ? Factory<TGIFUnknownAppExtension>() : nullptr;
+  }
+  char identifier[11];
+  if (size != 11 || stream.Read(identifier, 11) != 11) return Factory<TGIFApplicationExtension>();
+  const std::string key(identifier, 11);
+  const auto& registry = AppExtensionRegistry();
+  for (auto entry = registry.rbegin(); entry != registry.rend(); ++entry)
+    if (entry->Identifier == key) return entry->Create;
+  return Factory<TGIFUnknownAppExtension>();
+}
+
+}  // namespace
+
+TGIFExtensionFactory FindExtensionClass(TStream& stream) {
+  const int64_t start = stream.Position();
+  TGIFExtensionFactory found;
+  const int label = ReadByte(stream);
+  if (label >= 0) {
+    const auto& registry = ExtensionRegistry();
+    for (auto entry = registry.rbegin(); entry != registry.rend() && !found; ++entry)
+      if (entry->Label == label) found = entry->Create;
+    if (found && label == TGIFApplicationExtension::kLabel) found = FindApplicationClass(stream);
+  }
+  stream.SetPosition(start);
+  return found;
+}
+
+TGIFExtension::TGIFExtension(TGIFSubImage* frame) : TGIFItem(frame ? frame->Image() : nullptr), frame_(frame) {}
+
+void TGIFExtension::SaveToStream(TStream& stream) {
+  const uint8_t head[2] = {'!', Label()};
+  stream.WriteBuffer(head, 2);
+}
+
+void TGIFExtension::LoadFromStream(TStream& stream) {
+  uint8_t head[2];
+  ReadExact(stream, head, 2);
+  if (head[0] != '!') RaiseGIFError("Invalid extension introducer");
+  if (head[1] != Label()) RaiseGIFError("Internal error: Extension Instance does not match Extension Label");
+}
+
+TGIFGraphicControlExtension::TGIFGraphicControlExtension(TGIFSubImage* frame) : TGIFExtension(frame) {
+  if (frame_ && !frame_->GraphicControlExtension()) frame_->SetGraphicControlExtension(this);
+}
+
+TGIFGraphicControlExtension::~TGIFGraphicControlExtension() {
+  if (!frame_ || frame_->GraphicControlExtension() != this) return;
+  if (Transparent()) frame_->SetTransparent(false);
+  frame_->SetGraphicControlExtension(nullptr);
+}
+
+void TGIFGraphicControlExtension::SetTransparent(bool value) {
+  data_[1] = static_cast<uint8_t>(value ? data_[1] | 1 : data_[1] & ~1);
+  if (frame_) frame_->SetTransparent(value);
+}
+
+void TGIFGraphicControlExtension::SetTransparentColorIndex(uint8_t index) {
+  if (frame_) {
+    const TGIFColorMap& table = frame_->ActiveColorMap();
+    if (table.Count() > 0 && index >= table.Count()) {
+      Warning(this, 1, "Invalid color index");
+      index = 0;
+    }
+  }
+  data_[4] = index;
+}
+
+void TGIFGraphicControlExtension::SaveToStream(TStream& stream) {
+  TGIFExtension::SaveToStream(stream);
+  stream.WriteBuffer(data_.data(), 6);
+}
+
+void TGIFGraphicControlExtension::LoadFromStream(TStream& stream) {
+  TGIFExtension::LoadFromStream(stream);
+  if (stream.Read(data_.data(), 6) < 6) {
+    Warning(this, 1, "Premature end of data");
+    return;
+  }
+  if (Transparent() && frame_) frame_->SetTransparent(true);
+}
+
+void TGIFTextExtension::SaveToStream(TStream& stream) {
+  TGIFExtension::SaveToStream(stream);
+  stream.WriteBuffer(Grid.data(), 13);
+  WriteSubBlockStrings(stream, Text);
+}
+
+void TGIFTextExtension::LoadFromStream(TStream& stream) {
+  TGIFExtension::LoadFromStream(stream);
+  ReadExact(stream, Grid.data(), 13);
+  ReadSubBlockStrings(stream, Text);
+}
+
+void TGIFCommentExtension::SaveToStream(TStream& stream) {
+  TGIFExtension::SaveToStream(stream);
+  WriteSubBlockStrings(stream, Text);
+}
+
+void TGIFCommentExtension::LoadFromStream(TStream& stream) {
+  TGIFExtension::LoadFromStream(stream);
+  ReadSubBlockStrings(stream, Text);
+}
+
+void TGIFApplicationExtension::SetIdentifier(const std::string& text) {
+  identifier_.fill(0);
+  std::copy_n(text.begin(), std::min<size_t>(11, text.size()), identifier_.begin());
+}
+
+void TGIFApplicationExtension::SaveToStream(TStream& stream) {
+  TGIFExtension::SaveToStream(stream);
+  WriteByte(stream, 11);
+  stream.WriteBuffer(identifier_.data(), 11);
+  SaveData(stream);
+}
+
+void TGIFApplicationExtension::LoadFromStream(TStream& stream) {
+  TGIFExtension::LoadFromStream(stream);
+  const int size = ReadByte(stream);
+  if (size == 10)
+    identifier_.fill(0);
+  else if (size < 11)
+    RaiseGIFError("Unsupported Application Extension block size");
+  ReadExact(stream, identifier_.data(), 11);
+  stream.Seek(size - 11, SeekOrigin::Current);
+  LoadData(stream);
+}
+
+void TGIFUnknownAppExtension::SaveData(TStream& stream) {
+  for (const auto& block : Blocks) {
+    WriteByte(stream, static_cast<uint8_t>(block.size()));
+    stream.WriteBuffer(block.data(), static_cast<int32_t>(block.size()));
+  }
+  WriteByte(stream, 0);
+}
+
+void TGIFUnknownAppExtension::LoadData(TStream& stream) {
+  Blocks.clear();
+  for (int size = ReadByte(stream); size > 0; size = ReadByte(stream)) {
+    std::vector<uint8_t> block(size);
+    ReadExact(stream, block.data(), size);
+    Blocks.push_back(std::move(block));
+  }
+}
+
+TGIFAppExtNSLoop::TGIFAppExtNSLoop(TGIFSubImage* frame) : TGIFApplicationExtension(frame) { SetIdentifier("NETSCAPE2.0"); }
+
+void TGIFAppExtNSLoop::SaveData(TStream& stream) {
+  uint8_t loop[4] = {3, 1};
+  PutWord(loop + 2, Loops);
+  stream.WriteBuffer(loop, 4);
+  if (BufferSize != 0) {
+    const uint8_t buffer[6] = {5, 2, uint8_t(BufferSize), uint8_t(BufferSize >> 8), uint8_t(BufferSize >> 16), uint8_t(BufferSize >> 24)};
+    stream.WriteBuffer(buffer, 6);
+  }
+  WriteByte(stream, 0);
+}
+
+void TGIFAppExtNSLoop::LoadData(TStream& stream) {
+  for (int size = ReadByte(stream); size > 0; size = ReadByte(stream)) {
+    uint8_t block[255];
+    ReadExact(stream, block, size);
+    const int kind = block[0] & 7;
+    if (kind == 1) {
+      if (size < 3) RaiseGIFError("Invalid GIF data");
+      Loops = ReadWord(block + 1);
+    } else if (kind == 2) {
+      if (size < 5) RaiseGIFError("Invalid GIF data");
+      BufferSize = block[1] | block[2] << 8 | block[3] << 16 | uint32_t(block[4]) << 24;
+    }
+  }
+}
+
+int TGIFExtensionList::Add(std::unique_ptr<TGIFExtension> extension) {
+  items_.push_back(std::move(extension));
+  return Count() - 1;
+}
+
+void TGIFExtensionList::Delete(int index) {
+  std::unique_ptr<TGIFExtension> item = std::move(items_[index]);
+  items_.erase(items_.begin() + index);
+}
+
+void TGIFExtensionList::SaveToStream(TStream& stream) {
+  for (auto& item : items_) item->SaveToStream(stream);
+}
+
+void TGIFExtensionList::LoadFromStream(TStream& stream) {
+  int byte = ReadByte(stream);
+  if (byte < 0) return;
+  while (byte != ',' && byte != ';') {
+    if (byte != '!') {
+      frame_->Warning(this, 1, "Invalid extension introducer");
+      break;
+    }
+    TGIFExtensionFactory create = FindExtensionClass(stream);
+    if (!create) RaiseGIFError("Unknown extension type");
+    stream.Seek(-1, SeekOrigin::Current);
+    std::unique_ptr<TGIFExtension> extension = create(frame_);
+    extension->LoadFromStream(stream);
+    Add(std::move(extension));
+    byte = ReadByte(stream);
+    if (byte < 0) return;
+  }
+  stream.Seek(-1, SeekOrigin::Current);
+}

@@ -1,0 +1,217 @@
+#include "gif/GIFSubImage.h"
+
+#include <algorithm>
+
+#include "gif/ColorReduction.h"
+#include "gif/GIFEncoder.h"
+#include "gif/GIFException.h"
+#include "gif/GIFImage.h"
+#include "gif/GIFUtils.h"
+#include "gif/LZWDecoder.h"
+#include "io/MemoryStream.h"
+
+TGIFSubImage::TGIFSubImage(TGIFImage* image) : TGIFItem(image), colorMap_(this), extensions_(this) {}
+
+TGIFSubImage::~TGIFSubImage() { extensions_.Clear(); }
+
+TGIFVersion TGIFSubImage::Version() const {
+  return colorMap_.Sorted() || extensions_.Count() > 0 ? TGIFVersion::gv89a : TGIFVersion::gv87a;
+}
+
+const TGIFColorMap& TGIFSubImage::ActiveColorMap() const {
+  if (colorMap_.Count() > 0 || !image_ || image_->Header().ColorMap().Count() == 0) return colorMap_;
+  return image_->Header().ColorMap();
+}
+
+int TGIFSubImage::TransparentIndex() const {
+  return transparent_ && graphicControl_ ? graphicControl_->TransparentColorIndex() : -1;
+}
+
+void TGIFSubImage::SetBounds(uint16_t left, uint16_t top, uint16_t width, uint16_t height) {
+  const bool resized = width != Width() || height != Height();
+  PutWord(&descriptor_[1], left);
+  PutWord(&descriptor_[3], top);
+  PutWord(&descriptor_[5], width);
+  PutWord(&descriptor_[7], height);
+  if (resized) pixels_.assign(size_t(width) * height, 0);
+  if (!image_) return;
+  TGIFHeader& header = image_->Header();
+  bool grew = false;
+  if (header.Width() < left + width) {
+    const bool hadWidth = header.Width() > 0;
+    header.SetWidth(static_cast<uint16_t>(std::min(left + width, 0xFFFF)));
+    if (hadWidth) Warning(this, 1, "Image width too small for contained frames"), grew = true;
+  }
+  if (header.Height() < top + height) {
+    const bool hadHeight = header.Height() > 0;
+    header.SetHeight(static_cast<uint16_t>(std::min(top + height, 0xFFFF)));
+    if (hadHeight) Warning(this, 1, "Image height too small for contained frames"), grew = true;
+  }
+  if (grew) Warning(this, 1, "Image exceeds Logical Screen size");
+}
+
+uint8_t* TGIFSubImage::AllocatePixels(uint8_t fill) {
+  pixels_.assign(size_t(Width()) * Height(), fill);
+  return pixels_.data();
+}
+
+uint8_t* TGIFSubImage::Scanline(int y) {
+  if (y < 0 || y >= Height()) RaiseGIFError("Invalid pixel coordinates");
+  if (Width() == 0) RaiseGIFError("Image is empty");
+  if (pixels_.size() != size_t(Width()) * Height()) AllocatePixels(0);
+  return pixels_.data() + size_t(y) * Width();
+}
+
+uint8_t TGIFSubImage::Pixel(int x, int y) {
+  if (x < 0 || x >= Width()) RaiseGIFError("Invalid pixel coordinates");
+  return Scanline(y)[x];
+}
+
+void TGIFSubImage::SetPixel(int x, int y, uint8_t value) {
+  if (x < 0 || x >= Width()) RaiseGIFError("Invalid pixel coordinates");
+  Scanline(y)[x] = value;
+}
+
+void TGIFSubImage::Clear() {
+  extensions_.Clear();
+  colorMap_.Clear();
+  pixels_.clear();
+  PutWord(&descriptor_[5], 0);
+  PutWord(&descriptor_[7], 0);
+  transparent_ = false;
+  graphicControl_ = nullptr;
+}
+
+void TGIFSubImage::Assign(const TGIFSubImage& source) {
+  if (&source == this) return;
+  Clear();
+  if (!source.Empty()) {
+    descriptor_ = source.descriptor_;
+    transparent_ = source.transparent_;
+    pixels_ = source.pixels_;
+    colorMap_.Assign(source.colorMap_);
+  }
+  TMemoryStream copy;
+  const_cast<TGIFSubImage&>(source).extensions_.SaveToStream(copy);
+  WriteByte(copy, ',');
+  copy.SetPosition(0);
+  extensions_.LoadFromStream(copy);
+}
+
+void TGIFSubImage::Assign(const TBitmap& source) {
+  Clear();
+  if (source.Empty()) return;
+  SetBounds(Left(), Top(), static_cast<uint16_t>(source.Width()), static_cast<uint16_t>(source.Height()));
+  const int bits = BitsOfPixelFormat(source.PixelFormat());
+  std::unique_ptr<TBitmap> reduced;
+  if (bits != 1 && bits != 4 && bits != 8) {
+    const TColorReduction method = image_ ? TColorReduction(image_->ColorReduction) : TColorReduction::rmNetscape;
+    const TDitherMode mode = image_ ? TDitherMode(image_->DitherMode) : TDitherMode::dmNearest;
+    reduced = ReduceBitmapColors(source, method, mode, {}, image_ ? image_->ReductionBits : 8);
+  }
+  const TBitmap& bitmap = reduced ? *reduced : source;
+  if (image_) image_->ReportProgress(TProgressStage::psStarting, 0, false, "Converting...");
+  try {
+    if (BitsOfPixelFormat(bitmap.PixelFormat()) <= 8)
+      ImportRows(bitmap);
+    else
+      ImportTrueColorRows(bitmap);
+  } catch (...) {
+    if (image_) image_->ReportProgress(TProgressStage::psEnding, 0, false, "Converting...");
+    throw;
+  }
+  if (image_) image_->ReportProgress(TProgressStage::psEnding, 100, image_->PaletteModified(), "Converting...");
+}
+
+void TGIFSubImage::ImportRows(const TBitmap& bitmap) {
+  colorMap_.TakePalette(bitmap.PaletteEntries());
+  const int bits = BitsOfPixelFormat(bitmap.PixelFormat());
+  for (int y = 0; y < Height(); ++y) {
+    const uint8_t* in = bitmap.ScanLine(y);
+    uint8_t* out = Scanline(y);
+    for (int x = 0; x < Width(); ++x)
+      out[x] = bits == 8 ? in[x] : bits == 4 ? (in[x / 2] >> (x % 2 ? 0 : 4)) & 15 : (in[x / 8] >> (7 - x % 8)) & 1;
+    if (image_ && y % 32 == 0) image_->ReportProgress(TProgressStage::psRunning, y * 100 / Height(), false, "Converting...");
+  }
+}
+
+void TGIFSubImage::ImportTrueColorRows(const TBitmap& bitmap) {
+  // The last 8 distinct colours, searched from the most recent hit backwards.
+  std::array<TColor, 8> recent{};
+  std::array<uint8_t, 8> recentIndex{};
+  int cached = 0, last = 0;
+  const int step = BitsOfPixelFormat(bitmap.PixelFormat()) / 8;
+  for (int y = 0; y < Height(); ++y) {
+    const uint8_t* in = bitmap.ScanLine(y);
+    uint8_t* out = Scanline(y);
+    for (int x = 0; x < Width(); ++x, in += step) {
+      const TColor color = RGBColor(in[2], in[1], in[0]);
+      int hit = -1;
+      for (int i = 0; i < 8 && hit < 0; ++i) {
+        const int slot = (last - i + 8) % 8;
+        if (slot < cached && recent[slot] == color) hit = slot;
+      }
+      if (hit < 0) {
+        hit = cached < 8 ? cached++ : (last + 1) % 8;
+        recent[hit] = color;
+        recentIndex[hit] = static_cast<uint8_t>(colorMap_.AddUniqueColor(color));
+      }
+      last = hit;
+      out[x] = recentIndex[hit];
+    }
+    if (image_ && y % 32 == 0) image_->ReportProgress(TProgressStage::psRunning, y * 100 / Height(), false, "Converting...");
+  }
+}
+
+void TGIFSubImage::CheckDimensionsAgainstData(TStream& stream) const {
+  const uint64_t pixels = uint64_t(Width()) * Height();
+  const uint64_t decodable = MaxDecodablePixels(stream.Size() - stream.Position());
+  if (pixels > decodable && !(image_ && image_->ClaimPixelsWithoutData(pixels)))
+    RaiseGIFError("Image dimensions exceed the image data");
+}
+
+void TGIFSubImage::LoadFromStream(TStream& stream) {
+  Clear();
+  extensions_.LoadFromStream(stream);
+  const int next = ReadByte(stream);
+  if (next < 0) return;
+  stream.Seek(-1, SeekOrigin::Current);
+  if (next == ';' || next == 0) return;
+  ReadExact(stream, descriptor_.data(), 10);
+  if (Width() == 0 || Height() == 0) {
+    if (image_) {
+      PutWord(&descriptor_[5], image_->Header().Width());
+      PutWord(&descriptor_[7], image_->Header().Height());
+    }
+    Warning(this, 1, "Image exceeds Logical Screen size");
+  }
+  if (descriptor_[9] & 0x80) colorMap_.LoadFromStream(stream, 2 << (descriptor_[9] & 7));
+  CheckDimensionsAgainstData(stream);
+  DecodeImageData(*this, stream);
+}
+
+void TGIFSubImage::SaveToStream(TStream& stream) {
+  extensions_.SaveToStream(stream);
+  if (Empty()) return;
+  const bool local = colorMap_.Count() > 0;
+  if (local)
+    descriptor_[9] = static_cast<uint8_t>(0x80 | (colorMap_.Sorted() ? 0x20 : 0) | (std::max(ColorResolution(), 0) & 7));
+  else
+    descriptor_[9] &= 0x58;
+  stream.WriteBuffer(descriptor_.data(), 10);
+  colorMap_.SaveToStream(stream);
+  const int bits = local ? BitsPerPixel() : (image_ ? image_->BitsPerPixel() : 8);
+  const int colors = local ? colorMap_.Count() : 1 << bits;
+  if (image_ && image_->Compression == TGIFCompression::gcRLE)
+    TRLEEncoder().Encode(stream, bits, colors, pixels_.data(), Interlaced(), Height(), Width());
+  else
+    TLZWEncoder().Encode(stream, bits, colors, pixels_.data(), Interlaced(), Height(), Width());
+}
+
+TBitmap TGIFSubImage::RenderBitmap() const {
+  TBitmap bitmap(Width(), Height(), TPixelFormat::pf8bit);
+  bitmap.SetPalette(ActiveColorMap().MakePalette());
+  for (int y = 0; y < Height() && !pixels_.empty(); ++y)
+    std::copy_n(pixels_.data() + size_t(y) * Width(), Width(), bitmap.ScanLine(y));
+  return bitmap;
+}

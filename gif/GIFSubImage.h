@@ -1,0 +1,82 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "gif/GIFColorMap.h"
+#include "gif/GIFExtension.h"
+#include "gif/GIFItem.h"
+#include "graphics/Bitmap.h"
+
+class TGIFGraphicControlExtension;
+
+// One frame: the extensions before it, its image descriptor, its local colour table
+// and its pixels (one colour index per byte, rows top to bottom).
+class TGIFSubImage : public TGIFItem {
+ public:
+  explicit TGIFSubImage(TGIFImage* image);
+  ~TGIFSubImage() override;
+
+  TGIFVersion Version() const override;
+  void SaveToStream(TStream& stream) override;
+  void LoadFromStream(TStream& stream) override;
+
+  uint16_t Left() const { return ReadField(1); }
+  uint16_t Top() const { return ReadField(3); }
+  uint16_t Width() const { return ReadField(5); }
+  uint16_t Height() const { return ReadField(7); }
+  // Sets the frame's place; a new size replaces the pixels by zeros, and a frame that
+  // no longer fits widens the picture with warnings.
+  void SetBounds(uint16_t left, uint16_t top, uint16_t width, uint16_t height);
+  bool Interlaced() const { return descriptor_[9] & 0x40; }
+  void SetInterlaced(bool value) { descriptor_[9] = static_cast<uint8_t>(value ? descriptor_[9] | 0x40 : descriptor_[9] & ~0x40); }
+  bool Empty() const { return pixels_.empty() || Width() == 0 || Height() == 0; }
+
+  uint8_t* Data() { return pixels_.data(); }
+  const std::vector<uint8_t>& Pixels() const { return pixels_; }
+  // The pixel buffer of width x height bytes filled with `fill`.
+  uint8_t* AllocatePixels(uint8_t fill);
+  uint8_t Pixel(int x, int y);
+  void SetPixel(int x, int y, uint8_t value);
+  uint8_t* Scanline(int y);
+
+  TGIFLocalColorMap& ColorMap() { return colorMap_; }
+  const TGIFLocalColorMap& ColorMap() const { return colorMap_; }
+  // The local table when it has entries or the picture has no global table, else the global one.
+  const TGIFColorMap& ActiveColorMap() const;
+  int BitsPerPixel() const { return colorMap_.TableBits(); }
+  int ColorResolution() const { return BitsPerPixel() - 1; }
+
+  TGIFExtensionList& Extensions() { return extensions_; }
+  bool Transparent() const { return transparent_; }
+  void SetTransparent(bool value) { transparent_ = value; }
+  TGIFGraphicControlExtension* GraphicControlExtension() const { return graphicControl_; }
+  void SetGraphicControlExtension(TGIFGraphicControlExtension* extension) { graphicControl_ = extension; }
+  // The transparent colour index, -1 for an opaque frame.
+  int TransparentIndex() const;
+
+  // Renders the frame into an 8-bit bitmap with the active colour table as palette.
+  TBitmap RenderBitmap() const;
+
+  void Clear();
+  void Assign(const TGIFSubImage& source);
+  // Takes the size, colours and pixels of a bitmap: 1, 4 and 8-bit bitmaps as they are,
+  // deeper ones through the picture's colour reduction (with reduction method 0 their
+  // colours are collected; more than 256 raise "Color table overflow").
+  void Assign(const TBitmap& source);
+  // Told when the local colour table changes; the frame caches no palette of its own.
+  void PaletteChanged() {}
+
+ private:
+  uint16_t ReadField(int offset) const { return static_cast<uint16_t>(descriptor_[offset] | descriptor_[offset + 1] << 8); }
+  void CheckDimensionsAgainstData(TStream& stream) const;
+  void ImportRows(const TBitmap& bitmap);
+  void ImportTrueColorRows(const TBitmap& bitmap);
+
+  std::vector<uint8_t> pixels_;
+  TGIFLocalColorMap colorMap_;
+  std::array<uint8_t, 10> descriptor_{0x2C};
+  bool transparent_ = false;
+  TGIFGraphicControlExtension* graphicControl_ = nullptr;
+  TGIFExtensionList extensions_;
+};

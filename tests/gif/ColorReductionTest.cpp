@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include "gif/ColorLookup.h"
+#include "gif/ColorQuantizer.h"
+#include "gif/ColorReduction.h"
+#include "gif/DIB.h"
+#include "gif/Ditherer.h"
+#include "gif/GIFException.h"
+#include "gif/GIFUtils.h"
+
+namespace {
+
+struct Rgb {
+  uint8_t r, g, b;
+};
+
+TBitmap TrueColorBitmap(int width, int height, const std::vector<Rgb>& pixels) {
+  TBitmap bitmap(width, height, TPixelFormat::pf24bit);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const Rgb& c = pixels[size_t(y * width + x) % pixels.size()];
+      uint8_t* p = bitmap.ScanLine(y) + x * 3;
+      p[0] = c.b, p[1] = c.g, p[2] = c.r;
+    }
+  return bitmap;
+}
+
+std::vector<uint8_t> Indexes(const TBitmap& bitmap) {
+  std::vector<uint8_t> indexes;
+  for (int y = 0; y < bitmap.Height(); ++y)
+    indexes.insert(indexes.end(), bitmap.ScanLine(y), bitmap.ScanLine(y) + bitmap.Width());
+  return indexes;
+}
+
+TEST(ColorLookup, FixedLookups) {
+  struct Case {
+    const char* name;
+    TColorLookup* lookup;
+    Rgb in;
+    int index;
+    Rgb out;
+  };
+  TGrayScaleLookup gray;
+  TMonochromeLookup mono;
+  TNetscapeColorLookup cube;
+  const Case cases[] = {
+      {"gray of white", &gray, {255, 255, 255}, 255, {255, 255, 255}},
+      {"gray of red", &gray, {255, 0, 0}, 76, {76, 76, 76}},  // (77 * 255) >> 8
+      {"mono just black (32512)", &mono, {9, 210, 11}, 0, {0, 0, 0}},
+      {"mono just white (32513)", &mono, {6, 210, 19}, 1, {255, 255, 255}},
+      {"cube 47 is level 0", &cube, {47, 47, 47}, 0, {0, 0, 0}},
+      {"cube 48 is level 1", &cube, {48, 0, 255}, 36 + 5, {51, 0, 255}},
+      {"cube red", &cube, {255, 0, 0}, 180, {255, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    Rgb out{};
+    EXPECT_EQ(c.index, c.lookup->Lookup(c.in.r, c.in.g, c.in.b, out.r, out.g, out.b)) << c.name;
+    EXPECT_EQ(c.out.r, out.r) << c.name;
+    EXPECT_EQ(c.out.g, out.g) << c.name;
+    EXPECT_EQ(c.out.b, out.b) << c.name;
+  }
+  EXPECT_EQ(2, mono.Colors());
+  EXPECT_EQ(216, cube.Colors());
+}
+
+TEST(ColorLookup, FastLookupTakesTheFirstNearestAndCachesPerKey) {
+  TFastColorLookup lookup({{10, 10, 10, 0}, {200, 0, 0, 0}, {10, 10, 10, 0}, {0, 0, 205, 0}});
+  Rgb out{};
+  EXPECT_EQ(0, lookup.Lookup(10, 10, 10, out.r, out.g, out.b));
+  EXPECT_EQ(1, lookup.Lookup(150, 0, 100, out.r, out.g, out.b));  // equal distance to 1 and 3: the first wins
+  EXPECT_EQ(200, out.r);
+  // 100 and 103 share a cache key, so they share the first answer.
+  EXPECT_EQ(0, lookup.Lookup(100, 0, 100, out.r, out.g, out.b));
+  EXPECT_EQ(0, lookup.Lookup(103, 0, 103, out.r, out.g, out.b));
+}
+
+TEST(Ditherer, FloydSteinbergIsSerpentineAndSpreadsTheStandardWeights) {
+  // Gray 100 on black and white, worked by hand: row 0 left to right, row 1 right to left.
+  TMonochromeLookup mono;
+  auto reduced = ReduceBitmapColors(TrueColorBitmap(3, 2, {{100, 100, 100}}), TColorReduction::rmMonochrome,
+                                    TDitherMode::dmFloydSteinberg, {}, 8);
+  EXPECT_EQ((std::vector<uint8_t>{0, 1, 0, 0, 1, 0}), Indexes(*reduced));
+  // A mid gray over a wide area comes out half white.
+  auto wide = ReduceBitmapColors(TrueColorBitmap(64, 64, {{128, 128, 128}}), TColorReduction::rmMonochrome,
+                                 TDitherMode::dmFloydSteinberg, {}, 8);
+  int white = 0;
+  for (uint8_t i : Indexes(*wide)) white += i;
+  EXPECT_NEAR(64 * 64 * 128 / 255, white, 20);
+}
+
+TEST(Ditherer, EveryKernelKeepsPaletteColorsAndNarrowImagesInBounds) {
+  for (int mode = 0; mode <= 6; ++mode) {
+    // A colour of the cube produces no error: the same index everywhere.
+    auto uniform = ReduceBitmapColors(TrueColorBitmap(7, 3, {{51, 102, 153}}), TColorReduction::rmNetscape,
+                                      TDitherMode(mode), {}, 8);
+    EXPECT_EQ(std::vector<uint8_t>(21, 36 * 1 + 6 * 2 + 3), Indexes(*uniform)) << mode;
+    // One pixel wide: the errors spread past the row's ends land in the margins.
+    auto narrow = ReduceBitmapColors(TrueColorBitmap(1, 9, {{100, 30, 220}, {7, 250, 90}}), TColorReduction::rmNetscape,
+                                     TDitherMode(mode), {}, 8);
+    EXPECT_EQ(9, narrow->Height()) << mode;
+  }
+}
+
+TEST(Ditherer, RowsAlternateDirection) {
+  struct RecordingLookup : TColorLookup {
+    RecordingLookup() : TColorLookup(256) {}
+    uint8_t Lookup(uint8_t r, uint8_t, uint8_t, uint8_t& o1, uint8_t& o2, uint8_t& o3) override {
+      seen.push_back(r);
+      o1 = o2 = o3 = r;
+      return r;
+    }
+    std::vector<int> seen;
+  } lookup;
+  TDitherEngine engine(3, lookup);
+  uint8_t r, g, b;
+  for (int row = 0; row < 2; ++row) {
+    for (int x = engine.Column(); x >= 0 && x < 3; x = engine.Column())
+      engine.Dither(static_cast<uint8_t>(row * 10 + x), 0, 0, r, g, b);
+    engine.NextLine();
+  }
+  EXPECT_EQ((std::vector<int>{0, 1, 2, 12, 11, 10}), lookup.seen);
+}
+
+TEST(ColorQuantizer, FindsTheColorsOfThePicture) {
+  const TBitmap three = TrueColorBitmap(6, 2, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}});
+  const TLogPalette palette = BuildOctreePalette(three, 256, 8, false);
+  ASSERT_EQ(256u, palette.size());
+  EXPECT_EQ((TPaletteEntry{0, 0, 255, 0}), palette[0]);
+  EXPECT_EQ((TPaletteEntry{0, 255, 0, 0}), palette[1]);
+  EXPECT_EQ((TPaletteEntry{255, 0, 0, 0}), palette[2]);
+  for (size_t i = 3; i < palette.size(); ++i) EXPECT_EQ(TPaletteEntry{}, palette[i]);
+
+  // Dark and light halves: two colours, each the average of its half.
+  std::vector<Rgb> halves;
+  for (int i = 0; i < 16; ++i) halves.push_back({uint8_t(i * 4), uint8_t(i * 4), uint8_t(i * 4)});
+  for (int i = 0; i < 16; ++i) halves.push_back({uint8_t(200 + i * 3), uint8_t(200 + i * 3), uint8_t(200 + i * 3)});
+  const TLogPalette two = BuildOctreePalette(TrueColorBitmap(32, 1, halves), 2, 8, false);
+  EXPECT_EQ((TLogPalette{{30, 30, 30, 0}, {222, 222, 222, 0}}), two);
+
+  const TLogPalette system = BuildOctreePalette(three, 256, 8, true);
+  EXPECT_TRUE(std::equal(system.begin(), system.begin() + 10, SystemPaletteColors().begin()));
+  EXPECT_TRUE(std::equal(system.begin() + 246, system.end(), SystemPaletteColors().begin() + 10));
+  EXPECT_EQ((TPaletteEntry{0, 0, 255, 0}), system[10]);
+}
+
+TEST(ColorReduction, MethodsModesAndBits) {
+  const TBitmap red = TrueColorBitmap(2, 2, {{255, 0, 0}});
+  EXPECT_EQ(std::vector<uint8_t>(4, 180), Indexes(*ReduceBitmapColors(red, TColorReduction::rmNetscape, TDitherMode::dmNearest, {}, 8)));
+  // Bits choose 2^bits palette entries (clamped to 1..8); the bitmap's table is padded with black.
+  const TBitmap three = TrueColorBitmap(3, 1, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}});
+  for (int bits : {0, 1, 2, 8, 12}) {
+    auto reduced = ReduceBitmapColors(three, TColorReduction::rmQuantize, TDitherMode::dmNearest, {}, bits);
+    const TLogPalette& palette = reduced->PaletteEntries();
+    const int used = bits <= 1 ? 2 : 3;
+    for (size_t i = used; i < palette.size(); ++i) EXPECT_EQ(TPaletteEntry{}, palette[i]) << "bits " << bits << " entry " << i;
+    if (bits >= 2) {
+      EXPECT_EQ((TPaletteEntry{0, 0, 255, 0}), palette[0]) << bits;
+    }
+    for (uint8_t index : Indexes(*reduced)) EXPECT_LT(index, used) << bits;
+  }
+  const TLogPalette custom{{0, 0, 0, 0}, {250, 10, 10, 0}};
+  EXPECT_EQ(std::vector<uint8_t>(4, 1), Indexes(*ReduceBitmapColors(red, TColorReduction::rmPalette, TDitherMode::dmSierra, custom, 8)));
+  auto copy = ReduceBitmapColors(red, TColorReduction::rmNone, TDitherMode::dmNearest, {}, 8);
+  EXPECT_EQ(TPixelFormat::pf24bit, copy->PixelFormat());
+  EXPECT_EQ(RGBColor(255, 0, 0), copy->PixelColor(1, 1));
+}
+
+TEST(ColorReduction, RefusesInvalidRequestsAndLeavesTheSourceAlone) {
+  TBitmap indexed(4, 1, TPixelFormat::pf8bit);
+  indexed.SetPalette({{1, 2, 3, 0}, {4, 5, 6, 0}});
+  indexed.ScanLine(0)[2] = 1;
+  struct Case {
+    TColorReduction method;
+    TDitherMode mode;
+    TLogPalette palette;
+    std::string error;
+  } cases[] = {
+      {TColorReduction(10), TDitherMode::dmNearest, {}, "Invalid reduction method"},
+      {TColorReduction::rmNetscape, TDitherMode(7), {}, "Invalid reduction method"},
+      {TColorReduction::rmPalette, TDitherMode::dmNearest, {}, "Invalid reduction method"},
+  };
+  for (const Case& c : cases) {
+    try {
+      ReduceBitmapColors(indexed, c.method, c.mode, c.palette, 8);
+      ADD_FAILURE() << "no error for method " << int(c.method);
+    } catch (const GIFException& e) {
+      EXPECT_EQ(c.error, e.Message());
+    }
+  }
+  auto reduced = ReduceBitmapColors(indexed, TColorReduction::rmGrayScale, TDitherMode::dmStucki, {}, 8);
+  EXPECT_EQ(TPixelFormat::pf8bit, indexed.PixelFormat());
+  EXPECT_EQ(1, indexed.ScanLine(0)[2]);
+  EXPECT_EQ((std::vector<uint8_t>{1, 1, 4, 1}), Indexes(*reduced));
+  try {
+    ReduceBitmapColors(TBitmap(0, 3, TPixelFormat::pf24bit), TColorReduction::rmNetscape, TDitherMode::dmNearest, {}, 8);
+    ADD_FAILURE() << "no error";
+  } catch (const GIFException& e) {
+    EXPECT_EQ("Invalid image dimensions", e.Message());
+  }
+}
+
+TEST(DIBWriter, RowSizesAndColorTable) {
+  EXPECT_EQ(4, TDIBWriter(*std::make_unique<TBitmap>(), {}, 1, 1, TPixelFormat::pf8bit).RowSize());
+  EXPECT_EQ(16, TDIBWriter(*std::make_unique<TBitmap>(), {}, 1, 5, TPixelFormat::pf24bit).RowSize());
+  EXPECT_THROW(TDIBWriter(*std::make_unique<TBitmap>(), {}, 1, 5, TPixelFormat::pf4bit), GIFException);
+  TLogPalette sixteen;
+  for (int i = 0; i < 16; ++i) sixteen.push_back({uint8_t(i), uint8_t(i * 2), uint8_t(i * 3), 0});
+  TBitmap target;
+  TDIBWriter writer(target, sixteen, 2, 3, TPixelFormat::pf8bit);
+  writer.ScanLine(0)[0] = 7;
+  writer.ScanLine(1)[2] = 15;
+  EXPECT_THROW(writer.ScanLine(2), EInvalidGraphicOperation);
+  writer.Commit();
+  ASSERT_EQ(256u, target.PaletteEntries().size());
+  EXPECT_EQ((TPaletteEntry{15, 30, 45, 0}), target.PaletteEntries()[15]);
+  EXPECT_EQ(TPaletteEntry{}, target.PaletteEntries()[16]);
+  EXPECT_EQ(7, target.ScanLine(0)[0]);
+  EXPECT_EQ(15, target.ScanLine(1)[2]);
+  EXPECT_EQ(1, BitsForColorCount(2));
+  EXPECT_EQ(2, BitsForColorCount(3));
+  EXPECT_EQ(9, BitsForColorCount(257));
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "GIFTestData.h"
+#include "gif/GIFEncoder.h"
+#include "gif/GIFException.h"
+#include "gif/GIFWriter.h"
+
+namespace {
+
+std::vector<uint8_t> Encode(TGIFEncoder&& encoder, int bits, int colors, const std::vector<uint8_t>& pixels, int width,
+                            int height, bool interlaced = false) {
+  TMemoryStream out;
+  encoder.Encode(out, bits, colors, pixels.data(), interlaced, height, width);
+  return out.Bytes();
+}
+
+TEST(GIFEncoder, OnePixelIsClearPixelEnd) {
+  // Minimum code size 2 even for two colours; codes 4, 1, 5 at 3 bits.
+  const std::vector<uint8_t> expected{2, 2, 0x4C, 0x01, 0};
+  EXPECT_EQ(expected, Encode(TLZWEncoder(), 1, 2, {1}, 1, 1));
+  EXPECT_EQ(expected, Encode(TRLEEncoder(), 1, 2, {1}, 1, 1));
+}
+
+TEST(GIFEncoder, PixelOutsideTheColorTableIsRefused) {
+  for (bool rle : {false, true}) {
+    try {
+      if (rle)
+        Encode(TRLEEncoder(), 2, 3, {0, 1, 3, 0}, 4, 1);
+      else
+        Encode(TLZWEncoder(), 2, 3, {0, 1, 3, 0}, 4, 1);
+      ADD_FAILURE() << "no error";
+    } catch (const GIFException& e) {
+      EXPECT_EQ("Color not in color table", e.Message());
+    }
+  }
+}
+
+TEST(GIFEncoder, HashProbeVisitsEverySlot) {
+  std::set<uint32_t> seen;
+  uint32_t slot = 1234;
+  for (uint32_t i = 0; i < THashTable::kSize; ++i, slot = THashTable::NextProbeSlot(slot)) seen.insert(slot);
+  ASSERT_EQ(THashTable::kSize, seen.size());
+
+  // Keys crowding one slot still find a free place and come back.
+  THashTable table;
+  std::vector<uint32_t> keys;
+  for (uint32_t key = 0; keys.size() < 4000 && key < (1u << 20); ++key)
+    if (THashTable::HashSlot(key) % 2 == 0) keys.push_back(key);
+  for (size_t i = 0; i < keys.size(); ++i) table.Insert(keys[i], int(i));
+  for (size_t i = 0; i < keys.size(); ++i) ASSERT_EQ(int(i), table.Lookup(keys[i]));
+  EXPECT_EQ(-1, table.Lookup((1u << 20) - 1));
+}
+
+TEST(GIFWriter, FullSubBlocksAreFollowedDirectlyByTheTerminator) {
+  for (int count : {255, 256, 510}) {
+    TMemoryStream out;
+    {
+      TGIFWriter writer(out);
+      for (int i = 0; i < count; ++i) writer.WriteByte(uint8_t(i));
+    }
+    std::vector<uint8_t> sizes;
+    for (size_t p = 0; p < out.Bytes().size(); p += out.Bytes()[p] + 1) sizes.push_back(out.Bytes()[p]);
+    std::vector<uint8_t> expected(count / 255, 255);
+    if (count % 255) expected.push_back(uint8_t(count % 255));
+    EXPECT_EQ(expected, sizes) << count;
+  }
+  TMemoryStream target;
+  TGIFWriter writer(target);
+  char byte;
+  EXPECT_THROW(writer.Read(&byte, 1), Exception);
+  EXPECT_THROW(writer.Seek(0, SeekOrigin::Beginning), Exception);
+}
+
+TEST(GIFEncoder, FramesRoundTripThroughThePicture) {
+  // Both compressions, interlaced or not, through save and load of a whole picture.
+  std::vector<uint8_t> pixels(23 * 7);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t((i * 7 / 5) % 5);
+  for (TGIFCompression compression : {TGIFCompression::gcLZW, TGIFCompression::gcRLE})
+    for (bool interlaced : {false, true}) {
+      TGIFImage image;
+      image.Compression = compression;
+      for (int i = 0; i < 5; ++i) image.GlobalColorMap().AppendColor(RGBColor(uint8_t(i * 40), 0, 0));
+      auto frame = std::make_unique<TGIFSubImage>(&image);
+      frame->SetBounds(0, 0, 23, 7);
+      frame->SetInterlaced(interlaced);
+      std::copy(pixels.begin(), pixels.end(), frame->Data());
+      image.AddFrame(std::move(frame));
+      const LoadResult result = LoadGif(SaveGif(image));
+      ASSERT_EQ("", result.error);
+      EXPECT_EQ(pixels, result.image->Images()[0].Pixels());
+      EXPECT_EQ(interlaced, result.image->Images()[0].Interlaced());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include "GIFTestData.h"
+#include "gif/GIFExtension.h"
+#include "gif/GIFUtils.h"
+
+namespace {
+
+// A 1 x 1 picture whose frame is preceded by the given extension bytes.
+GifBytes WithExtensions(const std::vector<int>& extensions) {
+  GifBytes gif;
+  gif.Header(1, 1, 2).Raw(extensions).Descriptor(0, 0, 1, 1).ImageData(2, {{4, 3}, {1, 3}, {5, 3}}).Trailer();
+  return gif;
+}
+
+// The bytes of a frame's extensions as the picture saves them.
+std::vector<uint8_t> SavedExtensions(TGIFSubImage& frame) {
+  TMemoryStream out;
+  frame.Extensions().SaveToStream(out);
+  return out.Bytes();
+}
+
+std::vector<int> AppExtension(int blockSize, const std::string& identifier, const std::vector<int>& data) {
+  std::vector<int> bytes{'!', 0xFF, blockSize};
+  bytes.insert(bytes.end(), identifier.begin(), identifier.end());
+  bytes.insert(bytes.end(), data.begin(), data.end());
+  return bytes;
+}
+
+TEST(GIFExtension, ApplicationExtensionsByIdentifier) {
+  struct Case {
+    const char* name;
+    std::vector<int> bytes;
+    TGIFExtensionKind kind;
+    std::vector<int> saved;
+  } cases[] = {
+      {"loop", AppExtension(11, "NETSCAPE2.0", {3, 1, 5, 0, 0}), TGIFExtensionKind::NSLoop,
+       AppExtension(11, "NETSCAPE2.0", {3, 1, 5, 0, 0})},
+      {"loop with a buffer size", AppExtension(11, "NETSCAPE2.0", {3, 1, 0, 0, 5, 2, 1, 2, 3, 4, 0}),
+       TGIFExtensionKind::NSLoop, AppExtension(11, "NETSCAPE2.0", {3, 1, 0, 0, 5, 2, 1, 2, 3, 4, 0})},
+      {"other identifier of the loop", AppExtension(11, "ANIMEXTS1.0", {3, 1, 2, 0, 5, 2, 0, 0, 0, 0, 0}),
+       TGIFExtensionKind::NSLoop, AppExtension(11, "ANIMEXTS1.0", {3, 1, 2, 0, 0})},
+      {"unknown identifier", AppExtension(11, "SOMEAPP1.00", {2, 7, 8, 0}), TGIFExtensionKind::UnknownApp,
+       AppExtension(11, "SOMEAPP1.00", {2, 7, 8, 0})},
+      {"block size 10", AppExtension(10, "SHORTAPP10", {2, 7, 8, 0}), TGIFExtensionKind::UnknownApp,
+       AppExtension(11, "SHORTAPP10\x02", {2, 7, 8, 0})},
+  };
+  for (const Case& c : cases) {
+    const LoadResult result = LoadGif(WithExtensions(c.bytes).bytes);
+    ASSERT_EQ("", result.error) << c.name;
+    TGIFSubImage& frame = result.image->Images()[0];
+    ASSERT_EQ(1, frame.Extensions().Count()) << c.name;
+    EXPECT_EQ(c.kind, frame.Extensions()[0].Kind()) << c.name;
+    EXPECT_EQ(std::vector<uint8_t>(c.saved.begin(), c.saved.end()), SavedExtensions(frame)) << c.name;
+  }
+  const LoadResult loop = LoadGif(WithExtensions(cases[0].bytes).bytes);
+  EXPECT_EQ(5, static_cast<TGIFAppExtNSLoop&>(loop.image->Images()[0].Extensions()[0]).Loops);
+}
+
+TEST(GIFExtension, MalformedExtensions) {
+  struct Case {
+    const char* name;
+    std::vector<int> bytes;
+    std::string error;
+  } cases[] = {
+      {"loop sub-block too short", AppExtension(11, "NETSCAPE2.0", {2, 1, 0, 0}), "Invalid GIF data"},
+      {"buffer sub-block too short", AppExtension(11, "NETSCAPE2.0", {4, 2, 0, 0, 0, 0}), "Invalid GIF data"},
+      {"application block size 9", AppExtension(9, "SHORTAPP9", {0}), "Unsupported Application Extension block size"},
+      {"unknown label", {'!', 0x33, 0}, "Unknown extension type"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.error, LoadGif(WithExtensions(c.bytes).bytes).error) << c.name;
+}
+
+TEST(GIFExtension, CommentLinesAreCutIntoSubBlocks) {
+  const std::string line(600, 'c');
+  TMemoryStream out;
+  WriteSubBlockStrings(out, {line, "", "end"});
+  std::vector<uint8_t> sizes;
+  for (size_t p = 0; p < out.Bytes().size(); p += out.Bytes()[p] + 1) sizes.push_back(out.Bytes()[p]);
+  EXPECT_EQ((std::vector<uint8_t>{255, 255, 90, 3, 0}), sizes);
+  out.SetPosition(0);
+  std::vector<std::string> lines{"stale"};
+  ReadSubBlockStrings(out, lines);
+  EXPECT_EQ((std::vector<std::string>{std::string(255, 'c'), std::string(255, 'c'), std::string(90, 'c'), "end"}), lines);
+}
+
+TEST(GIFExtension, GraphicControlTransparency) {
+  const LoadResult result = LoadGif(WithExtensions({'!', 0xF9, 4, 0x09, 10, 0, 1, 0}).bytes);
+  ASSERT_EQ("", result.error);
+  TGIFSubImage& frame = result.image->Images()[0];
+  TGIFGraphicControlExtension* control = frame.GraphicControlExtension();
+  ASSERT_NE(nullptr, control);
+  EXPECT_TRUE(frame.Transparent());
+  EXPECT_EQ(1, frame.TransparentIndex());
+  EXPECT_EQ(TGIFDisposal::dmBackground, control->Disposal());
+  EXPECT_EQ(10, control->Delay());
+  std::vector<std::string> warnings;
+  result.image->OnWarning = [&](const void*, int, const std::string& m) { warnings.push_back(m); };
+  control->SetTransparentColorIndex(2);  // the table holds 2 colours
+  EXPECT_EQ(std::vector<std::string>{"Invalid color index"}, warnings);
+  EXPECT_EQ(0, control->TransparentColorIndex());
+  frame.Extensions().Delete(0);
+  EXPECT_FALSE(frame.Transparent());
+  EXPECT_EQ(nullptr, frame.GraphicControlExtension());
+}
+
+TEST(GIFExtension, ExtensionsCutOffByTheEndOfData) {
+  GifBytes gif;
+  gif.Header(1, 1, 2).Descriptor(0, 0, 1, 1).ImageData(2, {{4, 3}, {1, 3}, {5, 3}});
+  gif.Raw({'!', 0xFE, 2, 'h', 'i', 0, '!', 0xF9, 4, 1, 0});
+  const LoadResult result = LoadGif(gif.bytes);
+  EXPECT_EQ("", result.error);
+  EXPECT_EQ(std::vector<std::string>{"Premature end of data"}, result.warnings);
+  ASSERT_EQ(2, result.image->Images().Count());
+  EXPECT_EQ(2, result.image->Images()[1].Extensions().Count());
+  EXPECT_TRUE(result.image->Images()[1].Empty());
+}
+
+}  // namespace

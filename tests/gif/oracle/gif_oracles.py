@@ -1,0 +1,340 @@
+#!/usr/bin/python3
+"""Checks the GIF codec (through the gifraw tool) against independent codecs:
+ImageMagick, gifsicle, giflib's giftext and Pillow.
+
+usage: gif_oracles.py GIFRAW [unittest arguments]"""
+import math
+import os
+import random
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from PIL import Image, ImageChops, ImageStat
+
+GIFRAW = None
+MAGICK = next(p for p in ("/usr/bin/convert-im6.q16", "/usr/bin/convert.im6", "/usr/bin/magick") if os.path.exists(p))
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def write(path, data):
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def run(args, stdin=None):
+    return subprocess.run(args, input=stdin, capture_output=True, timeout=60)
+
+
+def decode(path, out_dir):
+    """Runs gifraw decode; returns (frames, warnings) with frames as dicts."""
+    result = run([GIFRAW, "decode", path, out_dir])
+    if result.returncode != 0:
+        raise AssertionError(f"gifraw failed on {path}: {result.stderr.decode()}")
+    frames = []
+    for line in result.stdout.decode().splitlines():
+        fields = line.split()
+        if fields[0] == "frame":
+            i, left, top, width, height, transparent, interlaced = map(int, fields[1:])
+            frame = dict(index=i, box=(left, top, left + width, top + height), width=width, height=height,
+                         transparent=transparent, interlaced=interlaced)
+            if out_dir != "-" and width and height:
+                frame["rgba"] = read(f"{out_dir}/frame-{i}.rgba")
+                frame["idx"] = read(f"{out_dir}/frame-{i}.idx")
+            frames.append(frame)
+    warnings = [l for l in result.stderr.decode().splitlines() if l.startswith("warning:")]
+    return frames, warnings
+
+
+def magick_rgba(path, index):
+    result = run([MAGICK, f"{path}[{index}]", "+repage", "rgba:-"])
+    assert result.returncode == 0, result.stderr.decode()
+    return result.stdout
+
+
+def giflib_indexes(path):
+    """Pixels of the first frame in stream order, as giflib reads them."""
+    result = run(["giftext", "-r", path])
+    assert result.returncode == 0, result.stderr.decode()
+    return result.stdout
+
+
+def interlaced_rows(height):
+    return [y for start, step in ((0, 8), (4, 8), (2, 4), (1, 2)) for y in range(start, height, step)]
+
+
+def same_rgba(ours, theirs):
+    """Equal colours where opaque; transparent pixels need only agree on being transparent."""
+    if len(ours) != len(theirs):
+        return False
+    for i in range(0, len(ours), 4):
+        if ours[i + 3] != theirs[i + 3]:
+            return False
+        if ours[i + 3] and ours[i:i + 3] != theirs[i:i + 3]:
+            return False
+    return True
+
+
+class Corpus:
+    """GIF files written by ImageMagick, gifsicle and Pillow."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.files = []
+        rng = random.Random(7)
+        for colors in (2, 5, 16, 77, 256):
+            for interlace in ("None", "GIF"):
+                self.magick(f"plasma-{colors}-{interlace}", ["-size", "61x47", "plasma:fractal", "-interlace", interlace,
+                                                              "-colors", str(colors)])
+        self.magick("noise-256", ["-size", "96x96", "xc:", "+noise", "Random", "-colors", "256", "+dither"])
+        self.magick("line-1xN", ["-size", "1x53", "gradient:red-blue", "-colors", "16"])
+        self.magick("line-Nx1", ["-size", "53x1", "gradient:red-blue", "-colors", "16"])
+        self.magick("comment-loop", ["-comment", "written for the codec's tests", "-loop", "3", "-delay", "7",
+                                     "-size", "20x10", "xc:red", "-size", "20x10", "xc:blue", "+map"])
+        self.magick("local-tables", ["-size", "32x24", "plasma:red-yellow", "-size", "32x24", "plasma:blue-green",
+                                     "-colors", "32"])
+        anim = self.magick("animation", ["-delay", "5", "-size", "40x30", "xc:white",
+                                         "(", "-clone", "0", "-fill", "red", "-draw", "circle 10,10 15,15", ")",
+                                         "(", "-clone", "1", "-fill", "blue", "-draw", "rectangle 20,5 35,25", ")",
+                                         "-loop", "0"])
+        self.gifsicle("optimized", ["-O3", anim])
+        self.gifsicle("gifsicle-interlaced", ["--interlace", "--comment", "interlaced by gifsicle", "--loopcount=5",
+                                              self.path("plasma-256-None")])
+        self.gifsicle("gifsicle-64", ["--colors", "64", "--no-interlace", self.path("plasma-256-GIF")])
+        for name, size in (("pil-noise", (80, 80)), ("pil-tall", (1, 300)), ("pil-wide", (300, 1)),
+                           ("pil-odd", (13, 11))):
+            image = Image.new("P", size)
+            image.putdata([rng.randrange(256) for _ in range(size[0] * size[1])])
+            image.putpalette([rng.randrange(256) for _ in range(768)])
+            image.save(self.path(name), interlace=name == "pil-odd")
+        frames = []
+        for shade in range(4):
+            image = Image.new("P", (24, 18), shade)
+            image.putpalette([v for i in range(256) for v in ((i * 60 + shade * 40) % 256, i, 255 - i)])
+            frames.append(image)
+        frames[0].save(self.path("pil-animation"), save_all=True, append_images=frames[1:], duration=40, loop=2,
+                       comment=b"pillow frames", transparency=1)
+
+    def path(self, name):
+        return os.path.join(self.folder, name + ".gif")
+
+    def magick(self, name, args):
+        path = self.path(name)
+        subprocess.run([MAGICK, *args, path], check=True, capture_output=True)
+        self.files.append(path)
+        return path
+
+    def gifsicle(self, name, args):
+        path = self.path(name)
+        subprocess.run(["gifsicle", *args, "-o", path], check=True, capture_output=True)
+        self.files.append(path)
+        return path
+
+
+class DecodeCorpus(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        cls.corpus = Corpus(cls.tmp.name)
+        cls.corpus.files += [cls.corpus.path(n) for n in ("pil-noise", "pil-tall", "pil-wide", "pil-odd", "pil-animation")]
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.tmp.cleanup()
+
+    def test_every_frame_matches_imagemagick(self):
+        for path in self.corpus.files:
+            with self.subTest(file=os.path.basename(path)):
+                out = tempfile.mkdtemp(dir=self.tmp.name)
+                frames, warnings = decode(path, out)
+                self.assertEqual([], warnings)
+                self.assertGreater(len(frames), 0)
+                for frame in frames:
+                    self.assertTrue(same_rgba(frame["rgba"], magick_rgba(path, frame["index"])),
+                                    f"frame {frame['index']} differs from ImageMagick")
+
+    def test_first_frame_indexes_match_pillow_and_giflib(self):
+        for path in self.corpus.files:
+            with self.subTest(file=os.path.basename(path)):
+                out = tempfile.mkdtemp(dir=self.tmp.name)
+                frame = decode(path, out)[0][0]
+                with Image.open(path) as image:
+                    self.assertEqual("P", image.mode)
+                    self.assertEqual(image.crop(frame["box"]).tobytes(), frame["idx"])
+                raw = giflib_indexes(path)[:frame["width"] * frame["height"]]
+                if frame["interlaced"]:
+                    rows = interlaced_rows(frame["height"])
+                    ordered = bytearray(len(raw))
+                    for i, y in enumerate(rows):
+                        ordered[y * frame["width"]:(y + 1) * frame["width"]] = raw[i * frame["width"]:(i + 1) * frame["width"]]
+                    raw = bytes(ordered)
+                self.assertEqual(raw, frame["idx"])
+
+
+class EncodeRoundTrip(unittest.TestCase):
+    """Random index buffers written by both encoders and read back by the other codecs."""
+
+    def images(self):
+        rng = random.Random(11)
+        for bits in (1, 2, 3, 4, 5, 8):
+            colors = 1 << bits
+            for width, height in ((1, 1), (1, 37), (37, 1), (19, 4), (64, 48), (200, 150)):
+                noise = bytes(rng.randrange(colors) for _ in range(width * height))
+                yield f"noise-{bits}-{width}x{height}", bits, width, height, noise
+            runs = bytearray()
+            while len(runs) < 120 * 90:
+                runs += bytes([rng.randrange(colors)]) * rng.choice((1, 2, 3, 7, 40, 300, 2000))
+            yield f"runs-{bits}", bits, 120, 90, bytes(runs[:120 * 90])
+        yield "uniform-1000", 8, 1000, 1, bytes(1000)
+        yield "uniform-large", 4, 500, 400, bytes([9]) * 200000
+
+    def test_both_encoders_read_back_index_exact(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            for name, bits, width, height, pixels in self.images():
+                # Distinct colours, so that RGB output identifies the index.
+                palette = b"".join(bytes([i, (i * 7) % 256, 255 - i]) for i in range(1 << bits))
+                write(f"{tmp}/p.rgb", palette)
+                write(f"{tmp}/f.idx", pixels)
+                for method in ("lzw", "rle"):
+                    for interlace in ([], ["--interlace"]):
+                        with self.subTest(image=name, method=method, interlace=bool(interlace)):
+                            out = f"{tmp}/out.gif"
+                            result = run([GIFRAW, "encode", out, method, str(width), str(height), f"{tmp}/p.rgb",
+                                          *interlace, f"{tmp}/f.idx"])
+                            self.assertEqual(0, result.returncode, result.stderr.decode())
+                            with Image.open(out) as image:
+                                self.assertEqual(pixels, image.tobytes())
+                            expected = b"".join(palette[p * 3:p * 3 + 3] + b"\xff" for p in pixels)
+                            self.assertEqual(expected, magick_rgba(out, 0))
+                            text = run(["giftext", "-r", out])
+                            self.assertEqual(0, text.returncode, text.stderr.decode())
+                            self.assertEqual(b"", text.stderr)
+                            raw = text.stdout
+                            if interlace:
+                                rows = interlaced_rows(height)
+                                raw = b"".join(raw[rows.index(y) * width:(rows.index(y) + 1) * width] for y in range(height))
+                            self.assertEqual(pixels, raw)
+
+
+class EncodeTrueColor(unittest.TestCase):
+    """True-colour frames imported through the colour reduction, read back by the other codecs."""
+
+    def test_frames_with_few_colors_keep_them_exactly(self):
+        rng = random.Random(17)
+        with tempfile.TemporaryDirectory() as tmp:
+            width, height = 45, 31
+            frames = []
+            for count in (1, 2, 200, 256):
+                colors = [bytes(rng.randrange(256) for _ in range(3)) for _ in range(count)]
+                pixels = [rng.choice(colors) for _ in range(width * height)]
+                pixels[:count] = colors  # every colour occurs
+                frames.append(b"".join(p + b"\xff" for p in pixels))
+                write(f"{tmp}/f{len(frames)}.rgba", frames[-1])
+            for method in ("lzw", "rle"):
+                with self.subTest(method=method):
+                    out = f"{tmp}/{method}.gif"
+                    result = run([GIFRAW, "encode-rgba", out, method, str(width), str(height), "0", "0", "8",
+                                  *[f"{tmp}/f{i + 1}.rgba" for i in range(len(frames))]])
+                    self.assertEqual(0, result.returncode, result.stderr.decode())
+                    self.assertEqual(b"", result.stderr)
+                    for i, expected in enumerate(frames):
+                        self.assertEqual(expected, magick_rgba(out, i), f"frame {i}")
+                    with Image.open(out) as image:
+                        self.assertEqual(expected_rgb(frames[0]), image.convert("RGB").tobytes())
+
+    def test_too_many_colors_without_reduction_fail(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            write(f"{tmp}/f.rgba", b"".join(bytes([i % 256, i // 256, 0, 255]) for i in range(257)))
+            result = run([GIFRAW, "encode-rgba", f"{tmp}/o.gif", "lzw", "257", "1", "0", "0", "8", f"{tmp}/f.rgba"])
+            self.assertEqual(1, result.returncode)
+            self.assertIn(b"Color table overflow", result.stderr)
+
+    def test_reduced_frames_decode_alike_everywhere(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            subprocess.run([MAGICK, "-size", "120x90", "plasma:fractal", "-depth", "8", "rgba:" + f"{tmp}/p.rgba"], check=True)
+            source = Image.frombytes("RGBA", (120, 90), read(f"{tmp}/p.rgba")).convert("RGB")
+            for method, mode in (("7", "0"), ("7", "1"), ("6", "2"), ("8", "5"), ("5", "6")):
+                with self.subTest(method=method, mode=mode):
+                    out = f"{tmp}/o.gif"
+                    result = run([GIFRAW, "encode-rgba", out, "lzw", "120", "90", method, mode, "8", f"{tmp}/p.rgba"])
+                    self.assertEqual(0, result.returncode, result.stderr.decode())
+                    frames, warnings = decode(out, tempfile.mkdtemp(dir=tmp))
+                    self.assertEqual([], warnings)
+                    self.assertEqual(frames[0]["rgba"], magick_rgba(out, 0))
+                    with Image.open(out) as image:
+                        self.assertGreater(psnr(source, image.convert("RGB")), 20)
+
+
+def expected_rgb(rgba):
+    return b"".join(rgba[i:i + 3] for i in range(0, len(rgba), 4))
+
+
+class DamagedFiles(unittest.TestCase):
+    """Cut and corrupted files end with a warning or a clean error, never a crash."""
+
+    def test_every_cut_and_flipped_byte_ends_cleanly(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            corpus_dir = tempfile.mkdtemp(dir=tmp)
+            source = f"{corpus_dir}/anim.gif"
+            subprocess.run([MAGICK, "-delay", "5", "-size", "23x17", "plasma:fractal", "-size", "23x17",
+                            "plasma:fractal", "-colors", "16", "-comment", "cut", "-loop", "0", source], check=True)
+            data = read(source)
+            rng = random.Random(3)
+            cases = [("cut", n, data[:n]) for n in range(len(data))]
+            for i in range(300):
+                damaged = bytearray(data)
+                position = rng.randrange(len(data))
+                damaged[position] ^= 1 << rng.randrange(8)
+                cases.append(("flip", position, bytes(damaged)))
+            known = {"Premature end of data", "Decoder bit buffer under-run", "Invalid Image trailer",
+                     "Unknown GIF block type", "Invalid extension introducer", "Image exceeds Logical Screen size",
+                     "Invalid color index"}
+            for kind, position, damaged in cases:
+                path = f"{tmp}/d.gif"
+                write(path, damaged)
+                result = run([GIFRAW, "decode", path, "-"])
+                with self.subTest(kind=kind, position=position):
+                    self.assertIn(result.returncode, (0, 1), result.stderr.decode())
+                    for line in result.stderr.decode().splitlines():
+                        if line.startswith("warning: "):
+                            self.assertIn(line[9:], known)
+                        else:
+                            self.assertTrue(line.startswith("error: GIFException: ") or
+                                            line.startswith("error: EReadError"), line)
+
+
+def psnr(a, b):
+    squares = ImageStat.Stat(ImageChops.difference(a, b).point(lambda v: v * v))
+    return 10 * math.log10(255 * 255 / max(sum(squares.mean) / 3, 1e-9))
+
+
+class QuantizeQuality(unittest.TestCase):
+    """The octree palette is about as good as Pillow's fast octree on the same picture."""
+
+    MARGIN_DB = 1.0
+
+    def test_octree_palette_is_close_to_pillow(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            for name, args in (("plasma", ["-size", "256x256", "plasma:fractal"]),
+                               ("gradient", ["-size", "200x150", "gradient:orange-navy", "-swirl", "180"])):
+                with self.subTest(picture=name):
+                    source = f"{tmp}/{name}.bmp"
+                    subprocess.run([MAGICK, *args, "-type", "TrueColor", f"BMP3:{source}"], check=True)
+                    result = run([GIFRAW, "reduce", source, f"{tmp}/out.bmp", "7", "0", "8"])
+                    self.assertEqual(0, result.returncode, result.stderr.decode())
+                    with Image.open(source) as original, Image.open(f"{tmp}/out.bmp") as reduced:
+                        original = original.convert("RGB")
+                        ours = psnr(original, reduced.convert("RGB"))
+                        pillow = psnr(original, original.quantize(256, method=Image.Quantize.FASTOCTREE,
+                                                                  dither=Image.Dither.NONE).convert("RGB"))
+                    self.assertGreater(ours, pillow - self.MARGIN_DB, f"ours {ours:.2f} dB, Pillow {pillow:.2f} dB")
+
+
+if __name__ == "__main__":
+    GIFRAW = sys.argv.pop(1)
+    unittest.main()
