@@ -10,7 +10,30 @@ const char kUnknownName[] = "Unkown";
 constexpr size_t kMaxSenderLength = 18;
 constexpr DWORD kNameBufferSize = 255;
 
+// Milliseconds for which the absence of a debug-server window is taken as known.
+constexpr DWORD kAbsenceKeptMs = 100;
+
 bool IsNtPlatform() { return (GetVersion() & 0x80000000u) == 0; }
+
+// Looking for the window is a round trip to the window system. While none runs, the
+// answer is kept for a moment, so that a burst of diagnostics (an Ask over the whole
+// calendar runs the week-mask test millions of times) costs next to nothing; a window
+// that appears is seen within that moment. While one runs, it is looked up for each
+// diagnostic as before.
+class TDebugServerProbe {
+ public:
+  bool operator()() {
+    const DWORD now = GetTickCount();
+    if (knownAbsent_ && now - checkedAt_ < kAbsenceKeptMs) return false;
+    knownAbsent_ = FindDebugServerWindow() == nullptr;
+    checkedAt_ = now;
+    return !knownAbsent_;
+  }
+
+ private:
+  bool knownAbsent_ = false;
+  DWORD checkedAt_ = 0;
+};
 
 }  // namespace
 
@@ -50,7 +73,9 @@ bool SendDebugAgentMessage(const std::string& sender, uint32_t level, const std:
 }
 
 void InstallDebugAgentDiagnostics() {
-  SetDiagnosticSender([](const std::string& sender, const std::string& text) {
-    SendDebugAgentMessage(sender, DebugAgentLevel, text);
-  });
+  SetDiagnosticSender(
+      [](const std::string& sender, const std::string& text) {
+        SendDebugAgentMessage(sender, DebugAgentLevel, text);
+      },
+      TDebugServerProbe());
 }

@@ -7,11 +7,19 @@ TDiagnosticSender& Sender() {
   return sender;
 }
 
+TDiagnosticListenerProbe& Probe() {
+  static TDiagnosticListenerProbe probe;
+  return probe;
+}
+
 }  // namespace
 
-void SetDiagnosticSender(TDiagnosticSender sender) { Sender() = std::move(sender); }
+void SetDiagnosticSender(TDiagnosticSender sender, TDiagnosticListenerProbe probe) {
+  Sender() = std::move(sender);
+  Probe() = std::move(probe);
+}
 
-bool HasDiagnosticSender() { return static_cast<bool>(Sender()); }
+bool HasDiagnosticSender() { return Sender() && (!Probe() || Probe()()); }
 
 void SendDiagnostic(const std::string& sender, const std::string& text) {
   if (Sender()) Sender()(sender, text);

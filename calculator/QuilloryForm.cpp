@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "AboutForm.h"
+#include "AskCalculator.h"
 #include "Calendar.h"
 #include "CommonHelpers.h"
 #include "ProgramPaths.h"
@@ -114,6 +116,7 @@ void TFrmQuillory::CreateActions() {
   ActionHolidays1 = NewAction(cmHolidays1, "File", "...", "Show the Holidays Management dialog.");
   ActionHolidays1->OnExecute = handler(&TFrmQuillory::ActionHolidaysExecute);
   ActionAbout = NewAction(cmAbout, "Help", "About...", "Show About dialog");
+  ActionAbout->OnExecute = handler(&TFrmQuillory::ActionAboutExecute);
   ActionMail = NewAction(cmMail, "Help", "Mail...", "Any ideas, write to author.");
   ActionMail->OnExecute = handler(&TFrmQuillory::ActionMailExecute);
   ActionExit = NewAction(cmExit, "File", "E&xit", "Close the program.", scAlt | VK_F4);
@@ -131,6 +134,7 @@ void TFrmQuillory::CreateActions() {
   ActionCompare = NewAction(cmCompare, "Calculate", "&Compare", "");
   ActionCompare->OnExecute = handler(&TFrmQuillory::ActionCompareExecute);
   ActionAskCalculate = NewAction(cmAskCalculate, "Calculate", "Calculate", "Calculate and show the result.");
+  ActionAskCalculate->OnExecute = handler(&TFrmQuillory::ActionAskCalculateExecute);
   ActionCountCalculate = NewAction(cmCountCalculate, "Calculate", "Count", "");
   ActionAddDaysToCount = NewAction(cmAddDaysToCount, "Calculate", "&Add", "");
   ActionSubtractDaysToCount = NewAction(cmSubtractDaysToCount, "Calculate", "&Subtract", "");
@@ -486,7 +490,44 @@ void TFrmQuillory::ActionMailExecute(TComponent*) {
 
 void TFrmQuillory::ActionExitExecute(TComponent*) { Close(); }
 
+void TFrmQuillory::ActionAboutExecute(TComponent*) { TForm::Create<TFrmAbout>(this)->ShowModal(); }
+
 void TFrmQuillory::Image1Click(TComponent*) { ActionAbout->Execute(); }
+
+namespace {
+// The chosen item of a list, empty without a selection.
+std::string SelectedText(const TComboBox* combo) {
+  const int index = combo->ItemIndex();
+  return index < 0 ? std::string() : combo->Items()[index];
+}
+}  // namespace
+
+// Nothing is caught here: a week-mask list without a selection raises a range error that
+// the application's exception handling reports.
+void TFrmQuillory::ActionAskCalculateExecute(TComponent*) {
+  TAskQuery query;
+  query.From = DateTimePickerAsk1->DateTime();
+  query.To = DateTimePickerAsk2->DateTime();
+  std::string description = AskDescription(SelectedText(ComboBoxMonthlyInstance), SelectedText(ComboBoxMonthlyWeekMask));
+  if (RadioButtonMonthlyNth->Checked()) {
+    query.Instance = ComboBoxMonthlyInstance->ItemIndex() + 1;
+    query.WeekMask = WeekMaskOfIndex(ComboBoxMonthlyWeekMask->ItemIndex());
+  }
+  if (RadioButtonYearlyNth->Checked()) {
+    query.Instance = ComboBoxYearlyWeekNum->ItemIndex() + 1;
+    query.WeekMask = WeekMaskOfIndex(ComboBoxYearlyWeekMask->ItemIndex());
+    query.Month = ComboBoxYearlyMonthNum2->ItemIndex() + 1;
+    query.Yearly = true;
+    description = AskDescription(SelectedText(ComboBoxYearlyWeekNum), SelectedText(ComboBoxYearlyWeekMask),
+                                 SelectedText(ComboBoxYearlyMonthNum2));
+  }
+  const std::string report =
+      AskReportText(query.From, query.To, description, FindAskDates(query), LongDateFormatWithWeekday());
+  Editor->SelAttributes().SetColor(clPurple);
+  Editor->SelAttributes().SetStyle(Editor->SelAttributes().Style() & ~fsUnderline);
+  Editor->Lines().Add(report);
+  Editor->ScrollToCaret();
+}
 
 void TFrmQuillory::HookAskCombos() {
   for (TComponent* component : Components())

@@ -135,6 +135,8 @@ class TFrmQuillory : public TForm {
   void ActionPrintSetupExecute(TComponent* sender);
   void ActionMailExecute(TComponent* sender);
   void ActionExitExecute(TComponent* sender);
+  void ActionAboutExecute(TComponent* sender);
+  void ActionAskCalculateExecute(TComponent* sender);
   void Image1Click(TComponent* sender);
   void HourActionExecute(TComponent* sender);
   void MinuteActionExecute(TComponent* sender);

@@ -117,3 +117,17 @@ TEST(DebugAgent, NothingIsSentWithoutADebugServer) {
   EXPECT_FALSE(IsNthDayOfMonthByWeekMask(1, 2, MakeDate(2024, 6, 4)));  // the caller goes on
   SetDiagnosticSender(nullptr);
 }
+
+TEST(DebugAgent, ADebugServerStartedLaterReceivesTheNextDiagnostics) {
+  InstallDebugAgentDiagnostics();
+  for (int day = 1; day <= 28; ++day) IsNthDayOfMonthByWeekMask(1, 2, MakeDate(2024, 6, day));
+  TDebugServerWindow server;
+  Sleep(250);
+  EXPECT_TRUE(IsNthDayOfMonthByWeekMask(1, 2, MakeDate(2024, 6, 3)));
+  EXPECT_TRUE(IsNthDayOfMonthByWeekMask(5, 127, MakeDate(2024, 6, 30)));
+  SetDiagnosticSender(nullptr);
+  const std::vector<std::string> received = server.Received();
+  ASSERT_EQ(2u, received.size());
+  EXPECT_NE(std::string::npos, received[0].find("Result: True \r\niDay: 3 \r\n"));
+  EXPECT_NE(std::string::npos, received[1].find("Result: True \r\niDay: 30 \r\n"));
+}

@@ -8,6 +8,7 @@
 
 #include "ProgramKeys.h"
 #include "QuilloryCommands.h"
+#include "QuilloryVersion.h"
 
 // The program under test runs from a base folder of its own (Base\Bin\Quillory.exe), so
 // each test decides whether a read-me lies beside it. The window position lives in the
@@ -516,6 +517,102 @@ TEST_F(QuilloryWindowTest, ResizeKeepsThePaneBetweenPagesAndStatusBar) {
   }
 }
 
+std::string PaneText(HWND pane) {
+  std::string text(SendMessageA(pane, WM_GETTEXTLENGTH, 0, 0) + 1, '\0');
+  text.resize(SendMessageA(pane, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data())));
+  std::erase(text, '\r');
+  return text;
+}
+
+// The platform's own long date text (the program shows the weekday with it).
+std::string LongDateText(WORD year, WORD month, WORD day) {
+  SYSTEMTIME time = MakeSystemTime(year, month, day, 0, 0, 0);
+  char text[128] = {};
+  GetDateFormatA(LOCALE_SYSTEM_DEFAULT, DATE_LONGDATE, &time, nullptr, text, sizeof text);
+  return text;
+}
+
+HWND WaitForWindowTitled(DWORD processId, const std::string& title) {
+  for (int i = 0; i < 200; ++i) {
+    for (HWND window : VisibleWindowsOf(processId))
+      if (WindowText(window) == title) return window;
+    Sleep(25);
+  }
+  return nullptr;
+}
+
+bool WaitUntilGone(HWND window) {
+  for (int i = 0; i < 200 && IsWindow(window) && IsWindowVisible(window); ++i) Sleep(50);
+  return !IsWindow(window) || !IsWindowVisible(window);
+}
+
+std::vector<std::string> ChildTexts(HWND window, const std::string& className) {
+  std::vector<std::string> texts;
+  for (HWND child : Descendants(window, className)) texts.push_back(WindowText(child));
+  return texts;
+}
+
+TEST_F(QuilloryWindowTest, AskListsTheDaysInThePaneAndTheAboutBoxOpensFromMenuAndImage) {
+  RunningProgram program(false);
+  ASSERT_NE(program.Window(), nullptr);
+  HWND range = nullptr;
+  for (HWND group : Descendants(program.Window(), ClassOf(GetParent(program.Find("ComboBox", 1)))))
+    if (WindowText(group) == " Range ") range = group;
+  ASSERT_NE(range, nullptr);
+  std::vector<HWND> dates = Descendants(range, "SysDateTimePick32");
+  ASSERT_EQ(2u, dates.size());
+  HWND between = dates[0], andPicker = dates[1], pane = program.Find("RichEdit20A");
+  program.SetPickerTime(between, MakeSystemTime(2024, 12, 31, 8, 0, 0));
+  program.SetPickerTime(andPicker, MakeSystemTime(2024, 1, 1, 9, 0, 0));
+  SendMessageA(program.Find("ComboBox", 1), CB_SETCURSEL, 4, 0);  // "last" of the monthly row
+  program.Command(cmAskCalculate);
+  std::string expected = "Between " + LongDateText(2024, 12, 31) + " and " + LongDateText(2024, 1, 1) +
+                         ", the following dates are [";
+  const WORD lastDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  for (WORD month = 1; month <= 12; ++month) expected += "\n" + LongDateText(2024, month, lastDays[month - 1]);
+  expected += "], The last Day\nTotal (12) Dates\n" + std::string(65, '-');
+  EXPECT_EQ(expected, PaneText(pane));
+
+  // From the Help menu, closed with Escape.
+  PostMessageA(program.Window(), WM_COMMAND, cmAbout, 0);
+  HWND about = WaitForWindowTitled(program.ProcessId(), "About Quillory");
+  ASSERT_NE(about, nullptr);
+  std::vector<std::string> texts = ChildTexts(about, "Static");
+  const std::string versionLine = "Version " + std::to_string(QUILLORY_VERSION_MAJOR) + "." +
+                                  std::to_string(QUILLORY_VERSION_MINOR) + " (Build 0." +
+                                  std::to_string(QUILLORY_BUILD_NUMBER) + ") Build At ";
+  auto has = [&](const std::string& prefix) {
+    for (const std::string& text : texts)
+      if (text.rfind(prefix, 0) == 0) return true;
+    return false;
+  };
+  EXPECT_TRUE(has("Quillory, my work partner."));
+  EXPECT_TRUE(has("Quillory(TM)"));
+  EXPECT_TRUE(has(versionLine)) << versionLine;
+  EXPECT_TRUE(has("Copyright (C) 2008-2026 Zorvane"));
+  HWND ok = Descendants(about, "Button").at(0);
+  EXPECT_EQ("OK", WindowText(ok));
+  EXPECT_FALSE(IsWindowEnabled(program.Window())) << "the box is modal";
+  PostMessageA(ok, WM_KEYDOWN, VK_ESCAPE, 0);
+  PostMessageA(ok, WM_KEYUP, VK_ESCAPE, 0);
+  EXPECT_TRUE(WaitUntilGone(about));
+
+  // From the program image of the Ask page, closed with OK.
+  SendMessageA(program.Find(WC_TABCONTROLA), TCM_SETCURSEL, 2, 0);
+  std::vector<HWND> images;
+  for (HWND stat : Descendants(program.Window(), "Static"))
+    if ((GetWindowLongA(stat, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) images.push_back(stat);
+  ASSERT_EQ(3u, images.size());
+  PostMessageA(images[2], WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+  PostMessageA(images[2], WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+  about = WaitForWindowTitled(program.ProcessId(), "About Quillory");
+  ASSERT_NE(about, nullptr);
+  PostMessageA(Descendants(about, "Button").at(0), BM_CLICK, 0, 0);
+  EXPECT_TRUE(WaitUntilGone(about));
+  EXPECT_TRUE(IsWindowEnabled(program.Window()));
+  EXPECT_TRUE(program.Close());
+}
+
 }  // namespace
 
 namespace {
@@ -527,11 +624,6 @@ HWND WaitForWindow(DWORD processId, const std::string& caption) {
     Sleep(50);
   }
   return nullptr;
-}
-
-bool WaitUntilGone(HWND window) {
-  for (int i = 0; i < 200 && IsWindow(window) && IsWindowVisible(window); ++i) Sleep(50);
-  return !IsWindow(window) || !IsWindowVisible(window);
 }
 
 HWND ChildWithText(HWND parent, const std::string& className, const std::string& text) {
