@@ -13,6 +13,7 @@ packages=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686 libz-mingw-w64-dev
   wine wine32:i386 fonts-wine xvfb xauth x11-utils imagemagick
   googletest cmake ninja-build g++ make python3 python3-pil dpkg-dev zlib1g-dev unzip
+  clang libclang-rt-14-dev
 )
 
 need_update=0

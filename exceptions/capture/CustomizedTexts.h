@@ -1,0 +1,15 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+// The component's user-visible texts, addressed by number. Option data may translate or
+// reword any of them; the defaults below are what a new options object starts with.
+constexpr int CustomizedTextCount = 158;
+
+using TCustomizedTextIndex = uint8_t;
+using TCustomizedTexts = std::array<std::string, CustomizedTextCount>;
+
+const TCustomizedTexts& DefaultCustomizedTexts();
+
+inline bool IsCustomizedTextIndex(unsigned index) { return index < CustomizedTextCount; }
