@@ -83,8 +83,9 @@ uint32_t FirstFrameKey(uintptr_t stackPointer, uintptr_t framePointer) {
   };
   mix(stackPointer);
   const uintptr_t top = StackBase();
+  const uintptr_t bottom = std::max(stackPointer, StackLimit());
   uintptr_t frame = framePointer;
-  for (int i = 0; i < kMaxKeyFrames && frame >= stackPointer && frame + 8 <= top && frame % 4 == 0; ++i) {
+  for (int i = 0; i < kMaxKeyFrames && frame >= bottom && frame + 8 <= top && frame % 4 == 0; ++i) {
     const auto* link = reinterpret_cast<const uintptr_t*>(frame);
     mix(link[1]);
     if (link[0] <= frame) break;

@@ -207,6 +207,9 @@ void CaptureRaiseHook(const TRaiseInfo& raise) {
 }
 
 void ExceptProcHook(const TThrownObject& thrown, uintptr_t address) {
+  // The run-time passes the address of the thread's last raise only when that raise was
+  // this exception's; a raise caught meanwhile (inside the dispatcher) hides it.
+  if (!address) address = ExceptAddr();
   if (ComponentActive && address != LastHandledExceptionAddress()) {
     TFirstChanceRaise raise{thrown, address, IsLanguageException(thrown)};
     const TRaiseInfo& last = LastRaise();
