@@ -1,17 +1,14 @@
 #include <windows.h>
+#include <commctrl.h>
 
+#include "DebugAgent.h"
 #include "ProgramModules.h"
+#include "QuilloryForm.h"
+#include "rt/LocaleFormatSettings.h"
+#include "ui/Application.h"
 
-// Program entry: a plain window until the class library is in place.
-static LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_DESTROY) {
-    PostQuitMessage(0);
-    return 0;
-  }
-  return DefWindowProcA(window, message, wParam, lParam);
-}
-
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
+// Program entry: the module initialisers, then the application with its main window.
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   AddProgramModules(ProgramModules());
   try {
     ProgramModules().Initialize();
@@ -19,20 +16,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
     MessageBoxA(nullptr, e.what(), "Error", MB_OK | MB_ICONSTOP | MB_TASKMODAL);
     Halt(1);
   }
-  WNDCLASSA windowClass{};
-  windowClass.lpfnWndProc = MainWindowProc;
-  windowClass.hInstance = instance;
-  windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  windowClass.lpszClassName = "TFrmQuillory";
-  RegisterClassA(&windowClass);
-  HWND window = CreateWindowA("TFrmQuillory", "Quillory", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                              585, 539, nullptr, nullptr, instance, nullptr);
-  ShowWindow(window, show);
-  MSG message;
-  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-  Halt(static_cast<int>(message.wParam));
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_DATE_CLASSES | ICC_TAB_CLASSES};
+  InitCommonControlsEx(&controls);
+  FormatSettings() = UserDefaultFormatSettings();
+  InstallDebugAgentDiagnostics();
+
+  TFrmQuillory* FrmQuillory = nullptr;
+  Application->Initialize();
+  Application->Title = "Quillory";
+  Application->CreateForm(FrmQuillory);
+  Application->Run();
+  Halt(0);
 }

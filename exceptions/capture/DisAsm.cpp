@@ -1,8 +1,8 @@
-#include "DisAsm.h"
+#include "capture/DisAsm.h"
 
 #include <cstdio>
 
-#include "DisAsmTables.h"
+#include "capture/DisAsmTables.h"
 
 using namespace disasm_tables;
 

@@ -1,4 +1,4 @@
-#include "DisAsmTables.h"
+#include "capture/DisAsmTables.h"
 
 // The opcode maps of the 32-bit x86 instruction set as far as this disassembler knows
 // them: the integer instructions up to the P6 family, the x87 unit and MMX. Instructions

@@ -6,16 +6,9 @@
 
 #include "rt/RaiseHook.h"
 #include "rt/StandardErrors.h"
-
-// The unwinder's look-up of the unwind data that covers an address.
-struct dwarf_eh_bases {
-  void* tbase;
-  void* dbase;
-  void* func;
-};
+#include "rt/UnwindTables.h"
 
 extern "C" {
-const void* _Unwind_Find_FDE(void* pc, dwarf_eh_bases* bases);
 // Entered in place of the faulting instruction with EAX holding the fake return address.
 void RaiseFaultStub();
 void RaiseFloatFaultStub();
@@ -75,11 +68,6 @@ uintptr_t FaultingInstruction(const EXCEPTION_RECORD& record) {
 
 bool IsFloatFault(DWORD code) { return code >= EXCEPTION_FLT_DENORMAL_OPERAND && code <= EXCEPTION_FLT_UNDERFLOW; }
 
-uintptr_t FunctionStart(uintptr_t address) {
-  dwarf_eh_bases bases;
-  return _Unwind_Find_FDE(reinterpret_cast<void*>(address), &bases) ? reinterpret_cast<uintptr_t>(bases.func) : 0;
-}
-
 // The instruction from which the exception is raised. Normally the faulting one (for INTO
 // the context points after it). The x87 unit reports an error only at the next
 // floating-point instruction, where the thread stops, while the record names the
@@ -90,8 +78,8 @@ uintptr_t RaisingInstruction(const EXCEPTION_RECORD& record, const CONTEXT& cont
   if (record.ExceptionCode == EXCEPTION_INT_OVERFLOW) return context.Eip - 1;
   if (IsFloatFault(record.ExceptionCode)) {
     uintptr_t reported = reinterpret_cast<uintptr_t>(record.ExceptionAddress);
-    uintptr_t function = FunctionStart(reported);
-    if (function && function == FunctionStart(context.Eip)) return reported;
+    uintptr_t function = FunctionStartOf(reported);
+    if (function && function == FunctionStartOf(context.Eip)) return reported;
   }
   return context.Eip;
 }
@@ -101,7 +89,7 @@ LONG CALLBACK ConvertFault(EXCEPTION_POINTERS* pointers) {
   CONTEXT& context = *pointers->ContextRecord;
   if (!IsConvertedFault(record.ExceptionCode)) return EXCEPTION_CONTINUE_SEARCH;
   uintptr_t raising = RaisingInstruction(record, context);
-  if (!InProgramModule(raising) || !FunctionStart(raising)) return EXCEPTION_CONTINUE_SEARCH;
+  if (!InProgramModule(raising) || !FunctionStartOf(raising)) return EXCEPTION_CONTINUE_SEARCH;
   EXCEPTION_RECORD fault = record;
   fault.ExceptionAddress = reinterpret_cast<void*>(FaultingInstruction(record));
   SetPendingFault(fault, context);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "DisAsm.h"
+#include "capture/DisAsm.h"
 #include "ObjdumpOracle.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "DisAsm.h"
+#include "capture/DisAsm.h"
 
 namespace {
 

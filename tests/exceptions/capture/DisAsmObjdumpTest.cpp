@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "DisAsm.h"
+#include "capture/DisAsm.h"
 #include "ObjdumpOracle.h"
 
 namespace {
@@ -357,7 +357,10 @@ std::string Disagreement(TDisAsm& disasm, const std::vector<uint8_t>& bytes, siz
   disasm.Disassemble(bytes.data() + offset, bytes.size() - offset, length, ours);
   if (ours.rfind("DB ", 0) == 0) {
     if (!IsShownAsBytesOnPurpose(bytes, offset, objdumpText)) return "shown as bytes";
-    if (static_cast<size_t>(length) > objdumpLength && objdumpText.find("(bad)") == std::string::npos)
+    // An instruction cut off by the end of the bytes: objdump shows its first byte alone,
+    // we show every byte that is there.
+    const bool cutOffAtEnd = offset + length == bytes.size();
+    if (static_cast<size_t>(length) > objdumpLength && objdumpText.find("(bad)") == std::string::npos && !cutOffAtEnd)
       return "bytes reach past it";
     return "";
   }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "DisAsm.h"
+#include "capture/DisAsm.h"
 
 namespace {
 

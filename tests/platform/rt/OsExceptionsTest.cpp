@@ -10,13 +10,8 @@
 #include "rt/OsExceptions.h"
 #include "rt/RaiseHook.h"
 #include "rt/StandardErrors.h"
+#include "rt/UnwindTables.h"
 
-struct dwarf_eh_bases {
-  void* tbase;
-  void* dbase;
-  void* func;
-};
-extern "C" const void* _Unwind_Find_FDE(void* pc, dwarf_eh_bases* bases);
 
 namespace {
 
@@ -77,11 +72,6 @@ __attribute__((noinline)) int Recurse(int n) {
   return n == INT_MAX ? 0 : Recurse(n + 1) + frame[0];
 }
 
-uintptr_t FunctionStartOfInstruction(uintptr_t address) {
-  dwarf_eh_bases bases{};
-  return _Unwind_Find_FDE(reinterpret_cast<void*>(address), &bases) ? reinterpret_cast<uintptr_t>(bases.func) : 0;
-}
-
 struct FaultCase {
   const char* name;
   int (*fault)();
@@ -122,7 +112,7 @@ TEST_F(OsExceptionsTest, FaultsInProgramCodeAreCaughtAsTheirClassesWithDestructo
     } catch (const EExternal& e) {
       EXPECT_NE(c.classNames.end(), std::find(c.classNames.begin(), c.classNames.end(), e.ClassName()))
           << e.ClassName();
-      EXPECT_EQ(reinterpret_cast<uintptr_t>(c.fault), FunctionStartOfInstruction(e.ExceptionAddress));
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(c.fault), FunctionStartOf(e.ExceptionAddress));
       if (c.message) {
         char expected[200];
         std::snprintf(expected, sizeof expected, c.message, static_cast<unsigned>(e.ExceptionAddress));
@@ -163,7 +153,7 @@ TEST_F(OsExceptionsTest, StackOverflowUnwindsTheOuterFramesAndCanHappenAgainAfte
       ADD_FAILURE() << "no exception";
     } catch (const EStackOverflow& e) {
       EXPECT_EQ("Stack overflow", e.Message());
-      EXPECT_EQ(reinterpret_cast<uintptr_t>(&Recurse), FunctionStartOfInstruction(e.ExceptionAddress));
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(&Recurse), FunctionStartOf(e.ExceptionAddress));
     }
     // The compiler counts stores into a function's own frame as never faulting, so the
     // frame whose store overflowed may skip its clean-up; every outer one runs it.
@@ -204,7 +194,7 @@ TEST_F(OsExceptionsTest, ReplacedConversionDecidesTheObject) {
   } catch (const EExternalException& e) {
     EXPECT_EQ("converted by the component", e.Message());
     EXPECT_EQ(static_cast<uint32_t>(EXCEPTION_ACCESS_VIOLATION), e.ExceptionCode);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(&ReadNull), FunctionStartOfInstruction(e.ExceptionAddress));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(&ReadNull), FunctionStartOf(e.ExceptionAddress));
   }
   ExceptObjProc = saved;
 }

@@ -7,13 +7,8 @@
 #include "rt/RaiseHook.h"
 #include "rt/Synchronize.h"
 #include "rt/Thread.h"
+#include "rt/UnwindTables.h"
 
-struct dwarf_eh_bases {
-  void* tbase;
-  void* dbase;
-  void* func;
-};
-extern "C" const void* _Unwind_Find_FDE(void* pc, dwarf_eh_bases* bases);
 
 namespace {
 
@@ -76,13 +71,6 @@ class TSynchronizingThread : public TThread {
     }
   }
 };
-
-uintptr_t FunctionStart(uintptr_t returnAddress) {
-  dwarf_eh_bases bases{};
-  return _Unwind_Find_FDE(reinterpret_cast<void*>(returnAddress - 1), &bases)
-             ? reinterpret_cast<uintptr_t>(bases.func)
-             : 0;
-}
 
 }  // namespace
 
@@ -148,7 +136,7 @@ TEST(Thread, SynchronizeRunsInTheMainThreadAndRaisesItsExceptionInTheCaller) {
   EXPECT_EQ(MainThreadID(), thread.SynchronizedOn);
   EXPECT_EQ("'x' is not a valid date", thread.Failure);
   EXPECT_EQ(thread.ThreadID(), thread.FailureCaughtOn);
-  EXPECT_EQ(reinterpret_cast<uintptr_t>(&ReraiseSynchronizedException), FunctionStart(thread.ReraiseAddress));
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(&ReraiseSynchronizedException), FunctionStartOf(thread.ReraiseAddress - 1));
   EXPECT_FALSE(thread.FatalException());
 }
 

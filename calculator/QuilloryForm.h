@@ -1,0 +1,167 @@
+#pragma once
+#include "rt/DateTime.h"
+#include "ui/Action.h"
+#include "ui/Button.h"
+#include "ui/CheckBox.h"
+#include "ui/ComboBox.h"
+#include "ui/DateTimePicker.h"
+#include "ui/FindDialog.h"
+#include "ui/Form.h"
+#include "ui/GroupBox.h"
+#include "ui/Image.h"
+#include "ui/Label.h"
+#include "ui/Menu.h"
+#include "ui/PageControl.h"
+#include "ui/PrintDialog.h"
+#include "ui/RadioButton.h"
+#include "ui/RichEdit.h"
+#include "ui/SpinEdit.h"
+#include "ui/StatusBar.h"
+
+// The main window: the Basic, Compare, Ask and Count pages above the report pane,
+// with the menus, pop-up menus and actions that drive them.
+class TFrmQuillory : public TForm {
+ public:
+  explicit TFrmQuillory(TComponent* owner);
+  ~TFrmQuillory() override;
+
+  TMainMenu* MainMenu1;
+  TPopupMenu* PopupMenu1;
+  TPopupMenu* PopupMenuEditor;
+  TActionList* ActionList1;
+  TPageControl* PageControl1;
+  TTabSheet* TabSheetBasic;
+  TTabSheet* TabSheetCompare;
+  TTabSheet* TabSheetAsk;
+  TTabSheet* TabSheetCount;
+  TRichEdit* Editor;
+  TStatusBar* StatusBar1;
+  TPrintDialog* PrintDialog1;
+  TFindDialog* FindDialog1;
+
+  // Basic page
+  TDateTimePicker* DateTimePickerDateBasic;
+  TDateTimePicker* DateTimePickerTimeBasic;
+  TSpinEdit* SpinEditDelta;
+  TComboBox* ComboBoxUnit;
+  TImage* Image1;
+  // Compare page
+  TDateTimePicker* DateTimePickerDateStart;
+  TDateTimePicker* DateTimePickerTimeStart;
+  TDateTimePicker* DateTimePickerDateEnd;
+  TDateTimePicker* DateTimePickerTimeEnd;
+  TSpinEdit* SpinEditYear;
+  TSpinEdit* SpinEditMonth;
+  TSpinEdit* SpinEditWeek;
+  TSpinEdit* SpinEditDay;
+  TSpinEdit* SpinEditHour;
+  TSpinEdit* SpinEditMinute;
+  TSpinEdit* SpinEditSecond;
+  TImage* Image2;
+  // Ask page
+  TRadioButton* RadioButtonMonthlyNth;
+  TComboBox* ComboBoxMonthlyInstance;
+  TComboBox* ComboBoxMonthlyWeekMask;
+  TRadioButton* RadioButtonYearlyNth;
+  TComboBox* ComboBoxYearlyWeekNum;
+  TComboBox* ComboBoxYearlyWeekMask;
+  TLabel* LabelYearlyNth;
+  TComboBox* ComboBoxYearlyMonthNum2;
+  TDateTimePicker* DateTimePickerAsk1;
+  TDateTimePicker* DateTimePickerAsk2;
+  TImage* Image3;
+  // Count page
+  TDateTimePicker* DateTimePickerListStart;
+  TDateTimePicker* DateTimePickerListEnd;
+  TSpinEdit* SpinEditDaysToCount;
+  TCheckBox* CheckBoxMondays;
+  TCheckBox* CheckBoxTuesdays;
+  TCheckBox* CheckBoxWednesdays;
+  TCheckBox* CheckBoxThursdays;
+  TCheckBox* CheckBoxFridays;
+  TCheckBox* CheckBoxSaturdays;
+  TCheckBox* CheckBoxSundays;
+  TCheckBox* CheckBoxHolidays;
+  TCheckBox* CheckBoxOtherDays;
+  TCheckBox* CheckBoxStartDate;
+  TCheckBox* CheckBoxEndDate;
+
+  // Actions with their own behaviour
+  TAction* ActionToday;
+  TAction* ActionYesterday;
+  TAction* ActionTomorrow;
+  TAction* ActionNow;
+  TAction* ActionHour[23];
+  TAction* ActionMinute[5];
+  TAction* ActionClear;
+  TAction* ActionPrintSetup;
+  TAction* ActionHolidays;
+  TAction* ActionHolidays1;
+  TAction* ActionAbout;
+  TAction* ActionMail;
+  TAction* ActionExit;
+  TAction* ActionOtherDays;
+  TAction* ActionOptions;
+  // The calculators' actions
+  TAction* ActionAddBasic;
+  TAction* ActionAddAdvanced;
+  TAction* ActionSubtract;
+  TAction* ActionCompare;
+  TAction* ActionAskCalculate;
+  TAction* ActionCountCalculate;
+  TAction* ActionAddDaysToCount;
+  TAction* ActionSubtractDaysToCount;
+  // The report pane's editing and search commands
+  TAction* ActionEditCut;
+  TAction* ActionEditCopy;
+  TAction* ActionEditPaste;
+  TAction* ActionEditDelete;
+  TAction* ActionEditSelectAll;
+  TAction* ActionEditUndo;
+  TAction* ActionSearchFind;
+  TAction* ActionSearchFindFirst;
+  TAction* ActionSearchFindNext;
+
+  void FormCreate(TComponent* sender);
+  void FormDestroy(TComponent* sender);
+  void FormResize(TComponent* sender);
+  void ActionClearExecute(TComponent* sender);
+  void ActionTodayExecute(TComponent* sender);
+  void ActionYesterdayExecute(TComponent* sender);
+  void ActionTomorrowExecute(TComponent* sender);
+  void ActionNowExecute(TComponent* sender);
+  void ActionPrintSetupExecute(TComponent* sender);
+  void ActionMailExecute(TComponent* sender);
+  void ActionExitExecute(TComponent* sender);
+  void Image1Click(TComponent* sender);
+  void HourActionExecute(TComponent* sender);
+  void MinuteActionExecute(TComponent* sender);
+  void AskComboChange(TComponent* sender);
+
+  // Puts x into the focused control when it is a date-time picker.
+  void SetFocusedPicker(TDateTime x);
+  void HookAskCombos();
+  void CheckAskRadio(int tag);
+
+ private:
+  TAction* NewAction(unsigned command, const std::string& category, const std::string& caption,
+                     const std::string& hint, TShortCut shortCut = scNone);
+  void CreateActions();
+  void CreateMenus();
+  void CreateBasicPage();
+  void CreateComparePage();
+  void CreateAskPage();
+  void CreateCountPage();
+  TImage* CreateProgramImage(TTabSheet* page);
+  TLabel* NewLabel(TControl* parent, const std::string& caption, int left, int top);
+  TDateTimePicker* NewPicker(TControl* parent, TDateTimeKind kind, int left, int top, int width);
+  TSpinEdit* NewSpinEdit(TControl* parent, int left, int top, int width, int value);
+  TComboBox* NewCombo(TControl* parent, const std::vector<std::string>& items, int left, int top, int width);
+  TCheckBox* NewCheckBox(TControl* parent, const std::string& caption, int left, int top, TColor color = clDefault);
+  TButton* NewButton(TControl* parent, TAction* action, int left, int top, int width = 75);
+  std::vector<TDateTimePicker*> Pickers() const;
+  std::vector<TAction*> ActionsOfCategory(const std::string& category) const;
+  void SearchEditor(bool fromStart);
+  void ChangeFocusedPickerTime(TComponent* sender, bool hour);
+  HIMAGELIST tabImages_ = nullptr;
+};

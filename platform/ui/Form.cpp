@@ -1,0 +1,306 @@
+#include "ui/Form.h"
+
+#include "rt/StandardErrors.h"
+#include "ui/Action.h"
+#include "ui/Application.h"
+#include "ui/Button.h"
+#include "ui/FindDialog.h"
+#include "ui/Menu.h"
+#include "ui/StatusBar.h"
+
+namespace {
+HWND OwnerWindowOf(TComponent* owner) {
+  auto* control = dynamic_cast<TControl*>(owner);
+  return control && control->Handle() ? GetAncestor(control->Handle(), GA_ROOT) : nullptr;
+}
+
+template <class Visit>
+void ForEachControl(const TControl* parent, Visit visit) {
+  for (TControl* child : parent->Controls()) {
+    visit(child);
+    ForEachControl(child, visit);
+  }
+}
+
+DWORD StyleOf(TFormBorderStyle style) {
+  switch (style) {
+    case bsDialog: return WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    case bsSingle: return WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    default: return WS_OVERLAPPEDWINDOW;
+  }
+}
+
+BOOL CALLBACK CollectEnabledWindow(HWND window, LPARAM list) {
+  if (IsWindowVisible(window) && IsWindowEnabled(window)) reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+  return TRUE;
+}
+
+DWORD ExStyleOf(TFormBorderStyle style) {
+  return WS_EX_CONTROLPARENT | (style == bsDialog ? WS_EX_DLGMODALFRAME : 0);
+}
+}  // namespace
+
+TForm::TForm(TComponent* owner) : TControl(owner, nullptr) {
+  CreateHandle(ContainerWindowClass(), "", StyleOf(borderStyle_) | WS_CLIPCHILDREN, ExStyleOf(borderStyle_), 320,
+               240, OwnerWindowOf(owner));
+  Application->AddForm(this);
+}
+
+TForm::~TForm() { Application->RemoveForm(this); }
+
+void TForm::Deleter::operator()(TForm* form) const {
+  form->BeforeDestruction();
+  delete form;
+}
+
+void TForm::AfterConstruction() {
+  if (created_) return;
+  created_ = true;
+  try {
+    if (OnCreate) OnCreate(this);
+  } catch (...) {
+    Application->HandleException(this);
+  }
+}
+
+void TForm::BeforeDestruction() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  try {
+    if (OnDestroy) OnDestroy(this);
+  } catch (...) {
+    Application->HandleException(this);
+  }
+}
+
+void TForm::SetBorderStyle(TFormBorderStyle style) {
+  borderStyle_ = style;
+  DWORD visible = GetWindowLongA(Handle(), GWL_STYLE) & WS_VISIBLE;
+  SetWindowLongA(Handle(), GWL_STYLE, StyleOf(style) | WS_CLIPCHILDREN | visible);
+  SetWindowLongA(Handle(), GWL_EXSTYLE, ExStyleOf(style));
+  SetWindowPos(Handle(), nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+}
+
+void TForm::SetMenu(TMainMenu* menu) {
+  menu_ = menu;
+  ::SetMenu(Handle(), menu ? menu->Handle() : nullptr);
+}
+
+void TForm::SetClientSize(int width, int height) {
+  RECT r{0, 0, width, height};
+  AdjustWindowRectEx(&r, GetWindowLongA(Handle(), GWL_STYLE), menu_ != nullptr, GetWindowLongA(Handle(), GWL_EXSTYLE));
+  SetBounds(Left(), Top(), r.right - r.left, r.bottom - r.top);
+}
+
+void TForm::ApplyPosition() {
+  if (Position != poScreenCenter) return;
+  RECT work;
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  SetBounds(work.left + (work.right - work.left - Width()) / 2, work.top + (work.bottom - work.top - Height()) / 2,
+            Width(), Height());
+}
+
+void TForm::Show() {
+  if (!shownOnce_) {
+    shownOnce_ = true;
+    ApplyPosition();
+  }
+  ShowWindow(Handle(), SW_SHOW);
+  SetForegroundWindow(Handle());
+  if (OnShow) OnShow(this);
+}
+
+void TForm::Hide() { ShowWindow(Handle(), SW_HIDE); }
+
+TModalResult TForm::ShowModal() {
+  if (Visible() || modal_) throw EInvalidOperation("Cannot make a visible window modal");
+  std::vector<HWND> disabled;
+  EnumThreadWindows(GetCurrentThreadId(), CollectEnabledWindow, reinterpret_cast<LPARAM>(&disabled));
+  HWND previous = GetActiveWindow();
+  for (HWND window : disabled) EnableWindow(window, FALSE);
+  struct Restore {
+    TForm* form;
+    std::vector<HWND>& windows;
+    HWND previous;
+    ~Restore() {
+      for (HWND window : windows) EnableWindow(window, TRUE);
+      form->Hide();
+      form->modal_ = false;
+      if (previous && IsWindow(previous)) SetActiveWindow(previous);
+    }
+  } restore{this, disabled, previous};
+  modal_ = true;
+  ModalResult = mrNone;
+  Show();
+  while (ModalResult == mrNone) {
+    Application->HandleMessage();
+    if (Application->Terminated()) {
+      ModalResult = mrCancel;
+      break;
+    }
+    if (ModalResult != mrNone) CloseModal();
+  }
+  return ModalResult;
+}
+
+void TForm::CloseModal() {
+  bool canClose = true;
+  if (OnCloseQuery) OnCloseQuery(this, canClose);
+  TCloseAction action = caHide;
+  if (canClose && OnClose) OnClose(this, action);
+  if (!canClose || action == caNone) ModalResult = mrNone;
+}
+
+void TForm::Close() {
+  if (modal_) {
+    ModalResult = mrCancel;
+    return;
+  }
+  bool canClose = true;
+  if (OnCloseQuery) OnCloseQuery(this, canClose);
+  if (!canClose) return;
+  TCloseAction action = caHide;
+  if (OnClose) OnClose(this, action);
+  if (action == caNone) return;
+  if (this == Application->MainForm())
+    Application->Terminate();
+  else
+    Hide();
+}
+
+TControl* TForm::ActiveControl() const {
+  HWND focus = GetFocus();
+  if (!focus || !IsChild(Handle(), focus)) focus = lastFocus_;
+  return focus && IsWindow(focus) ? FindControl(focus) : nullptr;
+}
+
+void TForm::SetActiveControl(TControl* control) {
+  lastFocus_ = control ? control->Handle() : nullptr;
+  if (control && GetActiveWindow() == Handle()) control->SetFocus();
+}
+
+bool TForm::IsShortCut(TShortCut shortCut) {
+  if (shortCut == scNone) return false;
+  if (menu_ && menu_->Items()->IsShortCut(shortCut)) return true;
+  for (TComponent* component : Components())
+    if (auto* list = dynamic_cast<TActionList*>(component))
+      if (TAction* action = list->FindShortCut(shortCut); action && action->Execute()) return true;
+  return false;
+}
+
+TButton* TForm::FindButton(bool wantDefault) const {
+  TButton* found = nullptr;
+  ForEachControl(this, [&](TControl* control) {
+    auto* button = dynamic_cast<TButton*>(control);
+    if (!found && button && (wantDefault ? button->Default() : button->Cancel) && button->Enabled() &&
+        IsWindowVisible(button->Handle()))
+      found = button;
+  });
+  return found;
+}
+
+bool TForm::IsDialogKey(const MSG& message) {
+  if (GetKeyState(VK_MENU) < 0 || GetKeyState(VK_CONTROL) < 0) return false;
+  MSG copy = message;
+  auto code = SendMessageA(message.hwnd, WM_GETDLGCODE, message.wParam, reinterpret_cast<LPARAM>(&copy));
+  switch (message.wParam) {
+    case VK_TAB: {
+      if (code & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) return false;
+      if (HWND next = GetNextDlgTabItem(Handle(), GetFocus(), GetKeyState(VK_SHIFT) < 0)) ::SetFocus(next);
+      return true;
+    }
+    case VK_RETURN: {
+      if (code & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)) return false;
+      auto* focused = dynamic_cast<TButton*>(FindControl(message.hwnd));
+      TButton* button = focused ? focused : FindButton(true);
+      if (!button) return false;
+      button->Click();
+      return true;
+    }
+    case VK_ESCAPE: {
+      if (code & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)) return false;
+      TButton* button = FindButton(false);
+      if (!button) return false;
+      button->Click();
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TForm::DispatchCommand(unsigned command) {
+  if (menu_)
+    if (TMenuItem* item = menu_->Items()->FindCommand(command)) {
+      item->Click();
+      return true;
+    }
+  for (TComponent* component : Components())
+    if (auto* list = dynamic_cast<TActionList*>(component))
+      if (TAction* action = list->FindCommand(command)) {
+        action->Execute();
+        return true;
+      }
+  return false;
+}
+
+std::string TForm::CommandHint(unsigned command) {
+  TMenuItem* item = menu_ ? menu_->Items()->FindCommand(command) : nullptr;
+  if (!item && TPopupMenu::Current()) item = TPopupMenu::Current()->Items()->FindCommand(command);
+  return item ? LongHint(item->Hint()) : std::string();
+}
+
+void TForm::UpdateActions() {
+  for (TComponent* component : Components())
+    if (auto* list = dynamic_cast<TActionList*>(component)) list->UpdateActions();
+}
+
+void TForm::ShowAutoHint(const std::string& hint) {
+  ForEachControl(this, [&](TControl* control) {
+    if (auto* bar = dynamic_cast<TStatusBar*>(control); bar && bar->AutoHint) bar->ShowHintText(hint);
+  });
+}
+
+LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == TFindDialog::Message()) {
+    TFindDialog::Dispatch(lParam);
+    return 0;
+  }
+  switch (message) {
+    case WM_CLOSE:
+      Close();
+      return 0;
+    case WM_COMMAND:
+      if (lParam == 0 && DispatchCommand(LOWORD(wParam))) return 0;
+      break;
+    case WM_INITMENUPOPUP:
+      if (menu_ && menu_->RefreshSubMenu(reinterpret_cast<HMENU>(wParam))) return 0;
+      break;
+    case WM_MENUSELECT: {
+      UINT flags = HIWORD(wParam);
+      bool closed = flags == 0xFFFF && lParam == 0;
+      bool command = !closed && !(flags & (MF_POPUP | MF_SEPARATOR));
+      Application->SetHint(command ? CommandHint(LOWORD(wParam)) : std::string(), this);
+      break;
+    }
+    case WM_EXITMENULOOP:
+      Application->SetHint({}, this);
+      break;
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        if (HWND focus = GetFocus(); focus && IsChild(Handle(), focus)) lastFocus_ = focus;
+      } else if (!HIWORD(wParam)) {
+        HWND target = lastFocus_ && IsWindow(lastFocus_) ? lastFocus_ : GetNextDlgTabItem(Handle(), nullptr, FALSE);
+        if (target) {
+          ::SetFocus(target);
+          return 0;
+        }
+      }
+      break;
+    case WM_SIZE: {
+      LRESULT result = TControl::WndProc(message, wParam, lParam);
+      if (OnResize) OnResize(this);
+      return result;
+    }
+  }
+  return TControl::WndProc(message, wParam, lParam);
+}

@@ -1,0 +1,241 @@
+#include "ui/RichEdit.h"
+
+#include <commdlg.h>
+#include <richedit.h>
+#undef FindText
+
+#include "rt/StandardErrors.h"
+#include "ui/PrintDialog.h"
+#include "ui/Printer.h"
+
+namespace {
+const char* RichEditClass() {
+  static const bool loaded = LoadLibraryA("riched20.dll") != nullptr;
+  if (!loaded) throw EOSError("Cannot load the rich-edit library riched20.dll", GetLastError());
+  return "RichEdit20A";
+}
+
+CHARFORMAT2A SelectionFormat(HWND window) {
+  CHARFORMAT2A format{};
+  format.cbSize = sizeof format;
+  SendMessageA(window, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+  return format;
+}
+
+void SetSelectionFormat(HWND window, CHARFORMAT2A format) {
+  format.cbSize = sizeof format;
+  SendMessageA(window, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+}
+
+DWORD CALLBACK ReadFromFile(DWORD_PTR file, LPBYTE buffer, LONG size, LONG* read) {
+  DWORD count = 0;
+  if (!ReadFile(reinterpret_cast<HANDLE>(file), buffer, size, &count, nullptr)) return 1;
+  *read = static_cast<LONG>(count);
+  return 0;
+}
+}  // namespace
+
+TColor TTextAttributes::Color() const {
+  CHARFORMAT2A format = SelectionFormat(edit_.Handle());
+  return (format.dwEffects & CFE_AUTOCOLOR) ? GetSysColor(COLOR_WINDOWTEXT) : format.crTextColor;
+}
+
+void TTextAttributes::SetColor(TColor color) {
+  CHARFORMAT2A format{};
+  format.dwMask = CFM_COLOR;
+  format.crTextColor = color;
+  SetSelectionFormat(edit_.Handle(), format);
+}
+
+TFontStyles TTextAttributes::Style() const {
+  CHARFORMAT2A format = SelectionFormat(edit_.Handle());
+  TFontStyles style = 0;
+  if (format.dwEffects & CFE_BOLD) style |= fsBold;
+  if (format.dwEffects & CFE_ITALIC) style |= fsItalic;
+  if (format.dwEffects & CFE_UNDERLINE) style |= fsUnderline;
+  if (format.dwEffects & CFE_STRIKEOUT) style |= fsStrikeOut;
+  return style;
+}
+
+void TTextAttributes::SetStyle(TFontStyles style) {
+  CHARFORMAT2A format{};
+  format.dwMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT;
+  if (style & fsBold) format.dwEffects |= CFE_BOLD;
+  if (style & fsItalic) format.dwEffects |= CFE_ITALIC;
+  if (style & fsUnderline) format.dwEffects |= CFE_UNDERLINE;
+  if (style & fsStrikeOut) format.dwEffects |= CFE_STRIKEOUT;
+  SetSelectionFormat(edit_.Handle(), format);
+}
+
+void TRichEditLines::Add(const std::string& text) {
+  HWND window = edit_.Handle();
+  CHARFORMAT2A format = SelectionFormat(window);
+  LONG end = edit_.TextLength();
+  std::string added = end > 0 ? "\r\n" + text : text;
+  edit_.SetSelection(end, end);
+  SendMessageA(window, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(added.c_str()));
+  LONG newEnd = edit_.TextLength();
+  edit_.SetSelection(end, newEnd);
+  SetSelectionFormat(window, format);
+  edit_.SetSelection(newEnd, newEnd);
+}
+
+int TRichEditLines::Count() const {
+  return edit_.TextLength() == 0 ? 0 : static_cast<int>(SendMessageA(edit_.Handle(), EM_GETLINECOUNT, 0, 0));
+}
+
+std::string TRichEditLines::operator[](int index) const {
+  HWND window = edit_.Handle();
+  LRESULT start = SendMessageA(window, EM_LINEINDEX, index, 0);
+  if (start < 0) return {};
+  LRESULT length = SendMessageA(window, EM_LINELENGTH, start, 0);
+  std::string line(std::max<LRESULT>(length, 1) + 1, '\0');
+  *reinterpret_cast<WORD*>(line.data()) = static_cast<WORD>(line.size());
+  line.resize(SendMessageA(window, EM_GETLINE, index, reinterpret_cast<LPARAM>(line.data())));
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+  return line;
+}
+
+TRichEdit::TRichEdit(TComponent* owner, TControl* parent) : TControl(owner, parent) {
+  CreateHandle(RichEditClass(), "",
+               WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_NOHIDESEL |
+                   ES_WANTRETURN,
+               WS_EX_CLIENTEDGE);
+  SendMessageA(Handle(), EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
+  SendMessageA(Handle(), EM_SETTARGETDEVICE, 0, 0);  // wrap words at the window's edge
+  FontChanged();
+}
+
+// The rich edit ignores WM_SETFONT for its default character format (and under some
+// systems starts bold), so the whole text and the default take the font explicitly.
+void TRichEdit::FontChanged() {
+  TControl::FontChanged();
+  if (!Handle()) return;
+  const TFont& font = Font();
+  CHARFORMAT2A format{};
+  format.cbSize = sizeof format;
+  format.dwMask = CFM_FACE | CFM_SIZE | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_COLOR | CFM_CHARSET;
+  format.yHeight = font.Size() * 20;
+  format.bCharSet = DEFAULT_CHARSET;
+  lstrcpynA(format.szFaceName, font.Name().c_str(), LF_FACESIZE);
+  if (font.Style() & fsBold) format.dwEffects |= CFE_BOLD;
+  if (font.Style() & fsItalic) format.dwEffects |= CFE_ITALIC;
+  if (font.Style() & fsUnderline) format.dwEffects |= CFE_UNDERLINE;
+  if (font.Style() & fsStrikeOut) format.dwEffects |= CFE_STRIKEOUT;
+  if (font.Color() == clDefault)
+    format.dwEffects |= CFE_AUTOCOLOR;
+  else
+    format.crTextColor = font.Color();
+  SendMessageA(Handle(), EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&format));
+  SendMessageA(Handle(), EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format));
+}
+
+void TRichEdit::GetSelection(LONG& start, LONG& end) const {
+  CHARRANGE range{};
+  SendMessageA(Handle(), EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
+  start = range.cpMin;
+  end = range.cpMax;
+}
+
+void TRichEdit::SetSelection(LONG start, LONG end) {
+  CHARRANGE range{start, end};
+  SendMessageA(Handle(), EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+}
+
+void TRichEdit::Clear() {
+  SetText({});
+  FontChanged();
+}
+
+int TRichEdit::TextLength() const {
+  GETTEXTLENGTHEX query{GTL_NUMCHARS | GTL_PRECISE, CP_ACP};
+  return static_cast<int>(SendMessageA(Handle(), EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&query), 0));
+}
+
+int TRichEdit::SelStart() const {
+  LONG start, end;
+  GetSelection(start, end);
+  return start;
+}
+
+void TRichEdit::SetSelStart(int start) { SetSelection(start, start); }
+
+int TRichEdit::SelLength() const {
+  LONG start, end;
+  GetSelection(start, end);
+  return end - start;
+}
+
+void TRichEdit::SetSelLength(int length) {
+  LONG start, end;
+  GetSelection(start, end);
+  SetSelection(start, start + length);
+}
+
+std::string TRichEdit::SelText() const {
+  std::string text(SelLength() + 1, '\0');
+  text.resize(SendMessageA(Handle(), EM_GETSELTEXT, 0, reinterpret_cast<LPARAM>(text.data())));
+  return text;
+}
+
+void TRichEdit::ScrollToCaret() { SendMessageA(Handle(), EM_SCROLLCARET, 0, 0); }
+void TRichEdit::CutToClipboard() { SendMessageA(Handle(), WM_CUT, 0, 0); }
+void TRichEdit::CopyToClipboard() { SendMessageA(Handle(), WM_COPY, 0, 0); }
+void TRichEdit::PasteFromClipboard() { SendMessageA(Handle(), WM_PASTE, 0, 0); }
+void TRichEdit::ClearSelection() { SendMessageA(Handle(), WM_CLEAR, 0, 0); }
+void TRichEdit::Undo() { SendMessageA(Handle(), EM_UNDO, 0, 0); }
+void TRichEdit::SelectAll() { SetSelection(0, -1); }
+
+void TRichEdit::LoadFromFile(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) throw EFOpenError("Cannot open file \"" + path + "\"");
+  char start[5] = {};
+  DWORD read = 0;
+  ReadFile(file, start, 5, &read, nullptr);
+  SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+  EDITSTREAM stream{reinterpret_cast<DWORD_PTR>(file), 0, ReadFromFile};
+  WPARAM format = std::string(start, read) == "{\\rtf" ? SF_RTF : SF_TEXT;
+  SendMessageA(Handle(), EM_STREAMIN, format, reinterpret_cast<LPARAM>(&stream));
+  CloseHandle(file);
+  if (stream.dwError) throw EReadError("Cannot read file \"" + path + "\"");
+}
+
+int TRichEdit::FindText(const std::string& text, int start, int length, unsigned options) const {
+  FINDTEXTEXA find{};
+  find.chrg.cpMin = start;
+  find.chrg.cpMax = start + length;
+  find.lpstrText = text.c_str();
+  WPARAM flags = FR_DOWN;
+  if (options & stMatchCase) flags |= FR_MATCHCASE;
+  if (options & stWholeWord) flags |= FR_WHOLEWORD;
+  return static_cast<int>(SendMessageA(Handle(), EM_FINDTEXTEX, flags, reinterpret_cast<LPARAM>(&find)));
+}
+
+void TRichEdit::Print(const std::string& title) {
+  HDC dc = Printer().CreatePrinterDC();
+  struct DeleteOnExit {
+    HDC dc;
+    ~DeleteOnExit() { DeleteDC(dc); }
+  } guard{dc};
+  auto twips = [dc](int pixels, int axis) { return MulDiv(pixels, 1440, GetDeviceCaps(dc, axis)); };
+  FORMATRANGE range{};
+  range.hdc = range.hdcTarget = dc;
+  range.rcPage = {0, 0, twips(GetDeviceCaps(dc, PHYSICALWIDTH), LOGPIXELSX),
+                  twips(GetDeviceCaps(dc, PHYSICALHEIGHT), LOGPIXELSY)};
+  range.rc = {0, 0, twips(GetDeviceCaps(dc, HORZRES), LOGPIXELSX), twips(GetDeviceCaps(dc, VERTRES), LOGPIXELSY)};
+  DOCINFOA document{};
+  document.cbSize = sizeof document;
+  document.lpszDocName = title.c_str();
+  if (StartDocA(dc, &document) <= 0) throw EPrinter("Printing failed to start");
+  LONG length = TextLength();
+  range.chrg = {0, length};
+  do {
+    StartPage(dc);
+    RECT area = range.rc;
+    range.chrg.cpMin = static_cast<LONG>(SendMessageA(Handle(), EM_FORMATRANGE, TRUE, reinterpret_cast<LPARAM>(&range)));
+    range.rc = area;
+    EndPage(dc);
+  } while (range.chrg.cpMin > 0 && range.chrg.cpMin < length);
+  SendMessageA(Handle(), EM_FORMATRANGE, FALSE, 0);
+  EndDoc(dc);
+}

@@ -1,0 +1,79 @@
+#pragma once
+#include <string>
+
+#include "ui/Control.h"
+
+class TRichEdit;
+
+// The character attributes of a rich edit's selection (or of the text typed or added
+// at the caret when nothing is selected).
+class TTextAttributes {
+ public:
+  explicit TTextAttributes(TRichEdit& edit) : edit_(edit) {}
+  TColor Color() const;
+  void SetColor(TColor color);
+  TFontStyles Style() const;
+  void SetStyle(TFontStyles style);
+
+ private:
+  TRichEdit& edit_;
+};
+
+// The lines of a rich edit.
+class TRichEditLines {
+ public:
+  explicit TRichEditLines(TRichEdit& edit) : edit_(edit) {}
+  // Appends a line (text with line breaks makes several) with the attributes at the
+  // caret.
+  void Add(const std::string& text);
+  int Count() const;
+  std::string operator[](int index) const;
+
+ private:
+  TRichEdit& edit_;
+};
+
+enum TSearchType : unsigned { stWholeWord = 1, stMatchCase = 2 };
+
+// The platform's rich-text box (RichEdit 2.0), with its font always set explicitly.
+class TRichEdit : public TControl {
+ public:
+  TRichEdit(TComponent* owner, TControl* parent);
+
+  TRichEditLines& Lines() { return lines_; }
+  TTextAttributes& SelAttributes() { return selAttributes_; }
+  void Clear();
+  int TextLength() const;
+  int SelStart() const;
+  void SetSelStart(int start);
+  int SelLength() const;
+  void SetSelLength(int length);
+  std::string SelText() const;
+  void ScrollToCaret();
+
+  void CutToClipboard();
+  void CopyToClipboard();
+  void PasteFromClipboard();
+  void ClearSelection();
+  void Undo();
+  void SelectAll();
+
+  // Replaces the content by a rich-text (or plain-text) file. Raises EFOpenError when
+  // the file cannot be opened and EReadError when it cannot be read.
+  void LoadFromFile(const std::string& path);
+  // The position of the first match within [start, start + length), or -1.
+  int FindText(const std::string& text, int start, int length, unsigned options) const;
+  // Prints the whole text on the program's printer as one print job.
+  void Print(const std::string& title);
+
+ protected:
+  void FontChanged() override;
+
+ private:
+  friend class TTextAttributes;
+  friend class TRichEditLines;
+  void GetSelection(LONG& start, LONG& end) const;
+  void SetSelection(LONG start, LONG end);
+  TRichEditLines lines_{*this};
+  TTextAttributes selAttributes_{*this};
+};

@@ -1,0 +1,35 @@
+#pragma once
+#include <cstdint>
+
+#include "ui/Control.h"
+
+// A number box with up and down arrows. MinValue and MaxValue bound Value unless both
+// are equal, which means no limits. Numbers show without thousands separators.
+class TSpinEdit : public TControl {
+ public:
+  TSpinEdit(TComponent* owner, TControl* parent);
+  ~TSpinEdit() override;
+
+  int32_t Value() const;
+  void SetValue(int32_t value);
+  int32_t MinValue() const { return minValue_; }
+  int32_t MaxValue() const { return maxValue_; }
+  void SetRange(int32_t minValue, int32_t maxValue);
+  HWND UpDownHandle() const { return upDown_; }
+
+  // The box with its arrows.
+  int Width() const override;
+  void SetBounds(int left, int top, int width, int height) override;
+  void SetVisible(bool visible) override;
+  void SetEnabled(bool enabled) override;
+  TNotifyEvent OnChange;
+
+ protected:
+  void CommandNotify(WORD code) override;
+
+ private:
+  int32_t Clamp(int64_t value) const;
+  int32_t minValue_ = 0;
+  int32_t maxValue_ = 0;
+  HWND upDown_ = nullptr;
+};

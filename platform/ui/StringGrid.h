@@ -1,0 +1,27 @@
+#pragma once
+#include <string>
+
+#include "ui/Control.h"
+
+// A grid of texts on the platform's list view in report style: row 0 is the header
+// row, rows 1 to RowCount - 1 hold the data; a click selects a whole row.
+class TStringGrid : public TControl {
+ public:
+  TStringGrid(TComponent* owner, TControl* parent);
+
+  int ColCount() const;
+  void SetColCount(int count);
+  void SetColWidth(int column, int width);
+  int RowCount() const;
+  void SetRowCount(int count);
+  std::string Cell(int column, int row) const;
+  void SetCell(int column, int row, const std::string& text);
+  // The selected row; the first data row when none is selected; 0 without data rows.
+  int Row() const;
+  void SetRow(int row);
+  void SetColor(TColor background);
+  TNotifyEvent OnDblClick;
+
+ protected:
+  LRESULT Notify(NMHDR* header) override;
+};
