@@ -195,6 +195,10 @@ void CaptureRaiseHook(const TRaiseInfo& raise) {
     SetLastError(lastError);
     return;
   }
+  if (raise.Thrown.Object != state.LastRaisedObject) {
+    state.LastRaisedObject = raise.Thrown.Object;
+    state.LastRaiseAddress = raise.Address;
+  }
   state.RaiseStackPointer = raise.Context.Esp;
   state.SavedFrame = state.RaiseStackPointer;
   state.Context = raise.Context;

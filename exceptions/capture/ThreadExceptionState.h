@@ -13,6 +13,10 @@ struct TThreadExceptionState {
   bool InDispatch = false;          // this thread's exception is being dispatched
   bool InProcessing = false;        // this thread runs the handling procedure
   uint8_t FirstChanceGuard = 0;     // this thread is inside the first-chance decision
+  // The object of the thread's last raise and where it was first raised (raising the same
+  // object again keeps that address).
+  const void* LastRaisedObject = nullptr;
+  uintptr_t LastRaiseAddress = 0;
 };
 
 constexpr DWORD kFilledContextFlags = CONTEXT_CONTROL | CONTEXT_INTEGER | CONTEXT_SEGMENTS;

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "capture/ApplicationHandler.h"
+#include "capture/ComponentState.h"
+#include "capture/Dispatcher.h"
+#include "capture/ReplacedFunctions.h"
+#include "capture/VeltrixModuleOptions.h"
+#include "rt/ExceptProc.h"
+#include "rt/RuntimeModule.h"
+#include "rt/StandardErrors.h"
+#include "ui/Application.h"
+#include "ui/Button.h"
+#include "ui/Form.h"
+
+// The dispatcher seen from the main thread of a GUI program: the application object's
+// exception handler as an entry point, and the raising main thread's message pump while
+// a dialog of the component shows.
+
+namespace {
+
+struct TReport {
+  std::string ClassName;
+  TOutputChannel Channel;
+  DWORD RaisingThread;
+};
+
+std::vector<TReport> reports;
+bool handlingResult = false;
+
+bool RecordReport(const THandlingRequest& request) {
+  reports.push_back({request.Thrown.ClassName(), request.Channel, request.Notice.ThreadID});
+  return handlingResult;
+}
+
+class TTestForm : public TForm {
+ public:
+  using TForm::TForm;
+};
+
+class DispatcherGui : public testing::Test {
+ protected:
+  void SetUp() override {
+    InitializeRuntime();
+    options_ = TVeltrixModuleOptions::Create("", false);
+    options_->SetActive(true);
+    RunningModuleOptions = options_.get();
+    ProcessExceptionProc = RecordReport;
+    reports.clear();
+    Application->OnException = [this](TComponent*, const Exception& e) { standardHandling_.push_back(e.ClassName()); };
+    InstallCapture();
+    InstallApplicationHandler();
+    form_ = TForm::Create<TTestForm>(nullptr);
+    form_->Show();
+  }
+  void TearDown() override {
+    form_.reset();
+    RemoveApplicationHandler();
+    RemoveCapture();
+    Application->OnException = nullptr;
+    RunningModuleOptions = nullptr;
+    ComponentDialogShowing = false;
+    FinalizeRuntime();
+  }
+
+  std::unique_ptr<TVeltrixModuleOptions> options_;
+  TForm::Ptr<TTestForm> form_;
+  std::vector<std::string> standardHandling_;
+};
+
+DWORD WINAPI RaiseMathError(void*) {
+  try {
+    throw EMathError("another thread");
+  } catch (const EMathError&) {
+  }
+  return 0;
+}
+
+// While the click's exception unwinds, another thread raises and catches its own
+// exception: the process-wide current exception is then that one.
+struct TOtherThreadRaises {
+  ~TOtherThreadRaises() {
+    HANDLE thread = CreateThread(nullptr, 0, RaiseMathError, nullptr, 0, nullptr);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+  }
+};
+
+TEST_F(DispatcherGui, TheApplicationHandlerReportsItsOwnThreadsException) {
+  auto* button = new TButton(form_.get(), form_.get(), "Go");
+  button->SetBounds(8, 8, 75, 25);
+  button->OnClick = [](TComponent*) {
+    TOtherThreadRaises other;
+    throw EConvertError("clicked");
+  };
+  for (bool result : {false, true}) {
+    SCOPED_TRACE(result);
+    reports.clear();
+    standardHandling_.clear();
+    handlingResult = result;
+    SendMessageA(button->Handle(), BM_CLICK, 0, 0);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].ClassName, "EConvertError");
+    EXPECT_EQ(reports[0].Channel, TOutputChannel::ApplicationHandler);
+    EXPECT_EQ(reports[0].RaisingThread, GetCurrentThreadId());
+    // The standard handling runs only when the component leaves the exception to it.
+    EXPECT_EQ(standardHandling_, result ? std::vector<std::string>{"EConvertError"} : std::vector<std::string>{});
+  }
+}
+
+std::atomic<int> timers = 0, keys = 0;
+
+LRESULT CALLBACK CountingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_TIMER) ++timers;
+  if (message == WM_KEYDOWN || message == WM_CHAR) ++keys;
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+HWND target = nullptr;
+DWORD mainThread = 0;
+
+// The handling procedure of a dialog: the main thread waits meanwhile and pumps.
+bool ShowADialog(const THandlingRequest& request) {
+  ComponentDialogShowing = true;
+  PostMessageA(target, WM_TIMER, 1, 0);
+  PostMessageA(target, WM_KEYDOWN, 'A', 1);
+  PostThreadMessageA(mainThread, WM_QUIT, 7, 0);
+  for (int i = 0; i < 200 && timers == 0; ++i) Sleep(10);
+  Sleep(50);
+  ComponentDialogShowing = false;
+  return RecordReport(request);
+}
+
+TEST_F(DispatcherGui, TheWaitingMainThreadDispatchesMessagesButNoInputAndKeepsTheQuit) {
+  WNDCLASSA windowClass{};
+  windowClass.lpfnWndProc = CountingProc;
+  windowClass.hInstance = GetModuleHandleA(nullptr);
+  windowClass.lpszClassName = "CaptureCountingWindow";
+  RegisterClassA(&windowClass);
+  target = CreateWindowA("CaptureCountingWindow", "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                         windowClass.hInstance, nullptr);
+  mainThread = GetCurrentThreadId();
+  ProcessExceptionProc = ShowADialog;
+  Application->ProcessMessages();
+  timers = keys = 0;
+  try {
+    throw EConvertError("while a dialog shows");
+  } catch (const EConvertError&) {
+    ExceptionManager(CaughtObject(), 0, TOutputChannel::Automatic, GetModuleHandleA(nullptr));
+  }
+  EXPECT_EQ(reports.size(), 1u);
+  EXPECT_EQ(timers, 1);
+  EXPECT_EQ(keys, 0);
+  MSG message;
+  const bool quit = PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) && message.wParam == 7;
+  EXPECT_TRUE(quit) << "the WM_QUIT dropped during the wait is posted again";
+  DestroyWindow(target);
+}
+
+}  // namespace
