@@ -2,17 +2,13 @@
 #include <windows.h>
 
 #include <atomic>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "CaptureTestSupport.h"
 #include "capture/ApplicationHandler.h"
-#include "capture/ComponentState.h"
 #include "capture/Dispatcher.h"
-#include "capture/ReplacedFunctions.h"
-#include "capture/VeltrixModuleOptions.h"
 #include "rt/ExceptProc.h"
-#include "rt/RuntimeModule.h"
 #include "rt/StandardErrors.h"
 #include "ui/Application.h"
 #include "ui/Button.h"
@@ -46,14 +42,8 @@ class TTestForm : public TForm {
 class DispatcherGui : public testing::Test {
  protected:
   void SetUp() override {
-    InitializeRuntime();
-    options_ = TVeltrixModuleOptions::Create("", false);
-    options_->SetActive(true);
-    RunningModuleOptions = options_.get();
-    ProcessExceptionProc = RecordReport;
     reports.clear();
     Application->OnException = [this](TComponent*, const Exception& e) { standardHandling_.push_back(e.ClassName()); };
-    InstallCapture();
     InstallApplicationHandler();
     form_ = TForm::Create<TTestForm>(nullptr);
     form_->Show();
@@ -61,14 +51,11 @@ class DispatcherGui : public testing::Test {
   void TearDown() override {
     form_.reset();
     RemoveApplicationHandler();
-    RemoveCapture();
     Application->OnException = nullptr;
-    RunningModuleOptions = nullptr;
     ComponentDialogShowing = false;
-    FinalizeRuntime();
   }
 
-  std::unique_ptr<TVeltrixModuleOptions> options_;
+  TInstalledCapture capture_{RecordReport};
   TForm::Ptr<TTestForm> form_;
   std::vector<std::string> standardHandling_;
 };

@@ -1,21 +1,17 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "CaptureTestSupport.h"
 #include "capture/AddressSpaceReserve.h"
-#include "capture/ComponentState.h"
 #include "capture/Dispatcher.h"
 #include "capture/FirstChance.h"
-#include "capture/ReplacedFunctions.h"
-#include "capture/VeltrixModuleOptions.h"
 #include "capture/VerdictCache.h"
 #include "rt/ExceptProc.h"
-#include "rt/RuntimeModule.h"
 #include "rt/StandardErrors.h"
 #include "rt/Thread.h"
 
@@ -51,23 +47,10 @@ std::vector<TDispatch> TakeDispatches() {
 class Capture : public testing::Test {
  protected:
   void SetUp() override {
-    InitializeRuntime();
-    options_ = TVeltrixModuleOptions::Create("", false);
-    options_->SetActive(true);
-    RunningModuleOptions = options_.get();
-    ProcessExceptionProc = RecordDispatch;
     VerdictCache().Clear();
-    InstallCapture();
     TakeDispatches();
   }
-  void TearDown() override {
-    RemoveCapture();
-    RunningModuleOptions = nullptr;
-    FinalizeRuntime();
-  }
-
- private:
-  std::unique_ptr<TVeltrixModuleOptions> options_;
+  TInstalledCapture capture_{RecordDispatch};
 };
 
 // A cleanup on the way out, so that "cleanup only" has a frame with unwind work.
