@@ -100,10 +100,21 @@ TEST_F(DispatcherGui, TheApplicationHandlerReportsItsOwnThreadsException) {
   }
 }
 
-std::atomic<int> timers = 0, keys = 0;
+std::atomic<int> timers = 0, keys = 0, userMessages = 0;
+std::vector<LONGLONG> userMessageTimes;
+
+LONGLONG Now() {
+  LARGE_INTEGER counter;
+  QueryPerformanceCounter(&counter);
+  return counter.QuadPart;
+}
 
 LRESULT CALLBACK CountingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_TIMER) ++timers;
+  if (message == WM_USER) {
+    userMessageTimes.push_back(Now());
+    ++userMessages;
+  }
   if (message == WM_KEYDOWN || message == WM_CHAR) ++keys;
   return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -111,13 +122,29 @@ LRESULT CALLBACK CountingProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 HWND target = nullptr;
 DWORD mainThread = 0;
 
+constexpr int kUserMessages = 30;
+
+// Messages dispatched in one pass of the pump follow each other closely; passes are 10 ms
+// apart.
+std::vector<int> MessagesPerPass() {
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  std::vector<int> passes;
+  for (size_t i = 0; i < userMessageTimes.size(); ++i) {
+    if (i == 0 || userMessageTimes[i] - userMessageTimes[i - 1] > frequency.QuadPart / 200) passes.push_back(0);
+    ++passes.back();
+  }
+  return passes;
+}
+
 // The handling procedure of a dialog: the main thread waits meanwhile and pumps.
 bool ShowADialog(const THandlingRequest& request) {
   ComponentDialogShowing = true;
   PostMessageA(target, WM_TIMER, 1, 0);
   PostMessageA(target, WM_KEYDOWN, 'A', 1);
   PostThreadMessageA(mainThread, WM_QUIT, 7, 0);
-  for (int i = 0; i < 200 && timers == 0; ++i) Sleep(10);
+  for (int i = 0; i < kUserMessages; ++i) PostMessageA(target, WM_USER, 0, 0);
+  for (int i = 0; i < 200 && (timers == 0 || userMessages < kUserMessages); ++i) Sleep(10);
   Sleep(50);
   ComponentDialogShowing = false;
   return RecordReport(request);
@@ -134,7 +161,8 @@ TEST_F(DispatcherGui, TheWaitingMainThreadDispatchesMessagesButNoInputAndKeepsTh
   mainThread = GetCurrentThreadId();
   ProcessExceptionProc = ShowADialog;
   Application->ProcessMessages();
-  timers = keys = 0;
+  timers = keys = userMessages = 0;
+  userMessageTimes.clear();
   try {
     throw EConvertError("while a dialog shows");
   } catch (const EConvertError&) {
@@ -143,6 +171,10 @@ TEST_F(DispatcherGui, TheWaitingMainThreadDispatchesMessagesButNoInputAndKeepsTh
   EXPECT_EQ(reports.size(), 1u);
   EXPECT_EQ(timers, 1);
   EXPECT_EQ(keys, 0);
+  const std::vector<int> passes = MessagesPerPass();
+  EXPECT_EQ(userMessageTimes.size(), size_t{kUserMessages});
+  EXPECT_GE(passes.size(), 3u);
+  for (int count : passes) EXPECT_LE(count, 11);
   MSG message;
   const bool quit = PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) && message.wParam == 7;
   EXPECT_TRUE(quit) << "the WM_QUIT dropped during the wait is posted again";
