@@ -14,7 +14,6 @@ void SetCurrentException(const TThrownObject& object, uintptr_t address, bool ad
   record.Object = object;
   record.Address = address;
   record.AddressIsReturnAddress = addressIsReturnAddress;
-  record.ThreadID = GetCurrentThreadId();
   if (object.Object) record.LastObject = object;
   if (address) record.LastAddress = address;
 }
@@ -24,7 +23,6 @@ void ClearCurrentException() {
   record.Object = {};
   record.Address = 0;
   record.AddressIsReturnAddress = false;
-  record.ThreadID = 0;
 }
 
 TCurrentException CurrentException() {

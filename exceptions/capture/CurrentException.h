@@ -12,7 +12,6 @@ struct TCurrentException {
   TThrownObject Object;
   uintptr_t Address = 0;
   bool AddressIsReturnAddress = false;
-  DWORD ThreadID = 0;  // the thread that raised it
   TThrownObject LastObject;
   uintptr_t LastAddress = 0;
 };

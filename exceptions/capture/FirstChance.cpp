@@ -70,8 +70,6 @@ class TLastErrorKeeper {
 
 }  // namespace
 
-bool IsNearCode(uintptr_t a, uintptr_t b) { return (a > b ? a - b : b - a) < 65; }
-
 TFirstChanceRaise FirstChanceRaiseOf(const TRaiseInfo& raise) {
   return {raise.Thrown, raise.Address, raise.AddressIsReturnAddress, raise.Header, raise.Context.Esp, raise.Context.Ebp};
 }
@@ -103,14 +101,8 @@ bool IsExceptionHandled(const TFirstChanceRaise& raise, bool forceHandled, TOutc
     verdict = SearchHandlers(raise.Header, raise.StackPointer);
     if (raise.Header) VerdictCache().Store({raise.Thrown.Type, raise.Address, firstFrame, verdict});
   }
-  bool handled = verdict.Handled;
   outcome = verdict.Outcome;
-  if (forceHandled) handled = true;
-  if (verdict.FirstKind == THandlerKind::Safecall) {
-    handled = false;
-    outcome = TOutcomeKind::SafecallFirstHandler;
-  }
-  return handled;
+  return verdict.Handled || forceHandled;
 }
 
 void HandleFirstChance(const TFirstChanceRaise& raise, bool osException) {

@@ -42,6 +42,3 @@ struct TStackCopy {
   std::vector<uint8_t> Bytes;
 };
 TStackCopy LastStackCopy();
-
-// |a - b| < 65.
-bool IsNearCode(uintptr_t a, uintptr_t b);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -27,6 +28,7 @@ struct TDispatch {
   TOutputChannel Channel;
   DWORD RaisingThread;
   DWORD HandlingThread;
+  TStackCopy StackCopy;
 };
 
 std::mutex dispatchLock;
@@ -34,8 +36,8 @@ std::vector<TDispatch> dispatches;
 
 bool RecordDispatch(const THandlingRequest& request) {
   std::lock_guard<std::mutex> guard(dispatchLock);
-  dispatches.push_back(
-      {request.Thrown.ClassName(), request.Outcome, request.Channel, request.Notice.ThreadID, GetCurrentThreadId()});
+  dispatches.push_back({request.Thrown.ClassName(), request.Outcome, request.Channel, request.Notice.ThreadID,
+                        GetCurrentThreadId(), LastStackCopy()});
   return true;
 }
 
@@ -182,6 +184,9 @@ TEST_F(Capture, ShapesAreDispatchedExactlyWhenNoHandlerTakesThem) {
       EXPECT_EQ(seen[0].Outcome, TOutcomeKind::None);
       EXPECT_EQ(seen[0].Channel, TOutputChannel::Automatic);
       EXPECT_NE(seen[0].HandlingThread, seen[0].RaisingThread);
+      // The raising stack was copied first, from the raising code up.
+      EXPECT_EQ(seen[0].StackCopy.ThreadID, seen[0].RaisingThread);
+      EXPECT_GT(seen[0].StackCopy.Bytes.size(), 64u);
     }
   }
 }
@@ -312,6 +317,64 @@ TEST_F(Capture, TheAddressSpaceReserveIsGivenUpWhileHandlingsOverlap) {
   EXPECT_TRUE(IsAddressSpaceReserved());
   EndHandlingRoom();
   EXPECT_TRUE(IsAddressSpaceReserved());
+}
+
+}  // namespace
+
+namespace {
+
+std::atomic<int> handlingsRunning = 0;
+std::atomic<bool> overlapped = false;
+
+bool SlowRecord(const THandlingRequest& request) {
+  if (++handlingsRunning > 1) overlapped = true;
+  Sleep(30);
+  --handlingsRunning;
+  return RecordDispatch(request);
+}
+
+TEST_F(Capture, HandlingsOfSeveralThreadsRunOneAfterTheOther) {
+  ProcessExceptionProc = SlowRecord;
+  HANDLE threads[3];
+  for (HANDLE& thread : threads)
+    thread = CreateThread(nullptr, 0, RunShape, reinterpret_cast<void*>(&NoHandler), 0, nullptr);
+  WaitForMultipleObjects(3, threads, TRUE, INFINITE);
+  for (HANDLE thread : threads) CloseHandle(thread);
+  EXPECT_EQ(TakeDispatches().size(), 3u);
+  EXPECT_FALSE(overlapped);
+}
+
+std::atomic<int> nestedResult = -1;
+
+TEST_F(Capture, AnExceptionReportedWhileTheSameThreadsHandlingRunsIsRefused) {
+  // The handling asks the raising thread to report another exception meanwhile.
+  ProcessExceptionProc = [](const THandlingRequest& request) {
+    RunInRaisingThread([] {
+      try {
+        throw EMathError("during the handling");
+      } catch (const EMathError&) {
+        nestedResult = ExceptionManager(CaughtObject(), 0, TOutputChannel::Automatic, nullptr);
+      }
+    });
+    return RecordDispatch(request);
+  };
+  HANDLE thread = CreateThread(nullptr, 0, RunShape, reinterpret_cast<void*>(&NoHandler), 0, nullptr);
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  EXPECT_EQ(nestedResult, 0);
+  EXPECT_EQ(TakeDispatches().size(), 1u);
+}
+
+TEST_F(Capture, ARaisedAgainSafecallExceptionIsReportedOnlyWhenTheOptionsAskForIt) {
+  for (uint16_t behaviour : {uint16_t{0}, uint16_t{0x40}}) {
+    RunningModuleOptions->SetBehaviourOptions(behaviour);
+    try {
+      throw Exception("[SafeCall Exception]: the first report");
+    } catch (const Exception&) {
+      EXPECT_EQ(ExceptionManager(CaughtObject(), 0, TOutputChannel::Automatic, nullptr), behaviour != 0);
+    }
+    EXPECT_EQ(TakeDispatches().size(), behaviour ? 1u : 0u);
+  }
 }
 
 }  // namespace
