@@ -217,6 +217,38 @@ TEST_F(CodeHooking, ImportHookWithoutAMatchingEntry) {
   EXPECT_THROW(HookImport(program, "kernel32.dll", nullptr, false, true, "x", routine), EProcNull);
 }
 
+// The address an import entry of the program holds now, found by the routine's name.
+void* ImportEntry(HMODULE module, const char* routine) {
+  const auto* base = reinterpret_cast<const uint8_t*>(module);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+  const auto* descriptor = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(
+      base + nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress);
+  for (; descriptor->Name; ++descriptor) {
+    const auto* names = reinterpret_cast<const IMAGE_THUNK_DATA32*>(base + descriptor->OriginalFirstThunk);
+    auto* const* entries = reinterpret_cast<void* const*>(base + descriptor->FirstThunk);
+    for (int i = 0; names[i].u1.AddressOfData; ++i) {
+      if (IMAGE_SNAP_BY_ORDINAL32(names[i].u1.Ordinal)) continue;
+      const auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names[i].u1.AddressOfData);
+      if (std::strcmp(reinterpret_cast<const char*>(byName->Name), routine) == 0) return entries[i];
+    }
+  }
+  return nullptr;
+}
+
+TEST(CaptureInstallation, EveryImportedEntryIsReplacedThoughSomeAreNotImported) {
+  // This program imports neither RtlUnwind nor WriteFile, which come before the thread
+  // functions in the order of replacement.
+  HMODULE program = GetModuleHandleA(nullptr);
+  ASSERT_EQ(ImportEntry(program, "RtlUnwind"), nullptr);
+  InstallCapture();
+  EXPECT_EQ(ImportEntry(program, "RaiseException"), reinterpret_cast<void*>(&RaiseExceptionEntry));
+  EXPECT_EQ(ImportEntry(program, "CreateThread"), reinterpret_cast<void*>(&CreateThreadHook));
+  EXPECT_EQ(ImportEntry(program, "ResumeThread"), reinterpret_cast<void*>(&ResumeThreadHook));
+  EXPECT_EQ(ImportEntry(program, "ExitThread"), reinterpret_cast<void*>(&ExitThreadHook));
+  RemoveCapture();
+  EXPECT_NE(ImportEntry(program, "CreateThread"), reinterpret_cast<void*>(&CreateThreadHook));
+}
+
 TEST(CaptureInstallation, InstallingAndRemovingLeavesTheImportTablesExactlyAsTheyWere) {
   HMODULE program = GetModuleHandleA(nullptr);
   HMODULE runtime = GetModuleHandleA("msvcrt.dll");
@@ -224,8 +256,10 @@ TEST(CaptureInstallation, InstallingAndRemovingLeavesTheImportTablesExactlyAsThe
   const std::vector<uint8_t> runtimeBefore = ImportAddressTable(runtime);
   InstallCapture();
   const std::vector<uint8_t> programHooked = ImportAddressTable(program);
+  const std::vector<uint8_t> runtimeHooked = ImportAddressTable(runtime);
   RemoveCapture();
   EXPECT_NE(programHooked, programBefore);
+  EXPECT_NE(runtimeHooked, runtimeBefore) << "threads and output of the C run-time go through its own imports";
   EXPECT_EQ(ImportAddressTable(program), programBefore);
   EXPECT_EQ(ImportAddressTable(runtime), runtimeBefore);
 }
