@@ -106,19 +106,22 @@ void __attribute__((thiscall)) ThreadExecuteWrapper(TThread* self) {
 }
 
 // The start of a thread created through the replaced CreateThread with a start routine
-// of the system's kind: the routine comes from the thread's record.
-DWORD WINAPI RawThreadWrapper(void* parameter) {
-  LPTHREAD_START_ROUTINE start = nullptr;
+// of the system's kind. The routine travels with the thread rather than only in its
+// record, so that a thread resumed after the component shut down still runs it.
+struct TRawStart {
+  LPTHREAD_START_ROUTINE Start;
+  void* Parameter;
+};
+
+DWORD WINAPI RawThreadWrapper(void* argument) {
+  const TRawStart start = *static_cast<TRawStart*>(argument);
+  delete static_cast<TRawStart*>(argument);
   if (TVeltrixThreadsList* registry = ThreadsRegistry) {
     TThreadsWriteLock guard(*registry);
     const int index = registry->IndexOfThreadID(GetCurrentThreadId());
-    if (index >= 0) {
-      TVeltrixThreadRecord* record = registry->Items(index);
-      record->StackTop = StackBase();
-      start = reinterpret_cast<LPTHREAD_START_ROUTINE>(record->RawStart);
-    }
+    if (index >= 0) registry->Items(index)->StackTop = StackBase();
   }
-  return start ? start(parameter) : 0xFFFFFFFF;
+  return start.Start(start.Parameter);
 }
 
 // A class-library thread's class is complete only once its constructor has run, after
@@ -268,16 +271,20 @@ HANDLE WINAPI CreateThreadHook(SECURITY_ATTRIBUTES* attributes, SIZE_T stackSize
   TVeltrixThreadRecord* record = registry->NewRecord(false);
   record->Parameter = parameter;
   LPTHREAD_START_ROUTINE actualStart = start;
+  void* actualParameter = parameter;
   if (start == TThread::StartRoutine()) {
     record->StartFunction = reinterpret_cast<void*>(start);
     record->ThreadObject = static_cast<TThread*>(parameter);
   } else {
     record->RawStart = reinterpret_cast<void*>(start);
     actualStart = RawThreadWrapper;
+    actualParameter = new TRawStart{start, parameter};
   }
   DWORD id = 0;
-  HANDLE handle = SystemCreateThread()(attributes, stackSize, actualStart, parameter, flags | CREATE_SUSPENDED, &id);
+  HANDLE handle =
+      SystemCreateThread()(attributes, stackSize, actualStart, actualParameter, flags | CREATE_SUSPENDED, &id);
   if (!handle) {
+    if (actualParameter != parameter) delete static_cast<TRawStart*>(actualParameter);
     registry->FreeRecord(record);
     return nullptr;
   }

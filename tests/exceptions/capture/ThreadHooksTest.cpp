@@ -74,6 +74,22 @@ TEST_F(ThreadHooks, ThreadsRunAndEndAsTheyWouldWithoutTheComponent) {
   CloseHandle(event);
 }
 
+TEST(ThreadHooksShutDown, AThreadCreatedBeforeShutDownAndResumedAfterItStillRuns) {
+  HANDLE event = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+  HANDLE thread;
+  {
+    TInstalledCapture capture([](const THandlingRequest&) { return true; });
+    thread = CreateThread(nullptr, 0, WaitForEvent, event, CREATE_SUSPENDED, nullptr);
+  }
+  ResumeThread(thread);
+  WaitForSingleObject(thread, INFINITE);
+  DWORD exitCode = 0;
+  GetExitCodeThread(thread, &exitCode);
+  EXPECT_EQ(exitCode, 5u);
+  CloseHandle(thread);
+  CloseHandle(event);
+}
+
 class TQuietThread : public TThread {
  protected:
   void Execute() override { ReturnValue = 3; }
