@@ -252,9 +252,12 @@ void WINAPI RtlUnwindEntry(void* targetFrame, void* targetAddress, EXCEPTION_REC
     ThreadExceptionState().RaiseStackPointer = reinterpret_cast<uintptr_t>(&targetFrame);
     CONTEXT context{};
     std::exception_ptr object = savedConversion(*record, context);
-    auto* header = static_cast<_Unwind_Exception*>(*reinterpret_cast<void**>(&object)) - 1;
-    TFirstChanceRaise raise{ThrownObjectOf(header), reinterpret_cast<uintptr_t>(record->ExceptionAddress), false};
-    HandleFirstChance(raise, true);
+    // The C++ library's exception_ptr holds the thrown object, which follows its header.
+    if (void* thrown = *reinterpret_cast<void**>(&object)) {
+      TFirstChanceRaise raise{ThrownObjectOf(static_cast<_Unwind_Exception*>(thrown) - 1),
+                              reinterpret_cast<uintptr_t>(record->ExceptionAddress), false};
+      HandleFirstChance(raise, true);
+    }
   }
   SystemRtlUnwind()(targetFrame, targetAddress, record, returnValue);
 }
