@@ -47,6 +47,9 @@ class TThread {
   // raised again in the calling thread. On the main thread the method runs directly.
   static void Synchronize(const std::function<void()>& method);
 
+  // The routine every thread of this class starts in (its parameter is the object).
+  static LPTHREAD_START_ROUTINE StartRoutine() { return ThreadProc; }
+
  protected:
   virtual void Execute() = 0;
 

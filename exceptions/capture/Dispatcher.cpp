@@ -1,0 +1,212 @@
+#include "capture/Dispatcher.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "capture/AddressSpaceReserve.h"
+#include "capture/ComponentState.h"
+#include "capture/CurrentException.h"
+#include "capture/ObjectValidity.h"
+#include "capture/ThreadExceptionState.h"
+#include "capture/ThreadHandles.h"
+#include "capture/VeltrixModuleOptions.h"
+#include "rt/ExceptProc.h"
+
+TProcessExceptionProc ProcessExceptionProc = [](const THandlingRequest&) { return true; };
+std::atomic<bool> ComponentDialogShowing = false;
+
+namespace {
+
+constexpr int kMessagesPerPass = 11;
+constexpr DWORD kPollInterval = 10;
+const std::string kSafecallPrefix = "[SafeCall Exception]: ";
+
+CRITICAL_SECTION& MainHandlingLock() {
+  static CRITICAL_SECTION lock = [] {
+    CRITICAL_SECTION section;
+    InitializeCriticalSection(&section);
+    return section;
+  }();
+  return lock;
+}
+
+std::atomic<uintptr_t> lastHandledAddress = 0;
+std::atomic<DWORD> raisingThreadID = 0;
+std::atomic<const std::function<void()>*> queuedProcedure = nullptr;
+
+class TMainLock {
+ public:
+  TMainLock() { EnterCriticalSection(&MainHandlingLock()); }
+  ~TMainLock() { LeaveCriticalSection(&MainHandlingLock()); }
+};
+
+void RunSwallowingExceptions(const std::function<void()>& procedure) {
+  try {
+    procedure();
+  } catch (...) {
+  }
+}
+
+bool IsSwallowedInput(UINT message) {
+  return (message >= 0xA1 && message <= 0xA9) || (message >= WM_KEYDOWN && message <= WM_CHAR) ||
+         (message >= WM_SYSKEYDOWN && message <= WM_SYSCHAR) || (message >= 0x201 && message <= 0x209);
+}
+
+// The waiting main thread's message pump. WM_QUIT is taken out of the queue and kept, to
+// be posted again when the wait ends.
+struct TWaitPump {
+  bool Stopped = false;
+  bool QuitDropped = false;
+  WPARAM QuitCode = 0;
+
+  void Pass() {
+    if (Stopped) return;
+    MSG message;
+    for (int i = 0; i < kMessagesPerPass && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE); ++i) {
+      if (message.message == WM_QUIT) {
+        QuitDropped = true;
+        QuitCode = message.wParam;
+      } else if (IsSwallowedInput(message.message)) {
+        MessageBeep(MB_OK);
+      } else {
+        try {
+          TranslateMessage(&message);
+          DispatchMessageA(&message);
+        } catch (...) {
+          Stopped = true;
+          return;
+        }
+      }
+    }
+  }
+};
+
+std::string Upper(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+  return text;
+}
+
+void NoteFocusedWindow(TExceptionNotice& notice) {
+  notice.FocusWindow = GetFocus();
+  notice.Cursor = GetCursor();
+  if (!notice.FocusWindow) return;
+  char text[257] = {};
+  GetClassNameA(notice.FocusWindow, text, sizeof text);
+  notice.FocusClassName = text;
+  text[0] = 0;
+  GetWindowTextA(notice.FocusWindow, text, sizeof text);
+  notice.FocusText = text;
+  std::string className = Upper(notice.FocusClassName);
+  className.erase(0, className.find_first_not_of(' '));
+  const bool password = GetWindowLongA(notice.FocusWindow, GWL_STYLE) & 0x20;
+  if (className.find("EDIT") != std::string::npos && password) notice.FocusText.assign(notice.FocusText.size(), '*');
+}
+
+bool IsHiddenSafecallRaise(const TThrownObject& thrown) {
+  const Exception* object = thrown.AsException();
+  return RunningModuleOptions && !(RunningModuleOptions->BehaviourOptions() & 0x40) && IsValidObject(thrown) &&
+         object && InheritsFromClassName(thrown, "Exception") && object->Message().rfind(kSafecallPrefix, 0) == 0;
+}
+
+// Runs the handling on a TExceptionThread and waits for it, keeping the raising thread
+// useful meanwhile.
+bool RunHandlerThread(const THandlingRequest& request, bool pumpMessages) {
+  TExceptionThread* thread = new TExceptionThread(request);
+  SetThreadPriority(thread->Handle(), THREAD_PRIORITY_HIGHEST);
+  thread->Start();
+  TWaitPump pump;
+  while (thread->Running()) {
+    if (pumpMessages && ComponentDialogShowing) pump.Pass();
+    if (const std::function<void()>* procedure = queuedProcedure.load()) {
+      RunSwallowingExceptions(*procedure);
+      queuedProcedure = nullptr;
+    }
+    Sleep(kPollInterval);
+  }
+  WaitForSingleObject(thread->Handle(), INFINITE);
+  const bool result = thread->Result();
+  delete thread;
+  if (pump.QuitDropped) PostQuitMessage(static_cast<int>(pump.QuitCode));
+  return result;
+}
+
+void ClearHandledException(TThreadExceptionState& state) {
+  ClearCurrentException();
+  state.SavedFrame = 0;
+  state.Context.ContextFlags = 0;
+  raisingThreadID = 0;
+}
+
+}  // namespace
+
+void TExceptionThread::Execute() {
+  ThreadExceptionState().InProcessing = true;
+  try {
+    result_ = ProcessExceptionProc(request_);
+  } catch (...) {
+  }
+  running_ = false;
+}
+
+bool HandleException(const TThrownObject& thrown, uintptr_t address, bool addressIsReturnAddress,
+                     const TExceptionNotice& given, TOutcomeKind outcome, HMODULE module, TOutputChannel channel) {
+  if (!ComponentActive) return true;
+  BeginHandlingRoom();
+  const bool stackOverflow = InheritsFromClassName(thrown, "EStackOverflow");
+  bool result = true;
+  {
+    TMainLock lock;
+    TThreadExceptionState& state = ThreadExceptionState();
+    if (state.InDispatch) {
+      result = false;
+    } else {
+      state.InDispatch = true;
+      if (IsHiddenSafecallRaise(thrown)) {
+        result = false;
+      } else if (RunningModuleOptions && RunningModuleOptions->Active()) {
+        THandlingRequest request{thrown, address, addressIsReturnAddress, outcome, module, channel, given, false};
+        TExceptionNotice& notice = request.Notice;
+        notice.ThreadID = GetCurrentThreadId();
+        if (!notice.Context && state.Context.ContextFlags) notice.Context = &state.Context;
+        if (!notice.StackTop) notice.StackTop = StackBase();
+        if (!notice.Frame) notice.Frame = state.SavedFrame;
+        NoteFocusedWindow(notice);
+        lastHandledAddress = address;
+        raisingThreadID = GetCurrentThreadId();
+        result = RunHandlerThread(request, GetCurrentThreadId() == MainThreadID() && !stackOverflow);
+        ClearHandledException(state);
+      }
+      state.InDispatch = false;
+    }
+  }
+  EndHandlingRoom();
+  return result;
+}
+
+bool ExceptionManager(const TThrownObject& thrown, uintptr_t address, TOutputChannel channel, HMODULE module) {
+  TMainLock lock;
+  const TCurrentException current = CurrentException();
+  if (!IsReportableObject(thrown) && !IsReportableObject(current.Object)) return true;
+  TThrownObject object = thrown;
+  if (!IsValidObject(thrown)) {
+    object = current.Object;
+    address = current.LastAddress;
+  }
+  TThreadExceptionState& state = ThreadExceptionState();
+  if (!state.SavedFrame) state.SavedFrame = reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) + 4;
+  return HandleException(object, address, current.AddressIsReturnAddress, {}, TOutcomeKind::None, module, channel);
+}
+
+void RunInRaisingThread(const std::function<void()>& procedure) {
+  const DWORD raiser = raisingThreadID;
+  if (raiser && raiser != GetCurrentThreadId()) {
+    queuedProcedure = &procedure;
+    while (queuedProcedure.load()) Sleep(kPollInterval);
+    return;
+  }
+  RunSwallowingExceptions(procedure);
+}
+
+uintptr_t LastHandledExceptionAddress() { return lastHandledAddress; }
+
+void WaitForHandling() { TMainLock lock; }

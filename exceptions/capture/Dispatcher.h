@@ -1,0 +1,94 @@
+#pragma once
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "capture/HandlerSearch.h"
+#include "rt/Thread.h"
+#include "rt/ThrownObject.h"
+
+// Where a report goes: 0 automatic (console text in a console program, else the dialog),
+// 1 the application's exception handler, 2 a web page.
+enum class TOutputChannel : uint8_t { Automatic = 0, ApplicationHandler = 1, HtmlPage = 2 };
+
+// What the handling procedure is told about the exception besides the object.
+struct TExceptionNotice {
+  bool Handled = false;  // the program caught it; reported because the options ask so
+  const CONTEXT* Context = nullptr;
+  uintptr_t StackTop = 0;
+  uintptr_t Frame = 0;
+  DWORD ThreadID = 0;
+  HWND FocusWindow = nullptr;
+  std::string FocusClassName;  // at most 256 characters
+  std::string FocusText;       // password edits give asterisks
+  HCURSOR Cursor = nullptr;
+};
+
+struct THandlingRequest {
+  TThrownObject Thrown;
+  uintptr_t Address = 0;
+  bool AddressIsReturnAddress = false;
+  TOutcomeKind Outcome = TOutcomeKind::None;
+  HMODULE Module = nullptr;
+  TOutputChannel Channel = TOutputChannel::Automatic;
+  TExceptionNotice Notice;
+  bool Inline = false;
+};
+
+// The handling procedure, run on a TExceptionThread while the raising thread waits. Its
+// result is the dispatcher's: true when the caller's own standard handling should still
+// run. The default handles nothing and returns true.
+using TProcessExceptionProc = bool (*)(const THandlingRequest& request);
+extern TProcessExceptionProc ProcessExceptionProc;
+
+// Set while one of the component's dialogs shows: the waiting main thread then keeps
+// dispatching window messages.
+extern std::atomic<bool> ComponentDialogShowing;
+
+// The one entry of every exception the component reports. Serialises handling across the
+// process, refuses re-entry on a thread (result false), runs the handling procedure on a
+// fresh highest-priority thread and waits for it. Empty fields of the notice are filled
+// from the raising thread.
+bool HandleException(const TThrownObject& thrown, uintptr_t address, bool addressIsReturnAddress,
+                     const TExceptionNotice& given, TOutcomeKind outcome, HMODULE module, TOutputChannel channel);
+
+// The entry of the replaced exception handlers of the class library: an object that is
+// not reportable is replaced by the current exception's when that one is.
+bool ExceptionManager(const TThrownObject& thrown, uintptr_t address, TOutputChannel channel, HMODULE module);
+
+// Runs the procedure in the thread that raised the exception being handled (the handler
+// thread hands it over and waits); elsewhere it runs at once. Exceptions it raises are
+// swallowed.
+void RunInRaisingThread(const std::function<void()>& procedure);
+
+// Returns once no handling runs (takes and releases the main handling lock).
+void WaitForHandling();
+
+// The raise address of the last exception the dispatcher handed to the handling
+// procedure (the exception procedure does not decide on it again).
+uintptr_t LastHandledExceptionAddress();
+
+// Base of the component's own thread classes: they are never registered and their
+// Execute is never wrapped.
+class TComponentThread {
+ public:
+  virtual ~TComponentThread() = default;
+};
+
+class TExceptionThread : public TThread, public TComponentThread {
+ public:
+  explicit TExceptionThread(const THandlingRequest& request) : request_(request) {}
+  bool Running() const { return running_; }
+  bool Result() const { return result_; }
+
+ protected:
+  void Execute() override;
+
+ private:
+  THandlingRequest request_;
+  std::atomic<bool> running_ = true;
+  bool result_ = true;
+};

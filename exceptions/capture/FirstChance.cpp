@@ -1,0 +1,129 @@
+#include "capture/FirstChance.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <mutex>
+
+#include "capture/ComponentState.h"
+#include "capture/CurrentException.h"
+#include "capture/Dispatcher.h"
+#include "capture/ObjectValidity.h"
+#include "capture/ThreadExceptionState.h"
+#include "capture/ThreadHandles.h"
+#include "capture/VeltrixThreadsList.h"
+#include "capture/VerdictCache.h"
+
+namespace {
+
+constexpr size_t kStackCopyLimit = 102400;
+constexpr int kMaxKeyFrames = 256;
+
+// The stack copy: one buffer for the process, allocated once.
+struct TStackCopyRecord {
+  std::mutex Lock;
+  DWORD ThreadID = 0;
+  uintptr_t ExceptionAddress = 0;
+  uintptr_t Source = 0;
+  size_t Size = 0;
+  std::array<uint8_t, kStackCopyLimit> Buffer;
+};
+TStackCopyRecord stackCopy;
+
+__attribute__((noinline)) void CopyRaisingStack(const TFirstChanceRaise& raise) {
+  const TThreadExceptionState& state = ThreadExceptionState();
+  const uintptr_t top = StackBase();
+  uintptr_t source = state.Context.ContextFlags ? state.Context.Esp : raise.StackPointer;
+  if (source < StackLimit() || source >= top) source = reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) + 8;
+  std::lock_guard<std::mutex> guard(stackCopy.Lock);
+  stackCopy.ThreadID = GetCurrentThreadId();
+  stackCopy.ExceptionAddress = raise.AddressIsReturnAddress && raise.Address ? raise.Address - 5 : raise.Address;
+  stackCopy.Source = source;
+  // Everything between a stack pointer of this thread and the stack's top is committed.
+  stackCopy.Size = std::min<size_t>(top - source, kStackCopyLimit);
+  std::memcpy(stackCopy.Buffer.data(), reinterpret_cast<const void*>(source), stackCopy.Size);
+}
+
+// Exactly one thread at a time examines its exception; a fault while reading re-enters
+// on the same thread, hence the atomic exchange.
+class TFirstChanceGuard {
+ public:
+  explicit TFirstChanceGuard(uint8_t& guard) : guard_(guard), entered_(__atomic_exchange_n(&guard, 1, __ATOMIC_ACQ_REL) == 0) {}
+  ~TFirstChanceGuard() {
+    if (entered_) __atomic_store_n(&guard_, 0, __ATOMIC_RELEASE);
+  }
+  bool Entered() const { return entered_; }
+
+ private:
+  uint8_t& guard_;
+  bool entered_;
+};
+
+class TLastErrorKeeper {
+ public:
+  TLastErrorKeeper() : error_(GetLastError()) {}
+  ~TLastErrorKeeper() { SetLastError(error_); }
+
+ private:
+  DWORD error_;
+};
+
+}  // namespace
+
+TFirstChanceRaise FirstChanceRaiseOf(const TRaiseInfo& raise) {
+  return {raise.Thrown, raise.Address, raise.AddressIsReturnAddress, raise.Header, raise.Context.Esp, raise.Context.Ebp};
+}
+
+uint32_t FirstFrameKey(uintptr_t stackPointer, uintptr_t framePointer) {
+  uint32_t key = 2166136261u;
+  const auto mix = [&key](uintptr_t value) {
+    for (int i = 0; i < 4; ++i, value >>= 8) key = (key ^ (value & 0xFF)) * 16777619u;
+  };
+  mix(stackPointer);
+  const uintptr_t top = StackBase();
+  const uintptr_t bottom = std::max(stackPointer, StackLimit());
+  uintptr_t frame = framePointer;
+  for (int i = 0; i < kMaxKeyFrames && frame >= bottom && frame + 8 <= top && frame % 4 == 0; ++i) {
+    const auto* link = reinterpret_cast<const uintptr_t*>(frame);
+    mix(link[1]);
+    if (link[0] <= frame) break;
+    frame = link[0];
+  }
+  return key;
+}
+
+bool IsExceptionHandled(const TFirstChanceRaise& raise, bool forceHandled, TOutcomeKind& outcome) {
+  const uint32_t firstFrame = FirstFrameKey(raise.StackPointer, raise.FramePointer);
+  THandlerSearch verdict;
+  if (std::optional<THandlerSearch> cached = VerdictCache().Find(raise.Thrown.Type, raise.Address, firstFrame)) {
+    verdict = *cached;
+  } else {
+    verdict = SearchHandlers(raise.Header, raise.StackPointer);
+    if (raise.Header) VerdictCache().Store({raise.Thrown.Type, raise.Address, firstFrame, verdict});
+  }
+  outcome = verdict.Outcome;
+  return verdict.Handled || forceHandled;
+}
+
+void HandleFirstChance(const TFirstChanceRaise& raise, bool osException) {
+  TLastErrorKeeper lastError;
+  TThreadExceptionState& state = ThreadExceptionState();
+  TFirstChanceGuard guard(state.FirstChanceGuard);
+  if (!guard.Entered()) return;
+  if (!osException || !CurrentException().LastAddress)
+    SetCurrentException(raise.Thrown, raise.Address, raise.AddressIsReturnAddress);
+  if (!IsReportableObject(raise.Thrown)) return;
+  CopyRaisingStack(raise);
+  if (ThreadsRegistry) ThreadsRegistry->SetThreadFlag(GetCurrentThreadId(), false);
+  TOutcomeKind outcome;
+  if (IsExceptionHandled(raise, osException, outcome)) return;
+  if (!state.SavedFrame) state.SavedFrame = state.RaiseStackPointer;
+  HandleException(raise.Thrown, raise.Address, raise.AddressIsReturnAddress, {}, outcome, GetModuleHandleA(nullptr),
+                  TOutputChannel::Automatic);
+}
+
+TStackCopy LastStackCopy() {
+  std::lock_guard<std::mutex> guard(stackCopy.Lock);
+  return {stackCopy.ThreadID, stackCopy.ExceptionAddress, stackCopy.Source,
+          std::vector<uint8_t>(stackCopy.Buffer.begin(), stackCopy.Buffer.begin() + stackCopy.Size)};
+}

@@ -1,0 +1,44 @@
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "capture/HandlerSearch.h"
+#include "rt/RaiseHook.h"
+
+// What the first-chance decision needs of one raise.
+struct TFirstChanceRaise {
+  TThrownObject Thrown;
+  uintptr_t Address = 0;
+  bool AddressIsReturnAddress = false;
+  _Unwind_Exception* Header = nullptr;  // null once the exception is no longer in flight
+  uintptr_t StackPointer = 0;           // the raising code's
+  uintptr_t FramePointer = 0;
+};
+
+TFirstChanceRaise FirstChanceRaiseOf(const TRaiseInfo& raise);
+
+// Looks at an exception the moment it is raised, on the raising thread: unless a handler
+// of the program will take it, hands it to the dispatcher. Preserves the thread's
+// last-error code; a raise while the thread is already inside this routine is ignored.
+void HandleFirstChance(const TFirstChanceRaise& raise, bool osException);
+
+// Whether a handler of the program takes the exception; outcome tells why not when the
+// first handler is one that hides exceptions. Answered from the verdict cache when the
+// same class was raised at the same address with the same stack shape.
+bool IsExceptionHandled(const TFirstChanceRaise& raise, bool forceHandled, TOutcomeKind& outcome);
+
+// A digest of the raising stack's shape: the stack pointer and the return addresses of
+// the frame-pointer chain above it (within the thread's stack).
+uint32_t FirstFrameKey(uintptr_t stackPointer, uintptr_t framePointer);
+
+// The raising thread's stack as the last first-chance decision copied it (at most
+// 102400 bytes from the raising code's stack pointer up to the stack's top).
+struct TStackCopy {
+  DWORD ThreadID = 0;
+  uintptr_t ExceptionAddress = 0;  // minus 5 when it was a return address
+  uintptr_t Source = 0;
+  std::vector<uint8_t> Bytes;
+};
+TStackCopy LastStackCopy();

@@ -1,0 +1,31 @@
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <exception>
+
+#include "rt/RaiseHook.h"
+
+// The component's stand-ins for the run-time's raise hook, exception procedure and fault
+// conversion, and for six system functions reached through import tables. Each does its
+// own work only while the component is active and otherwise passes the call through.
+
+void CaptureRaiseHook(const TRaiseInfo& raise);
+void ExceptProcHook(const TThrownObject& thrown, uintptr_t address);
+std::exception_ptr ExceptObjectHook(const EXCEPTION_RECORD& record, const CONTEXT& context);
+
+void WINAPI RaiseExceptionEntry(DWORD code, DWORD flags, DWORD count, const ULONG_PTR* arguments);
+void WINAPI RtlUnwindEntry(void* targetFrame, void* targetAddress, EXCEPTION_RECORD* record, void* returnValue);
+BOOL WINAPI WriteFileHook(HANDLE file, const void* buffer, DWORD count, DWORD* written, OVERLAPPED* overlapped);
+HANDLE WINAPI CreateThreadHook(SECURITY_ATTRIBUTES* attributes, SIZE_T stackSize, LPTHREAD_START_ROUTINE start,
+                               void* parameter, DWORD flags, DWORD* threadID);
+DWORD WINAPI ResumeThreadHook(HANDLE thread);
+[[noreturn]] void WINAPI ExitThreadHook(DWORD exitCode);
+
+// Puts every replacement in place: the run-time's hooks, then the import entries of the
+// program and of the C run-time library for RaiseException, RtlUnwind, WriteFile,
+// CreateThread, ResumeThread and ExitThread (each on its own: a module that does not
+// import one still gets the others). Creates the thread registry with the calling thread
+// in it and switches the component on. RemoveCapture undoes all of it.
+void InstallCapture();
+void RemoveCapture();
