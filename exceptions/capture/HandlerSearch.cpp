@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "rt/CxaException.h"
 #include "rt/Synchronize.h"
 
 extern "C" _Unwind_Reason_Code __gxx_personality_v0(int version, _Unwind_Action actions,
@@ -12,32 +13,7 @@ extern "C" _Unwind_Reason_Code __gxx_personality_v0(int version, _Unwind_Action 
 
 namespace {
 
-// The C++ ABI's exception header (see ThrownObject.cpp): a search-phase personality call
-// leaves the handler it found in handlerSwitchValue (> 0: a catch clause, whose entry in
-// the frame's type table is null for catch(...); 0 or less: the exception would end the
-// program in this frame) and the frame's language-specific data.
-struct CxaException {
-  void* exceptionType;
-  void (*exceptionDestructor)(void*);
-  void (*unexpectedHandler)();
-  void (*terminateHandler)();
-  CxaException* nextException;
-  int handlerCount;
-  int handlerSwitchValue;
-  const unsigned char* actionRecord;
-  const unsigned char* languageSpecificData;
-  _Unwind_Ptr catchTemp;
-  void* adjustedPtr;
-  _Unwind_Exception unwindHeader;
-};
-
-constexpr _Unwind_Exception_Class kGnuCppClass = 0x474E5543432B2B00ULL;
 constexpr uint8_t kEncodingOmit = 0xFF;
-
-const CxaException* CxaHeader(const _Unwind_Exception* header) {
-  return reinterpret_cast<const CxaException*>(reinterpret_cast<const char*>(header) -
-                                               offsetof(CxaException, unwindHeader));
-}
 
 const uint8_t* SkipLeb128(const uint8_t* p) {
   while (*p++ & 0x80) {
@@ -98,7 +74,7 @@ _Unwind_Reason_Code VisitFrame(_Unwind_Context* frame, void* argument) {
       _URC_HANDLER_FOUND)
     return _URC_NO_REASON;
   THandlerSearch& result = walk.Result;
-  const CxaException* cxa = CxaHeader(walk.Header);
+  const CxaException* cxa = CxaHeaderOf(walk.Header);
   if (cxa->handlerSwitchValue <= 0) return _URC_END_OF_STACK;
   if (result.HandlerCount == 0 &&
       _Unwind_GetRegionStart(frame) == reinterpret_cast<_Unwind_Ptr>(&RunSynchronizedCall)) {
@@ -116,7 +92,7 @@ _Unwind_Reason_Code VisitFrame(_Unwind_Context* frame, void* argument) {
 
 THandlerSearch SearchHandlers(_Unwind_Exception* header, uintptr_t raiseStackPointer) {
   TWalk walk{header, raiseStackPointer, {}};
-  if (!header || (header->exception_class & ~_Unwind_Exception_Class{1}) != kGnuCppClass) return walk.Result;
+  if (!IsCppException(header)) return walk.Result;
   _Unwind_Backtrace(VisitFrame, &walk);
   return walk.Result;
 }

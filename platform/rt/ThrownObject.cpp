@@ -7,48 +7,23 @@
 #include <cstdlib>
 #include <exception>
 
-// Exception headers of the C++ ABI for Itanium, which GCC follows on every target (its
-// section 2.2): the header lies just before the thrown object and ends with the
-// unwinder's header, so the object starts right after that. std::rethrow_exception
-// raises a "dependent" header with the same layout whose first field points to the
-// original object instead of holding the type.
-namespace {
+#include "rt/CxaException.h"
 
-struct CxaException {
-  std::type_info* exceptionType;  // in a dependent header: the original thrown object
-  void (*exceptionDestructor)(void*);
-  void (*unexpectedHandler)();
-  void (*terminateHandler)();
-  CxaException* nextException;
-  int handlerCount;
-  int handlerSwitchValue;
-  const unsigned char* actionRecord;
-  const unsigned char* languageSpecificData;
-  _Unwind_Ptr catchTemp;
-  void* adjustedPtr;
-  _Unwind_Exception unwindHeader;
-};
+namespace {
 
 struct CxaGlobals {
   CxaException* caughtExceptions;
   unsigned int uncaughtExceptions;
 };
 
-// "GNUCC++" followed by 0 for a thrown object, 1 for a dependent header.
-constexpr _Unwind_Exception_Class kGnuCppClass = 0x474E5543432B2B00ULL;
-
 const CxaException* HeaderOfObject(const void* object) { return static_cast<const CxaException*>(object) - 1; }
 
 }  // namespace
 
 TThrownObject ThrownObjectOf(const _Unwind_Exception* header) {
-  if (!header || (header->exception_class & ~_Unwind_Exception_Class{1}) != kGnuCppClass) return {};
+  if (!IsCppException(header)) return {};
   void* object = const_cast<_Unwind_Exception*>(header + 1);
-  if (header->exception_class & 1) {
-    const CxaException* dependent = reinterpret_cast<const CxaException*>(
-        reinterpret_cast<const char*>(header) - offsetof(CxaException, unwindHeader));
-    object = dependent->exceptionType;
-  }
+  if (IsDependentException(header)) object = CxaHeaderOf(header)->exceptionType;
   return {object, HeaderOfObject(object)->exceptionType};
 }
 
