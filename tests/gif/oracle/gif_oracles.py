@@ -14,6 +14,8 @@ import unittest
 from PIL import Image, ImageChops, ImageStat
 
 GIFRAW = None
+# Random pictures (plasma) are drawn from a fixed seed, so every run checks the same pixels.
+SEED = ["-seed", "1"]
 MAGICK = next(p for p in ("/usr/bin/convert-im6.q16", "/usr/bin/convert.im6", "/usr/bin/magick") if os.path.exists(p))
 
 
@@ -125,7 +127,7 @@ class Corpus:
 
     def magick(self, name, args):
         path = self.path(name)
-        subprocess.run([MAGICK, *args, path], check=True, capture_output=True)
+        subprocess.run([MAGICK, *SEED, *args, path], check=True, capture_output=True)
         self.files.append(path)
         return path
 
@@ -256,7 +258,7 @@ class EncodeTrueColor(unittest.TestCase):
 
     def test_reduced_frames_decode_alike_everywhere(self):
         with tempfile.TemporaryDirectory() as tmp:
-            subprocess.run([MAGICK, "-size", "120x90", "plasma:fractal", "-depth", "8", "rgba:" + f"{tmp}/p.rgba"], check=True)
+            subprocess.run([MAGICK, *SEED, "-size", "120x90", "plasma:fractal", "-depth", "8", "rgba:" + f"{tmp}/p.rgba"], check=True)
             source = Image.frombytes("RGBA", (120, 90), read(f"{tmp}/p.rgba")).convert("RGB")
             for method, mode in (("7", "0"), ("7", "1"), ("6", "2"), ("8", "5"), ("5", "6")):
                 with self.subTest(method=method, mode=mode):
@@ -281,7 +283,7 @@ class DamagedFiles(unittest.TestCase):
         with tempfile.TemporaryDirectory() as tmp:
             corpus_dir = tempfile.mkdtemp(dir=tmp)
             source = f"{corpus_dir}/anim.gif"
-            subprocess.run([MAGICK, "-delay", "5", "-size", "23x17", "plasma:fractal", "-size", "23x17",
+            subprocess.run([MAGICK, *SEED, "-delay", "5", "-size", "23x17", "plasma:fractal", "-size", "23x17",
                             "plasma:fractal", "-colors", "16", "-comment", "cut", "-loop", "0", source], check=True)
             data = read(source)
             rng = random.Random(3)
@@ -324,7 +326,7 @@ class QuantizeQuality(unittest.TestCase):
                                ("gradient", ["-size", "200x150", "gradient:orange-navy", "-swirl", "180"])):
                 with self.subTest(picture=name):
                     source = f"{tmp}/{name}.bmp"
-                    subprocess.run([MAGICK, *args, "-type", "TrueColor", f"BMP3:{source}"], check=True)
+                    subprocess.run([MAGICK, *SEED, *args, "-type", "TrueColor", f"BMP3:{source}"], check=True)
                     result = run([GIFRAW, "reduce", source, f"{tmp}/out.bmp", "7", "0", "8"])
                     self.assertEqual(0, result.returncode, result.stderr.decode())
                     with Image.open(source) as original, Image.open(f"{tmp}/out.bmp") as reduced:
