@@ -6,20 +6,10 @@
 #include <string>
 
 #include "Calendar.h"
+#include "support/FileText.h"
 #include "HolidayFile.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteAll(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
 
 class HolidayFileTest : public testing::Test {
  protected:
@@ -28,7 +18,7 @@ class HolidayFileTest : public testing::Test {
     GetTempPathA(MAX_PATH, folder);
     path_ = std::string(folder) + "QuilloryHolidayFileTest.INI";
     SetFileAttributesA(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
-    WriteAll(path_, ReadAll(QUILLORY_FIXTURES "/Holiday.INI"));
+    WriteFileText(path_, ReadFileText(QUILLORY_FIXTURES "/Holiday.INI"));
   }
   void TearDown() override {
     SetFileAttributesA(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -71,7 +61,7 @@ TEST_F(HolidayFileTest, AddingEditingAndDeletingGiveTheExpectedText) {
   WriteHolidayRule(ini, labour);
   ini.EraseSection("Holiday 1");
   ini.UpdateFile();
-  EXPECT_EQ(ReadAll(path_),
+  EXPECT_EQ(ReadFileText(path_),
             "[Options]\r\nKeep=this section\r\n"
             "[Holiday 3]\r\nHolidayName=Labour Day\r\nHolidayEnabled=1\r\nHolidayType=2\r\nInstance=0\r\n"
             "WeekMask=4\r\nMonthOfYear=4\r\nHolidayRPDesc=Every May 1\r\nDayOfMonth=1\r\n"
@@ -101,7 +91,7 @@ TEST_F(HolidayFileTest, UnreadableValuesNameTheirSectionAndKey) {
        "in section [Holiday 9], the value \"yes\" of HolidayEnabled is not a valid number."},
   };
   for (const auto& c : cases) {
-    WriteAll(path_, c.section);
+    WriteFileText(path_, c.section);
     try {
       ReadHolidayRules(TIniFile(path_));
       ADD_FAILURE() << c.section;
@@ -110,12 +100,12 @@ TEST_F(HolidayFileTest, UnreadableValuesNameTheirSectionAndKey) {
     }
   }
   // A type the reader does not know has no dates and is no error.
-  WriteAll(path_, "[Holiday 9]\r\nHolidayType=7\r\nHolidayDate=bad\r\n");
+  WriteFileText(path_, "[Holiday 9]\r\nHolidayType=7\r\nHolidayDate=bad\r\n");
   EXPECT_EQ(ReadHolidayRules(TIniFile(path_)).at(0).kind, 7);
 }
 
 TEST_F(HolidayFileTest, AFileThatCannotBeWrittenIsReportedAndKept) {
-  const std::string before = ReadAll(path_);
+  const std::string before = ReadFileText(path_);
   // Another program holds the file open without sharing it.
   const HANDLE lock = CreateFileA(path_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(lock, INVALID_HANDLE_VALUE);
@@ -123,7 +113,7 @@ TEST_F(HolidayFileTest, AFileThatCannotBeWrittenIsReportedAndKept) {
   EXPECT_THROW(WriteHolidayRule(ini, Rule("Holiday 2", "Founders", 2)), EIniFileException);
   EXPECT_THROW(ini.EraseSection("Holiday 1"), EIniFileException);
   CloseHandle(lock);
-  EXPECT_EQ(ReadAll(path_), before);
+  EXPECT_EQ(ReadFileText(path_), before);
   EXPECT_TRUE(EnsureFileExists(path_));
   EXPECT_FALSE(EnsureFileExists(path_ + "\\missing folder\\Holiday.INI"));
 }

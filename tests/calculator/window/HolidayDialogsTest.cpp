@@ -13,23 +13,13 @@
 #include "HolidayManagementForm.h"
 #include "ProgramKeys.h"
 #include "ProgramPaths.h"
+#include "support/FileText.h"
 #include "QuilloryForm.h"
 #include "ui/Clipboard.h"
 
 // The dialogs and the main window are built inside the test program, whose base folder's
 // Config folder holds the holiday file for the time of a test.
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteAll(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
 
 // Answers the next message box with the caption by a button (or closes a window with
 // that caption, for WM_CLOSE), from another thread as a user would, and keeps its text; a
@@ -84,7 +74,7 @@ class HolidayDialogsTest : public ::testing::Test {
   void SetUp() override {
     RemoveProgramKeys();
     CreateDirectoryA((BaseFolderPath() + "Config").c_str(), nullptr);
-    WriteAll(HolidayIniPath(), ReadAll(QUILLORY_FIXTURES "/Holiday.INI"));
+    WriteFileText(HolidayIniPath(), ReadFileText(QUILLORY_FIXTURES "/Holiday.INI"));
   }
   void TearDown() override {
     DeleteFileA(HolidayIniPath().c_str());
@@ -116,7 +106,7 @@ TEST_F(HolidayDialogsTest, GridListsTheHolidaysAndCopiesThemAsTabSeparatedLines)
   dialog->ActionList1Update(dialog.get());
   EXPECT_TRUE(dialog->ActionEditHoliday->Enabled());
 
-  WriteAll(HolidayIniPath(), "[Options]\r\nKeep=1\r\n");
+  WriteFileText(HolidayIniPath(), "[Options]\r\nKeep=1\r\n");
   dialog->RefreshGrid();
   dialog->ActionList1Update(dialog.get());
   EXPECT_EQ(dialog->GridText(), "\r\nNo.\tName\tRecurrence Pattern\tEnabled");
@@ -135,7 +125,7 @@ TEST_F(HolidayDialogsTest, EnterInTheGridAddsToAnEmptyListAndEditsOtherwise) {
       {"", "New Holiday Entry"},
   };
   for (const auto& c : cases) {
-    WriteAll(HolidayIniPath(), c.file);
+    WriteFileText(HolidayIniPath(), c.file);
     dialog->RefreshGrid();
     TBoxAnswer entry(c.opened, WM_CLOSE);
     TBoxAnswer unsaved("Confirm", IDNO, 1500);
@@ -145,7 +135,7 @@ TEST_F(HolidayDialogsTest, EnterInTheGridAddsToAnEmptyListAndEditsOtherwise) {
 }
 
 TEST_F(HolidayDialogsTest, NewEntryNeedsANameAndAsksBeforeClosingUnsaved) {
-  const std::string before = ReadAll(HolidayIniPath());
+  const std::string before = ReadFileText(HolidayIniPath());
   auto entry = Entry(TFrmHolidayEntry::NewEntryTag, "Holiday 2");
   EXPECT_EQ(entry->Caption(), "New Holiday Entry");
   EXPECT_TRUE(entry->RadioButtonMonthEvery1->Checked());
@@ -158,7 +148,7 @@ TEST_F(HolidayDialogsTest, NewEntryNeedsANameAndAsksBeforeClosingUnsaved) {
     EXPECT_FALSE(entry->SaveHoliday());
     EXPECT_EQ(warning.Text(), "Please input a name in Name box.");
   }
-  EXPECT_EQ(ReadAll(HolidayIniPath()), before);
+  EXPECT_EQ(ReadFileText(HolidayIniPath()), before);
 
   // Closing unsaved asks; "No" lets it close without saving.
   bool canClose = false;
@@ -168,7 +158,7 @@ TEST_F(HolidayDialogsTest, NewEntryNeedsANameAndAsksBeforeClosingUnsaved) {
     EXPECT_EQ(confirm.Text(), "Do you want to save?");
   }
   EXPECT_TRUE(canClose);
-  EXPECT_EQ(ReadAll(HolidayIniPath()), before);
+  EXPECT_EQ(ReadFileText(HolidayIniPath()), before);
 
   // A pick in a list of another pattern selects that pattern; the entry saves it.
   entry->EditName->SetText("Harvest");
@@ -207,7 +197,7 @@ TEST_F(HolidayDialogsTest, MissingConfigFolderIsReportedOnSave) {
 }
 
 TEST_F(HolidayDialogsTest, UnreadableEntryIsNamedAndNeitherEditedNorCounted) {
-  WriteAll(HolidayIniPath(), "[Holiday 1]\r\nHolidayName=Moon\r\nHolidayType=4\r\nHolidayDate=13/45/2024\r\n");
+  WriteFileText(HolidayIniPath(), "[Holiday 1]\r\nHolidayName=Moon\r\nHolidayType=4\r\nHolidayDate=13/45/2024\r\n");
   const std::string reason = "The holiday file " + HolidayIniPath() +
                              " cannot be read: in section [Holiday 1], the value \"13/45/2024\" of HolidayDate is not "
                              "a valid date.";

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 
 #include "reports/ZipWriter.h"
+#include "support/FileText.h"
 
 // The archives written here are checked afterwards by fixtures/zip_oracle.py (Python's
 // zipfile and zlib, and unzip), which runs as the test ZipArchiveOracle.
@@ -18,11 +18,6 @@ std::vector<std::string> SourceNames() {
   for (std::string name; std::getline(list, name);) names.push_back(name);
   EXPECT_FALSE(names.empty());
   return names;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace
@@ -46,7 +41,7 @@ TEST(TZipWriter, ReplacesAnExistingArchiveAndPacksEveryReadableFile) {
         }
       }
     }
-    const std::string written = ReadFile(archive);
+    const std::string written = ReadFileText(archive);
     EXPECT_EQ("PK\x03\x04", written.substr(0, 4));
     EXPECT_LT(written.size(), 200000u);
   }
