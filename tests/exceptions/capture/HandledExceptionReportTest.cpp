@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "CaptureTestSupport.h"
+#include "capture/Dispatcher.h"
 #include "capture/OptionBits.h"
 #include "capture/ThreadHandles.h"
+#include "rt/RaiseHook.h"
 #include "rt/StandardErrors.h"
 
 // Handled exceptions reported at the end of the catch block that handled them, when the
@@ -54,7 +56,8 @@ void RaiseForeignException() {
 struct TShape {
   const char* Name;
   std::function<void()> Run;
-  std::vector<std::string> Reported;  // with handled exceptions asked for
+  std::vector<std::string> Asked;  // reported with handled exceptions asked for
+  std::vector<std::string> NotAsked = {};
 };
 
 const std::vector<TShape>& Shapes() {
@@ -103,6 +106,16 @@ const std::vector<TShape>& Shapes() {
          }
        },
        {"EMathError"}},
+      {"reported inside its catch block through the exception manager",
+       [] {
+         try {
+           throw EConvertError("reported by the block");
+         } catch (const EConvertError&) {
+           ExceptionManager(CaughtObject(), ExceptAddr(), TOutputChannel::ApplicationHandler, GetModuleHandleA(nullptr));
+         }
+       },
+       {"EConvertError"},
+       {"EConvertError"}},
       {"a silent exception", [] {
          try {
            throw EAbort("silent");
@@ -136,7 +149,7 @@ TEST_F(HandledExceptionReport, ReportedAtTheEndOfTheHandlingBlockOnlyWhenAsked) 
     for (const TShape& shape : Shapes()) {
       SCOPED_TRACE(std::string(shape.Name) + (asked ? ", asked" : ", not asked"));
       shape.Run();
-      EXPECT_EQ(TakeReportedClasses(), asked ? shape.Reported : std::vector<std::string>{});
+      EXPECT_EQ(TakeReportedClasses(), asked ? shape.Asked : shape.NotAsked);
     }
   }
 }
