@@ -2,6 +2,7 @@
 #include <unwind.h>
 #include <windows.h>
 
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -79,6 +80,20 @@ const std::vector<TShape>& Shapes() {
              throw;
            }
          } catch (const Exception&) {
+         }
+       },
+       {"EConvertError"}},
+      {"kept and raised again through an exception pointer",
+       [] {
+         std::exception_ptr kept;
+         try {
+           throw EConvertError("kept");
+         } catch (...) {
+           kept = std::current_exception();
+           try {
+             std::rethrow_exception(kept);
+           } catch (const EConvertError&) {
+           }
          }
        },
        {"EConvertError"}},
