@@ -10,6 +10,7 @@
 #include "capture/ThreadExceptionState.h"
 #include "capture/ThreadHandles.h"
 #include "capture/VeltrixModuleOptions.h"
+#include "capture/VeltrixThreadsList.h"
 #include "rt/ExceptProc.h"
 
 TProcessExceptionProc ProcessExceptionProc = [](const THandlingRequest&) { return true; };
@@ -173,6 +174,8 @@ bool HandleException(const TThrownObject& thrown, uintptr_t address, bool addres
         NoteFocusedWindow(notice);
         lastHandledAddress = address;
         raisingThreadID = GetCurrentThreadId();
+        // Reported now: the end of the block that catches it reports it no more.
+        if (ThreadsRegistry) ThreadsRegistry->SetThreadFlag(notice.ThreadID, true);
         result = RunHandlerThread(request, GetCurrentThreadId() == MainThreadID() && !stackOverflow);
         ClearHandledException(state);
       }

@@ -12,8 +12,10 @@
 #include "capture/Dispatcher.h"
 #include "capture/FirstChance.h"
 #include "capture/ObjectValidity.h"
+#include "capture/OptionBits.h"
 #include "capture/ThreadExceptionState.h"
 #include "capture/ThreadHandles.h"
+#include "capture/VeltrixModuleOptions.h"
 #include "capture/VeltrixThreadsList.h"
 #include "rt/ExceptProc.h"
 #include "rt/ModuleTable.h"
@@ -61,6 +63,7 @@ TExitThread SystemExitThread() {
 }
 
 TRaiseHook previousRaiseHook = nullptr;
+TEndCatchHook previousEndCatchHook = nullptr;
 TExceptProc previousExceptProc = nullptr;
 TExceptObjectProc savedConversion = nullptr;
 
@@ -213,6 +216,29 @@ void CaptureRaiseHook(const TRaiseInfo& raise) {
   HandleFirstChance(FirstChanceRaiseOf(raise), false);
 }
 
+void DoneExceptHook(const TThrownObject& caught) {
+  TVeltrixThreadsList* registry = ThreadsRegistry;
+  const TVeltrixModuleOptions* options = RunningModuleOptions;
+  if (!ComponentActive || !registry || !options || !(options->BehaviourOptions() & boReportHandledExceptions)) return;
+  // Catch blocks of the component's own work on this thread are not the program's.
+  const TThreadExceptionState& state = ThreadExceptionState();
+  if (state.FirstChanceGuard || state.InDispatch || state.InProcessing || !IsReportableObject(caught)) return;
+  if (!registry->MarkHandledOnce(options->BehaviourOptions())) return;
+  const uintptr_t address = ExceptAddr();
+  const bool languageException = IsLanguageException(caught);
+  // The raising stack as the first-chance decision copied it, when it is this exception's.
+  const TStackCopy copy = LastStackCopy();
+  TExceptionNotice notice;
+  notice.Handled = true;
+  if (copy.ThreadID == GetCurrentThreadId() && !copy.Bytes.empty() &&
+      copy.ExceptionAddress == (languageException && address ? address - 5 : address)) {
+    notice.Frame = reinterpret_cast<uintptr_t>(copy.Bytes.data());
+    notice.StackTop = notice.Frame + copy.Bytes.size() - 1;
+  }
+  HandleException(caught, address, languageException, notice, TOutcomeKind::None, GetModuleHandleA(nullptr),
+                  TOutputChannel::Automatic);
+}
+
 void ExceptProcHook(const TThrownObject& thrown, uintptr_t address) {
   // The run-time passes the address of the thread's last raise only when that raise was
   // this exception's; a raise caught meanwhile (inside the dispatcher) hides it.
@@ -329,6 +355,8 @@ void InstallCapture() {
   ReserveAddressSpace();
   previousRaiseHook = RaiseHook;
   RaiseHook = CaptureRaiseHook;
+  previousEndCatchHook = EndCatchHook;
+  EndCatchHook = DoneExceptHook;
   previousExceptProc = ExceptProc;
   ExceptProc = ExceptProcHook;
   savedConversion = ExceptObjProc;
@@ -342,6 +370,7 @@ void RemoveCapture() {
   WaitForHandling();
   ExceptObjProc = savedConversion;
   ExceptProc = previousExceptProc;
+  EndCatchHook = previousEndCatchHook;
   RaiseHook = previousRaiseHook;
   HookDone();
   TVeltrixThreadsList* registry = ThreadsRegistry;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <exception>
 
+#include "rt/EndCatchHook.h"
 #include "rt/RaiseHook.h"
 
 // The component's stand-ins for the run-time's raise hook, exception procedure and fault
@@ -11,6 +12,9 @@
 // own work only while the component is active and otherwise passes the call through.
 
 void CaptureRaiseHook(const TRaiseInfo& raise);
+// At the end of a catch block that handled an exception: reports it, once per thread
+// until the thread's next raise, when the options ask for handled exceptions.
+void DoneExceptHook(const TThrownObject& caught);
 void ExceptProcHook(const TThrownObject& thrown, uintptr_t address);
 std::exception_ptr ExceptObjectHook(const EXCEPTION_RECORD& record, const CONTEXT& context);
 

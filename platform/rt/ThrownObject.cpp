@@ -33,6 +33,15 @@ TThrownObject CaughtObject() {
   return ThrownObjectOf(&globals->caughtExceptions->unwindHeader);
 }
 
+bool CatchEndsHandling() {
+  const CxaGlobals* globals = reinterpret_cast<const CxaGlobals*>(abi::__cxa_get_globals());
+  const CxaException* header = globals->caughtExceptions;
+  // A rethrown exception's count is negative; a count above 1 means another block is
+  // still handling it.
+  return header && (header->unwindHeader.exception_class & ~_Unwind_Exception_Class{1}) == kGnuCppClass &&
+         header->handlerCount == 1 && globals->uncaughtExceptions == 0;
+}
+
 Exception* ExceptObject() { return CaughtObject().AsException(); }
 
 Exception* TThrownObject::AsException() const {

@@ -27,5 +27,10 @@ TThrownObject ThrownObjectOf(const _Unwind_Exception* header);
 // the exception for which std::terminate was called); empty outside any handler.
 TThrownObject CaughtObject();
 
+// Whether the innermost catch block, now ending, ends the handling of its exception: a
+// C++ exception that the block neither rethrew nor left by raising another one, and
+// that no outer block is handling as well.
+bool CatchEndsHandling();
+
 // The root-class object of the exception being handled, or null.
 Exception* ExceptObject();

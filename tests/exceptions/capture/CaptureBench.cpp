@@ -1,6 +1,7 @@
 // Cost of exceptions with the capture installed, beside the same exceptions without it,
 // in one run: a caught throw at stack depths 5 and 50, and a processor fault turned into
-// an exception and caught. Not a test; run by hand under Wine:
+// an exception and caught; last with handled exceptions reported (each catch then hands
+// its exception to the dispatcher). Not a test; run by hand under Wine:
 //   cmake --build build/win32 --target CaptureBench && tools/wine-run.sh build/win32/tests/exceptions/capture/CaptureBench.exe
 #include <windows.h>
 
@@ -8,6 +9,7 @@
 
 #include "capture/ComponentState.h"
 #include "capture/Dispatcher.h"
+#include "capture/OptionBits.h"
 #include "capture/ReplacedFunctions.h"
 #include "capture/VeltrixModuleOptions.h"
 #include "rt/RuntimeModule.h"
@@ -43,10 +45,9 @@ struct TFigures {
   double Depth5, Depth50, Fault;
 };
 
-TFigures Measure() {
-  constexpr int kRounds = 20000;
-  return {MicrosecondsPerCatch(kRounds, [] { ThrowAt(5); }), MicrosecondsPerCatch(kRounds, [] { ThrowAt(50); }),
-          MicrosecondsPerCatch(kRounds, [] { FaultAt(nullptr); })};
+TFigures Measure(int rounds = 20000) {
+  return {MicrosecondsPerCatch(rounds, [] { ThrowAt(5); }), MicrosecondsPerCatch(rounds, [] { ThrowAt(50); }),
+          MicrosecondsPerCatch(rounds, [] { FaultAt(nullptr); })};
 }
 
 }  // namespace
@@ -60,13 +61,16 @@ int main() {
   RunningModuleOptions = options.get();
   InstallCapture();
   const TFigures active = Measure();
+  options->SetBehaviourOptions(boReportHandledExceptions);
+  const TFigures reported = Measure(2000);
   RemoveCapture();
-  std::printf("%-34s %12s %12s %8s\n", "caught exception", "inactive us", "active us", "ratio");
-  const auto line = [](const char* name, double off, double on) {
-    std::printf("%-34s %12.2f %12.2f %8.2f\n", name, off, on, on / off);
+  std::printf("%-30s %12s %12s %8s %12s %8s\n", "caught exception", "inactive us", "active us", "ratio", "reported us",
+              "ratio");
+  const auto line = [](const char* name, double off, double on, double reporting) {
+    std::printf("%-30s %12.2f %12.2f %8.2f %12.2f %8.2f\n", name, off, on, on / off, reporting, reporting / off);
   };
-  line("throw at depth 5", inactive.Depth5, active.Depth5);
-  line("throw at depth 50", inactive.Depth50, active.Depth50);
-  line("access violation converted", inactive.Fault, active.Fault);
+  line("throw at depth 5", inactive.Depth5, active.Depth5, reported.Depth5);
+  line("throw at depth 50", inactive.Depth50, active.Depth50, reported.Depth50);
+  line("access violation converted", inactive.Fault, active.Fault, reported.Fault);
   FinalizeRuntime();
 }

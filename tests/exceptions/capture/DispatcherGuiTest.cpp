@@ -150,14 +150,18 @@ bool ShowADialog(const THandlingRequest& request) {
   return RecordReport(request);
 }
 
-TEST_F(DispatcherGui, TheWaitingMainThreadDispatchesMessagesButNoInputAndKeepsTheQuit) {
+HWND CreateCountingWindow() {
   WNDCLASSA windowClass{};
   windowClass.lpfnWndProc = CountingProc;
   windowClass.hInstance = GetModuleHandleA(nullptr);
   windowClass.lpszClassName = "CaptureCountingWindow";
   RegisterClassA(&windowClass);
-  target = CreateWindowA("CaptureCountingWindow", "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
-                         windowClass.hInstance, nullptr);
+  return CreateWindowA("CaptureCountingWindow", "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                       windowClass.hInstance, nullptr);
+}
+
+TEST_F(DispatcherGui, TheWaitingMainThreadDispatchesMessagesButNoInputAndKeepsTheQuit) {
+  target = CreateCountingWindow();
   mainThread = GetCurrentThreadId();
   ProcessExceptionProc = ShowADialog;
   Application->ProcessMessages();
@@ -178,6 +182,44 @@ TEST_F(DispatcherGui, TheWaitingMainThreadDispatchesMessagesButNoInputAndKeepsTh
   MSG message;
   const bool quit = PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) && message.wParam == 7;
   EXPECT_TRUE(quit) << "the WM_QUIT dropped during the wait is posted again";
+  DestroyWindow(target);
+}
+
+// A dialog's handling procedure that waits a while for a posted message to arrive.
+bool ShowADialogBriefly(const THandlingRequest& request) {
+  ComponentDialogShowing = true;
+  PostMessageA(target, WM_TIMER, 1, 0);
+  for (int i = 0; i < 30 && timers == 0; ++i) Sleep(10);
+  ComponentDialogShowing = false;
+  return RecordReport(request);
+}
+
+template <class Raised>
+void RaiseAndReport() {
+  try {
+    throw Raised("while a dialog shows");
+  } catch (const Raised&) {
+    ExceptionManager(CaughtObject(), 0, TOutputChannel::Automatic, GetModuleHandleA(nullptr));
+  }
+}
+
+// Dispatching messages needs stack, which an overflowed thread may not have left.
+TEST_F(DispatcherGui, TheWaitingMainThreadPumpsNothingAfterAStackOverflow) {
+  target = CreateCountingWindow();
+  ProcessExceptionProc = ShowADialogBriefly;
+  Application->ProcessMessages();
+  const struct {
+    void (*Raise)();
+    int Dispatched;
+  } cases[] = {{RaiseAndReport<EConvertError>, 1}, {RaiseAndReport<EStackOverflow>, 0}};
+  for (const auto& test : cases) {
+    timers = 0;
+    test.Raise();
+    EXPECT_EQ(timers, test.Dispatched);
+    MSG message;
+    while (PeekMessageA(&message, target, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+  }
+  EXPECT_EQ(reports.size(), 2u);
   DestroyWindow(target);
 }
 
