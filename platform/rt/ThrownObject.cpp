@@ -38,8 +38,7 @@ bool CatchEndsHandling() {
   const CxaException* header = globals->caughtExceptions;
   // A rethrown exception's count is negative; a count above 1 means another block is
   // still handling it.
-  return header && (header->unwindHeader.exception_class & ~_Unwind_Exception_Class{1}) == kGnuCppClass &&
-         header->handlerCount == 1 && globals->uncaughtExceptions == 0;
+  return header && IsCppException(&header->unwindHeader) && header->handlerCount == 1 && globals->uncaughtExceptions == 0;
 }
 
 Exception* ExceptObject() { return CaughtObject().AsException(); }
