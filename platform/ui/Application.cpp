@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "rt/StandardErrors.h"
+#include "rt/Synchronize.h"
 #include "ui/Control.h"
 #include "ui/Form.h"
 #include "ui/Menu.h"
@@ -14,7 +15,9 @@ TApplication theApplication;
 }
 TApplication* Application = &theApplication;
 
-TApplication::TApplication() : threadId_(GetCurrentThreadId()) {}
+TApplication::TApplication() : threadId_(GetCurrentThreadId()) {
+  ::WakeMainThread = [] { Application->WakeMainThread(); };
+}
 
 TApplication::~TApplication() = default;
 
@@ -67,7 +70,7 @@ bool TApplication::ProcessMessage() {
   }
   try {
     Dispatch(message);
-    if (CheckSynchronize) CheckSynchronize();
+    CheckSynchronize();
   } catch (...) {
     HandleException(this);
   }
@@ -136,7 +139,7 @@ void TApplication::Idle() {
   try {
     for (TForm* form : std::vector<TForm*>(forms_))
       if (form->Visible()) form->UpdateActions();
-    if (CheckSynchronize) CheckSynchronize();
+    CheckSynchronize();
   } catch (...) {
     HandleException(this);
   }

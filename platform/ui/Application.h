@@ -61,10 +61,9 @@ class TApplication : public TComponent {
   // program, else the main form.
   HWND Handle() const;
 
-  // Extension point for the thread class: the loop calls the check whenever it is
-  // idle and after each message; another thread calls WakeMainThread after queueing
-  // work so that a waiting loop runs the check at once.
-  std::function<bool()> CheckSynchronize;
+  // Calls that other threads hand to the main thread (TThread::Synchronize) run from the
+  // loop after each message and when it is idle; queueing one posts a message that wakes
+  // a waiting loop.
   void WakeMainThread();
 
   // Modeless dialogs (such as the find dialog) get their keyboard navigation.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "rt/StandardErrors.h"
+#include "rt/Thread.h"
 #include "ui/Action.h"
 #include "ui/Application.h"
 #include "ui/Button.h"
@@ -321,3 +322,32 @@ TEST_F(UiTest, StringGridKeepsHeaderAndRowsAndItsTextCopiesThroughTheClipboard) 
 }
 
 }  // namespace
+
+// A call another thread hands over with Synchronize runs on the thread of the message
+// loop, woken by the application, and the caller gets the call's exception back.
+TEST_F(UiTest, SynchronizedCallsRunInTheMessageLoop) {
+  class TWorker : public TThread {
+   public:
+    DWORD RanOn = 0;
+    bool FailureCameBack = false;
+    void Execute() override {
+      Synchronize([this] { RanOn = GetCurrentThreadId(); });
+      try {
+        Synchronize([] { throw EConvertError("from the main thread"); });
+      } catch (const EConvertError&) {
+        FailureCameBack = true;
+      }
+    }
+  };
+  TWorker worker;
+  worker.Start();
+  const HANDLE thread = worker.Handle();
+  for (int i = 0; i < 500 && WaitForSingleObject(thread, 0) == WAIT_TIMEOUT; ++i) {
+    MsgWaitForMultipleObjects(1, &thread, FALSE, 10, QS_ALLINPUT);
+    Application->ProcessMessages();
+  }
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 0));
+  EXPECT_EQ(GetCurrentThreadId(), worker.RanOn);
+  EXPECT_TRUE(worker.FailureCameBack);
+  EXPECT_TRUE(reported_.empty());
+}
