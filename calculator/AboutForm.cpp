@@ -1,11 +1,11 @@
 #include "AboutForm.h"
 
-#include "Calendar.h"
 #include "ShellLauncher.h"
 #include "rt/Format.h"
 #include "io/SystemErrorText.h"
 #include "rt/FormatDateTime.h"
 #include "rt/StandardErrors.h"
+#include "rt/SystemTime.h"
 
 namespace {
 
@@ -35,8 +35,7 @@ TDateTime LocalModificationTime(const std::string& fileName) {
     const DWORD code = GetLastError();
     throw EOSError(SystemErrorText(code), code);
   }
-  return ComposeDateTime(MakeDate(time.wYear, time.wMonth, time.wDay),
-                         MakeTime(time.wHour, time.wMinute, time.wSecond, time.wMilliseconds));
+  return SystemTimeToDateTime(time);
 }
 
 }  // namespace

@@ -1,27 +1,6 @@
 #include "ui/DateTimePicker.h"
 
-#include <cmath>
-
-SYSTEMTIME DateTimeToSystemTime(TDateTime value) {
-  int year, month, day, hour, minute, second, millisecond;
-  if (!DecodeDate(value, year, month, day)) throw EDateTimeError("Invalid date");
-  DecodeTime(value, hour, minute, second, millisecond);
-  SYSTEMTIME time{};
-  time.wYear = static_cast<WORD>(year);
-  time.wMonth = static_cast<WORD>(month);
-  time.wDay = static_cast<WORD>(day);
-  time.wDayOfWeek = static_cast<WORD>(DayOfWeek(value) - 1);
-  time.wHour = static_cast<WORD>(hour);
-  time.wMinute = static_cast<WORD>(minute);
-  time.wSecond = static_cast<WORD>(second);
-  time.wMilliseconds = static_cast<WORD>(millisecond);
-  return time;
-}
-
-TDateTime SystemTimeToDateTime(const SYSTEMTIME& time) {
-  return ComposeDateTime(EncodeDate(time.wYear, time.wMonth, time.wDay),
-                         EncodeTime(time.wHour, time.wMinute, time.wSecond, time.wMilliseconds));
-}
+#include "rt/SystemTime.h"
 
 TDateTimePicker::TDateTimePicker(TComponent* owner, TControl* parent, TDateTimeKind kind)
     : TControl(owner, parent), kind_(kind) {
@@ -37,7 +16,8 @@ TDateTime TDateTimePicker::DateTime() const {
 }
 
 void TDateTimePicker::SetDateTime(TDateTime value) {
-  SYSTEMTIME time = DateTimeToSystemTime(value);
+  SYSTEMTIME time;
+  if (!TryDateTimeToSystemTime(value, time)) throw EDateTimeError("Invalid date");
   if (!SendMessageA(Handle(), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&time)))
     throw EDateTimeError("Failed to set date or time");
 }

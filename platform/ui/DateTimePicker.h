@@ -29,5 +29,3 @@ class TDateTimePicker : public TControl {
   TDateTimeKind kind_;
 };
 
-SYSTEMTIME DateTimeToSystemTime(TDateTime value);
-TDateTime SystemTimeToDateTime(const SYSTEMTIME& time);

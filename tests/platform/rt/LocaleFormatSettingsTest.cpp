@@ -11,35 +11,21 @@
 #include "rt/LocaleFormatSettings.h"
 #include "rt/LocalePattern.h"
 #include "rt/StrToDate.h"
+#include "rt/SystemTime.h"
 
 // The system's own date and time formatting is the oracle: for dates it can format (from
 // 1601 on), the converted locale pictures must print exactly what it prints.
 namespace {
 
-SYSTEMTIME SystemTimeOf(TDateTime value) {
-  int y, m, d, h, mi, s, ms;
-  DecodeDate(value, y, m, d);
-  DecodeTime(value, h, mi, s, ms);
-  SYSTEMTIME st{};
-  st.wYear = static_cast<WORD>(y);
-  st.wMonth = static_cast<WORD>(m);
-  st.wDay = static_cast<WORD>(d);
-  st.wDayOfWeek = static_cast<WORD>(DayOfWeek(value) - 1);
-  st.wHour = static_cast<WORD>(h);
-  st.wMinute = static_cast<WORD>(mi);
-  st.wSecond = static_cast<WORD>(s);
-  return st;
-}
-
 std::string SystemDate(LCID locale, DWORD flags, const char* picture, TDateTime value) {
-  const SYSTEMTIME st = SystemTimeOf(value);
+  const SYSTEMTIME st = DateTimeToSystemTime(value);
   char buffer[256];
   const int length = GetDateFormatA(locale, flags, &st, picture, buffer, sizeof buffer);
   return length > 0 ? std::string(buffer, length - 1) : "<failed>";
 }
 
 std::string SystemTime(LCID locale, DWORD flags, const char* picture, TDateTime value) {
-  const SYSTEMTIME st = SystemTimeOf(value);
+  const SYSTEMTIME st = DateTimeToSystemTime(value);
   char buffer[256];
   const int length = GetTimeFormatA(locale, flags, &st, picture, buffer, sizeof buffer);
   return length > 0 ? std::string(buffer, length - 1) : "<failed>";
