@@ -100,20 +100,18 @@ void WriteHolidayRule(TIniFile& ini, const THolidayRule& rule) {
   const std::string& s = rule.section;
   ini.WriteString(s, "HolidayName", rule.name);
   ini.WriteBool(s, "HolidayEnabled", rule.enabled);
+  ini.WriteInteger(s, "HolidayType", rule.kind);
   switch (static_cast<THolidayKind>(rule.kind)) {
     case THolidayKind::YearlyDate:
-      ini.WriteInteger(s, "HolidayType", rule.kind);
       ini.WriteInteger(s, "MonthOfYear", rule.monthIndex);
       ini.WriteInteger(s, "DayOfMonth", rule.dayOfMonth);
       break;
     case THolidayKind::YearlyNth:
-      ini.WriteInteger(s, "HolidayType", rule.kind);
       ini.WriteInteger(s, "Instance", rule.instance);
       ini.WriteInteger(s, "WeekMask", rule.weekMaskIndex);
       ini.WriteInteger(s, "MonthOfYear", rule.monthIndex);
       break;
     case THolidayKind::OneDate:
-      ini.WriteInteger(s, "HolidayType", rule.kind);
       ini.WriteString(s, "HolidayDate", DateToStr(rule.date));
       break;
   }
