@@ -13,6 +13,10 @@ if [ "$which" = all ] || [ "$which" = native ]; then
   cmake --build build/native
 fi
 if [ "$which" = all ] || [ "$which" = win32 ]; then
-  cmake -S . -B build/win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
+  # The toolchain file is read only when the build tree is made; naming it again on a
+  # re-configure makes CMake warn that it was not used.
+  toolchain=()
+  [ -f build/win32/CMakeCache.txt ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake)
+  cmake -S . -B build/win32 -G Ninja "${toolchain[@]}" >/dev/null
   cmake --build build/win32
 fi

@@ -14,6 +14,6 @@ CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DQUILLORY_FUZZ=ON -DCMAK
 cmake --build build/fuzz --target OptionsStreamFuzz OptionsStreamSeeds
 corpus=build/fuzz/corpus
 mkdir -p "$corpus" build/fuzz/findings
-build/fuzz/tests/exceptions/capture/OptionsStreamSeeds "$corpus"
-build/fuzz/tests/exceptions/capture/OptionsStreamFuzz "$corpus" -artifact_prefix=build/fuzz/findings/ \
+build/fuzz/tests/exceptions/options/OptionsStreamSeeds "$corpus"
+build/fuzz/tests/exceptions/options/OptionsStreamFuzz "$corpus" -artifact_prefix=build/fuzz/findings/ \
   -max_total_time="$seconds" -timeout=5 -rss_limit_mb=1024 -max_len=16384 -print_final_stats=1

@@ -4,8 +4,8 @@
 #include <memory>
 #include <mutex>
 
-#include "capture/InstructionLength.h"
-#include "capture/MemoryAccess.h"
+#include "disasm/InstructionLength.h"
+#include "options/MemoryAccess.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "capture/ObjectValidity.h"
 #include "capture/ThreadExceptionState.h"
 #include "capture/ThreadHandles.h"
-#include "capture/VeltrixModuleOptions.h"
+#include "options/VeltrixModuleOptions.h"
 #include "capture/VeltrixThreadsList.h"
 #include "rt/ExceptProc.h"
 

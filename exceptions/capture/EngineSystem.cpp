@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <mutex>
 
-#include "capture/FileAccess.h"
-#include "capture/LocaleInfo.h"
-#include "capture/RegistryAccess.h"
+#include "options/FileAccess.h"
+#include "options/LocaleInfo.h"
+#include "options/RegistryAccess.h"
 #include "rt/Format.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "capture/TextHelpers.h"
+#include "options/TextHelpers.h"
 #include "rt/Format.h"
 
 std::string IfThenText(bool condition, std::string_view text, std::string_view elseText) {

@@ -6,7 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "capture/MemoryAccess.h"
+#include "options/MemoryAccess.h"
 
 namespace {
 

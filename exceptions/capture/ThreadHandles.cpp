@@ -1,5 +1,7 @@
 #include "capture/ThreadHandles.h"
 
+#include <cstddef>
+
 bool IsValidHandle(HANDLE handle) {
   DWORD flags;
   if (GetHandleInformation(handle, &flags)) return true;
@@ -15,6 +17,16 @@ bool ThreadIsRunning(HANDLE thread) {
   return IsValidHandle(thread) && GetExitCodeThread(thread, &exitCode) && exitCode == STILL_ACTIVE;
 }
 
-uintptr_t StackBase() { return reinterpret_cast<uintptr_t>(reinterpret_cast<NT_TIB*>(NtCurrentTeb())->StackBase); }
+// Read straight from the thread information block (fs:4 and fs:8): going through
+// NtCurrentTeb() makes GCC see a read of a zero-length array and warn.
+uintptr_t StackBase() {
+  uintptr_t base;
+  asm volatile("movl %%fs:%c1, %0" : "=r"(base) : "i"(offsetof(NT_TIB, StackBase)));
+  return base;
+}
 
-uintptr_t StackLimit() { return reinterpret_cast<uintptr_t>(reinterpret_cast<NT_TIB*>(NtCurrentTeb())->StackLimit); }
+uintptr_t StackLimit() {
+  uintptr_t limit;
+  asm volatile("movl %%fs:%c1, %0" : "=r"(limit) : "i"(offsetof(NT_TIB, StackLimit)));
+  return limit;
+}

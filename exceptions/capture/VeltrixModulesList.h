@@ -5,7 +5,7 @@
 
 #include "capture/VXDebugInfoSource.h"
 #include "capture/VeltrixFunctionsList.h"
-#include "capture/VeltrixModuleOptions.h"
+#include "options/VeltrixModuleOptions.h"
 #include "capture/VeltrixOwningList.h"
 #include "io/MemoryStream.h"
 #include "rt/DateTime.h"

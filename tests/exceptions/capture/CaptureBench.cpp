@@ -9,9 +9,9 @@
 
 #include "capture/ComponentState.h"
 #include "capture/Dispatcher.h"
-#include "capture/OptionBits.h"
+#include "options/OptionBits.h"
 #include "capture/ReplacedFunctions.h"
-#include "capture/VeltrixModuleOptions.h"
+#include "options/VeltrixModuleOptions.h"
 #include "rt/RuntimeModule.h"
 #include "rt/StandardErrors.h"
 

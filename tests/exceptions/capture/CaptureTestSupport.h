@@ -4,7 +4,7 @@
 #include "capture/ComponentState.h"
 #include "capture/Dispatcher.h"
 #include "capture/ReplacedFunctions.h"
-#include "capture/VeltrixModuleOptions.h"
+#include "options/VeltrixModuleOptions.h"
 #include "rt/RuntimeModule.h"
 
 // The run-time's handlers and the capture installed for one test, with active options and

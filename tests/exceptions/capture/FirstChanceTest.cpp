@@ -61,11 +61,14 @@ struct TCleanup {
   ~TCleanup() { *Ran = true; }
 };
 
-[[gnu::noinline]] void Raise() { throw EConvertError("shape"); }
+// noipa: inferred as never returning, it would make the recursion below look endless.
+[[gnu::noipa]] void Raise() { throw EConvertError("shape"); }
 
 [[gnu::noinline]] void RaiseNested(int depth) {
-  if (depth == 0) Raise();
-  RaiseNested(depth - 1);
+  if (depth == 0)
+    Raise();
+  else
+    RaiseNested(depth - 1);
   asm volatile("");
 }
 

@@ -10,7 +10,7 @@
 
 #include "CaptureTestSupport.h"
 #include "capture/Dispatcher.h"
-#include "capture/OptionBits.h"
+#include "options/OptionBits.h"
 #include "capture/ThreadHandles.h"
 #include "rt/RaiseHook.h"
 #include "rt/StandardErrors.h"
