@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 
 #include "Calendar.h"
@@ -45,11 +47,12 @@ TEST_F(AskPageTest, YearlyRowChosenFromItsListsGivesOneDatePerYearInPurple) {
   f->Editor->SelAttributes().SetStyle(fsUnderline);
   f->ActionAskCalculate->Execute();
 
-  std::string text;
-  for (int i = 0; i < f->Editor->Lines().Count(); ++i) text += f->Editor->Lines()[i] + "\n";
-  EXPECT_EQ("Between " + Date(2023, 1, 1) + " and " + Date(2025, 12, 31) + ", the following dates are [\n" +
+  std::string text = f->Editor->Text();
+  std::erase(text, '\n');
+  std::replace(text.begin(), text.end(), '\r', '\n');
+  EXPECT_EQ("Between " + Date(2023, 1, 1) + " and " + Date(2025, 12, 31) + ", the following dates are [The fourth Thursday  of November], \n" +
                 Date(2023, 11, 23) + "\n" + Date(2024, 11, 28) + "\n" + Date(2025, 11, 27) +
-                "], The fourth Thursday  of November\nTotal (3) Dates\n" + std::string(65, '-') + "\n",
+                "\nTotal (3) Dates\n" + std::string(65, '-'),
             text);
   f->Editor->SetSelStart(3);
   f->Editor->SetSelLength(5);

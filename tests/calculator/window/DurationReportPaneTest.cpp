@@ -29,8 +29,9 @@ class DurationReportPaneTest : public ::testing::Test {
   TForm::Ptr<TFrmQuillory> form_;
 };
 
-// Each block keeps the colour and underline it was added with; the first block takes the
-// pane's attributes as they were, and the caret ends after the closing line.
+// Each block keeps the colour and underline it was added with; the first block is in the
+// pane's own style whatever the text before it and the caret look like, and the caret ends
+// after the closing line.
 TEST_F(DurationReportPaneTest, CompareAppendsTheBlocksInTheirColours) {
   TFrmQuillory& form = *form_;
   TRichEdit& pane = *form.Editor;
@@ -39,10 +40,15 @@ TEST_F(DurationReportPaneTest, CompareAppendsTheBlocksInTheirColours) {
   form.DateTimePickerDateEnd->SetDateTime(At(2024, 1, 1, 10));
   form.DateTimePickerTimeEnd->SetDateTime(At(2024, 1, 1, 10));
   const TColor plain = pane.SelAttributes().Color();
+  pane.Lines().Add("A title");
+  pane.SetSelStart(2);
+  pane.SetSelLength(5);
+  pane.SelAttributes().SetColor(clNavy);
+  pane.SelAttributes().SetStyle(fsBold | fsUnderline);
   ASSERT_TRUE(form.ActionCompare->Execute());
 
   EXPECT_EQ(pane.SelStart(), pane.TextLength());
-  EXPECT_EQ(pane.Lines()[0], "Formula: Delta = End Time - Start Time");
+  EXPECT_EQ(pane.Lines()[1], "Formula: Delta = End Time - Start Time");
   struct Block {
     const char* text;
     TColor color;
@@ -62,7 +68,7 @@ TEST_F(DurationReportPaneTest, CompareAppendsTheBlocksInTheirColours) {
     pane.SetSelStart(at);
     pane.SetSelLength(static_cast<int>(std::strlen(block.text)));
     EXPECT_EQ(pane.SelAttributes().Color(), block.color) << block.text;
-    EXPECT_EQ((pane.SelAttributes().Style() & fsUnderline) != 0, block.underlined) << block.text;
+    EXPECT_EQ(pane.SelAttributes().Style(), block.underlined ? TFontStyles{fsUnderline} : TFontStyles{0}) << block.text;
   }
 
   // The later moment is reached from the earlier one by the delta Compare leaves behind.
