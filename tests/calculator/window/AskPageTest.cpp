@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Calendar.h"
-#include "ProgramKeys.h"
+#include "MainFormTest.h"
 #include "QuilloryForm.h"
 #include "ReportFormats.h"
 #include "rt/FormatDateTime.h"
@@ -17,24 +17,14 @@
 // query and its description, and the report line is written in purple.
 namespace {
 
-class AskPageTest : public ::testing::Test {
+class AskPageTest : public MainFormTest {
  protected:
-  void SetUp() override {
-    RemoveProgramKeys();
-    form_ = TForm::Create<TFrmQuillory>(nullptr);
-    form_->ActionClearExecute(nullptr);
-  }
-  void TearDown() override {
-    form_.reset();
-    RemoveProgramKeys();
-  }
   // Chooses an item as the user does, with the list's change event.
   void Choose(TComboBox* combo, int index) {
     combo->SetItemIndex(index);
     combo->OnChange(combo);
   }
   std::string Date(int y, int m, int d) { return FormatDateTime(LongDateFormatWithWeekday(), MakeDate(y, m, d)); }
-  TForm::Ptr<TFrmQuillory> form_;
 };
 
 TEST_F(AskPageTest, YearlyRowChosenFromItsListsGivesOneDatePerYearInPurple) {

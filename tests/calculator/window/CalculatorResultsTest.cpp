@@ -6,7 +6,7 @@
 
 #include "BoxAnswer.h"
 #include "Calendar.h"
-#include "ProgramKeys.h"
+#include "MainFormTest.h"
 #include "QuilloryForm.h"
 
 // Results of the Count and Compare pages around the pickers' calendar and day 0, and the
@@ -17,19 +17,9 @@ TDateTime At(int year, int month, int day, int hour = 0) {
   return ComposeDateTime(MakeDate(year, month, day), MakeTime(hour, 0, 0, 0));
 }
 
-class CalculatorResultsTest : public ::testing::Test {
+class CalculatorResultsTest : public MainFormTest {
  protected:
-  void SetUp() override {
-    RemoveProgramKeys();
-    form_ = TForm::Create<TFrmQuillory>(nullptr);
-    form_->Editor->Clear();
-  }
-  void TearDown() override {
-    form_.reset();
-    RemoveProgramKeys();
-  }
   std::string Pane() const { return form_->Editor->Text(); }
-  TForm::Ptr<TFrmQuillory> form_;
 };
 
 int DateOf(const TDateTimePicker* picker) {

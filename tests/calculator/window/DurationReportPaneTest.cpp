@@ -6,7 +6,7 @@
 
 #include "Calendar.h"
 #include "DurationReport.h"
-#include "ProgramKeys.h"
+#include "MainFormTest.h"
 #include "QuilloryForm.h"
 
 namespace {
@@ -15,19 +15,7 @@ TDateTime At(int year, int month, int day, int hour = 0, int minute = 0) {
   return ComposeDateTime(MakeDate(year, month, day), MakeTime(hour, minute, 0, 0));
 }
 
-class DurationReportPaneTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    RemoveProgramKeys();
-    form_ = TForm::Create<TFrmQuillory>(nullptr);
-    form_->Editor->Clear();
-  }
-  void TearDown() override {
-    form_.reset();
-    RemoveProgramKeys();
-  }
-  TForm::Ptr<TFrmQuillory> form_;
-};
+class DurationReportPaneTest : public MainFormTest {};
 
 // Each block keeps the colour and underline it was added with; the first block is in the
 // pane's own style whatever the text before it and the caret look like, and the caret ends
