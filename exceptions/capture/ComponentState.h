@@ -1,4 +1,6 @@
 #pragma once
+#include <windows.h>
+
 #include <atomic>
 
 class TVeltrixThreadsList;
@@ -14,3 +16,12 @@ extern TVeltrixThreadsList* ThreadsRegistry;
 
 // The options of the module the component runs in (null: nothing is handled).
 extern TVeltrixModuleOptions* RunningModuleOptions;
+
+// The freeze watchdog's thread id while one runs (0 otherwise): what it reports is the
+// main thread's exception.
+extern std::atomic<DWORD> FreezeWatchdogThreadID;
+
+// While the program's modules are being initialised or finalised. The module table runs
+// each initialiser and finaliser inside a handler of its own, so an exception whose only
+// handler is that one is not one the program handles.
+bool InLoaderPhase();
