@@ -1,3 +1,4 @@
+#include "capture/EngineSystem.h"
 #include "debuginfo/CallStackBuilder.h"
 
 #include <cstring>
@@ -83,7 +84,7 @@ class TStackBuild {
     auto module = std::make_unique<TVeltrixModuleInfo>();
     HMODULE handle = ModuleOfAddress(address);
     module->Handle = reinterpret_cast<uint32_t>(handle);
-    if (handle) module->FileName = GetModulePath(handle);
+    if (handle) module->FileName = ModuleFileName(handle);
     entry.ModuleInfo = list_.BareModules.Add(std::move(module));
   }
 

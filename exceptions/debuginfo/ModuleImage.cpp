@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "capture/CodeHooking.h"
+#include "capture/EngineSystem.h"
 #include "options/HostEnvironment.h"
 #include "options/MemoryAccess.h"
 
@@ -48,19 +49,6 @@ std::string ZeroTerminated(const char* text, size_t limit) {
 
 }  // namespace
 
-std::string GetModulePath(HMODULE module) {
-  char buffer[MAX_PATH];
-  const DWORD length = GetModuleFileNameA(module, buffer, sizeof buffer);
-  if (length == 0 || length >= sizeof buffer) return {};
-  std::string path(buffer, length);
-  const size_t question = path.find('?');
-  if (question != std::string::npos) {
-    const size_t colon = path.find(':', question);
-    if (colon != std::string::npos && colon > 0) path.erase(0, colon - 1);
-  }
-  return path;
-}
-
 void ReadFileVersionInfo(const std::string& fileName, std::string& description, std::string& version) {
   description.clear();
   version.clear();
@@ -97,7 +85,7 @@ void ReadFileVersionInfo(const std::string& fileName, std::string& description, 
 }
 
 void MainModuleVersionText(std::string& version, std::string& description) {
-  ReadFileVersionInfo(GetModulePath(GetModuleHandleA(nullptr)), description, version);
+  ReadFileVersionInfo(ModuleFileName(GetModuleHandleA(nullptr)), description, version);
 }
 
 uint32_t GetFileSizeByName(const std::string& fileName) {
@@ -121,7 +109,7 @@ TModuleKind ModuleKind(HMODULE module) {
   const IMAGE_NT_HEADERS32* nt = ImageHeaders(module);
   if (!nt) return TModuleKind::NotExamined;
   if (!(nt->FileHeader.Characteristics & IMAGE_FILE_DLL)) return TModuleKind::Executable;
-  HMODULE data = LoadLibraryExA(GetModulePath(module).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  HMODULE data = LoadLibraryExA(ModuleFileName(module).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   if (!data) return TModuleKind::OtherLibrary;
   const bool package = HasRcData(data, "PACKAGEINFO") && HasRcData(data, "PACKAGEOPTIONS");
   FreeLibrary(data);

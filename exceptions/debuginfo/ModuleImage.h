@@ -10,9 +10,6 @@
 // What the component reads from a module's image and file: its path, version resource,
 // kind and exported functions.
 
-// The system's file name of the module; a device-prefixed path ("\??\C:\...") starts at
-// its drive letter. Empty when the handle is not a loaded module.
-std::string GetModulePath(HMODULE module);
 // FileDescription of the first translation (kept only when longer than one character)
 // and the fixed file version as "a.b.c.d" (empty for 0.0.0.0 or no resource).
 void ReadFileVersionInfo(const std::string& fileName, std::string& description, std::string& version);

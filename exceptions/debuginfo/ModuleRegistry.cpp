@@ -1,3 +1,4 @@
+#include "capture/EngineSystem.h"
 #include "debuginfo/ModuleRegistry.h"
 
 #include <tlhelp32.h>
@@ -103,7 +104,7 @@ TVeltrixModuleInfo* ModuleRecordByAddress(uint32_t address) { return ModuleRecor
 
 bool RegisterModule(HMODULE module) {
   if (!registry) return false;
-  const std::string path = GetModulePath(module);
+  const std::string path = ModuleFileName(module);
   if (path.empty()) return false;
   auto record = std::make_unique<TVeltrixModuleInfo>();
   record->Handle = reinterpret_cast<uint32_t>(module);

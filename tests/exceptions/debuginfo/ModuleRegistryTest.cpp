@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "capture/EngineSystem.h"
 #include "debuginfo/AddressLocation.h"
 #include "debuginfo/ModuleRegistry.h"
 #include "debuginfo/ModuleImage.h"
@@ -12,7 +13,7 @@
 namespace {
 
 std::string Beside(const char* name) {
-  std::string path = GetModulePath(GetModuleHandleA(nullptr));
+  std::string path = ModuleFileName(GetModuleHandleA(nullptr));
   return path.substr(0, path.find_last_of('\\') + 1) + name;
 }
 
