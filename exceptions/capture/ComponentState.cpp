@@ -7,4 +7,7 @@ TVeltrixThreadsList* ThreadsRegistry = nullptr;
 TVeltrixModuleOptions* RunningModuleOptions = nullptr;
 std::atomic<DWORD> FreezeWatchdogThreadID = 0;
 
+std::unique_ptr<TVeltrixStackList> CurrentCallStack;
+TCallStackBuilder EarlyCallStackBuilder = nullptr;
+
 bool InLoaderPhase() { return ProgramModules().IsInitializing() || ProgramModules().IsFinalizing(); }
