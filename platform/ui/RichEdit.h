@@ -77,6 +77,7 @@ class TRichEdit : public TControl {
  private:
   friend class TTextAttributes;
   friend class TRichEditLines;
+  void Prepare();
   CHARFORMAT2A FontFormat() const;
   void GetSelection(LONG& start, LONG& end) const;
   void SetSelection(LONG start, LONG end);

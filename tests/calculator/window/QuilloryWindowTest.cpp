@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -309,7 +310,7 @@ TEST_F(QuilloryWindowTest, ReportPaneShowsTheReadMeWhenPresentAndClearEmptiesIt)
     EXPECT_EQ(SendMessageA(pane, WM_GETTEXTLENGTH, 0, 0) > 0, withReadMe);
     EXPECT_EQ(VisibleWindowsOf(program.ProcessId()).size(), 1u) << "no message box";
     program.Command(cmClear);
-    EXPECT_EQ(SendMessageA(pane, WM_GETTEXTLENGTH, 0, 0), 0);
+    EXPECT_EQ(SendMessageA(program.Find("RichEdit20A"), WM_GETTEXTLENGTH, 0, 0), 0);
   }
 }
 
@@ -496,9 +497,9 @@ TEST_F(QuilloryWindowTest, HolidaysAreManagedInTheirDialogsAndSkippedByTheCountP
     SendMessageA(ChildWithText(program.Window(), "Button", box), BM_SETCHECK, BST_CHECKED, 0);
   program.Command(cmClear);
   program.Command(cmCountCalculate);
-  HWND pane = program.Find("RichEdit20A");
-  ASSERT_TRUE(pane);
-  EXPECT_EQ(LongText(pane),
+  // Clear gives the pane a new window.
+  auto paneText = [&] { return LongText(program.Find("RichEdit20A")); };
+  EXPECT_EQ(paneText(),
             "[1] Holiday(s) before process!\r11/29/2024\r\r[1] Holiday(s) after duplicated dates are removed!\r"
             "11/29/2024\r\rStart Date: [Friday, November 1, 2024] \rEnd Date:   [Monday, December 2, 2024] \r"
             "The duration(delta) is [32] days.\rDelta(the difference between Start Time & End Time) can also be "
@@ -512,7 +513,7 @@ TEST_F(QuilloryWindowTest, HolidaysAreManagedInTheirDialogsAndSkippedByTheCountP
   // Ten counted days from 1 November end on Thursday 14 November.
   program.Command(cmClear);
   program.Command(cmAddDaysToCount);
-  const std::string added = LongText(pane);
+  const std::string added = paneText();
   EXPECT_EQ(added.substr(0, 23), "Start to calculating...");
   EXPECT_NE(added.find("Calculated successfully!\rAdd days to count[10] to the start date[Friday, November 1, "
                        "2024], and get the end date[Thursday, November 14, 2024], which has skipped the week days "
@@ -527,7 +528,7 @@ TEST_F(QuilloryWindowTest, HolidaysAreManagedInTheirDialogsAndSkippedByTheCountP
     SendMessageA(ChildWithText(program.Window(), "Button", box), BM_SETCHECK, BST_CHECKED, 0);
   program.Command(cmClear);
   program.Command(cmSubtractDaysToCount);
-  const std::string failed = LongText(pane);
+  const std::string failed = paneText();
   EXPECT_EQ(Occurrences(failed, "Start Date: "), 11u);
   const std::string gaveUp = "\rThere has no reasonable start date after the end date, please make other selection.";
   EXPECT_EQ(failed.substr(failed.size() - gaveUp.size()), gaveUp);
@@ -543,9 +544,35 @@ TEST_F(QuilloryWindowTest, HolidaysAreManagedInTheirDialogsAndSkippedByTheCountP
   EXPECT_TRUE(ChildWithText(warning, "Static", "The days to count cannot be negative.\rPlease enter 0 or a larger number."));
   PostMessageA(warning, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(WaitUntilGone(warning));
-  EXPECT_EQ(LongText(pane), "");
+  EXPECT_EQ(paneText(), "");
 
   EXPECT_TRUE(program.Close());
   DeleteFileA(file.c_str());
   RemoveDirectoryA(config.c_str());
+}
+
+// The last day of every month of two thousand years: 24,000 dates in one report, which the
+// pane takes and Clear empties (the times are printed, not checked).
+TEST_F(QuilloryWindowTest, ALongAskReportIsShownAndCleared) {
+  RunningProgram program(false);
+  ASSERT_TRUE(program.Window());
+  HWND range = GetParent(ChildWithText(program.Window(), "Static", "Between"));
+  std::vector<HWND> dates = Descendants(range, "SysDateTimePick32");
+  ASSERT_EQ(dates.size(), 2u);
+  program.SetPickerTime(dates[0], MakeSystemTime(1752, 9, 14, 0, 0, 0));
+  program.SetPickerTime(dates[1], MakeSystemTime(3752, 9, 13, 0, 0, 0));
+  SendMessageA(program.Find("ComboBox", 1), CB_SETCURSEL, 4, 0);  // "last" Day of every month
+  const DWORD started = GetTickCount();
+  program.Command(cmAskCalculate);
+  const DWORD shown = GetTickCount();
+  const std::string text = PaneText(program.Find("RichEdit20A"));
+  const std::string closing = "\n" + LongDateText(3752, 8, 31) + "\nTotal (24000) Dates\n" + std::string(65, '-');
+  ASSERT_GE(text.size(), closing.size());
+  EXPECT_EQ(text.substr(text.size() - closing.size()), closing);
+  program.Command(cmClear);
+  const DWORD cleared = GetTickCount();
+  EXPECT_EQ(SendMessageA(program.Find("RichEdit20A"), WM_GETTEXTLENGTH, 0, 0), 0);
+  std::printf("Ask of 24,000 dates: %.1f s to show %zu characters, %.1f s to clear\n", (shown - started) / 1000.0,
+              text.size(), (cleared - shown) / 1000.0);
+  EXPECT_TRUE(program.Close());
 }
