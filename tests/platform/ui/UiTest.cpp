@@ -351,3 +351,17 @@ TEST_F(UiTest, SynchronizedCallsRunInTheMessageLoop) {
   EXPECT_TRUE(worker.FailureCameBack);
   EXPECT_TRUE(reported_.empty());
 }
+
+// Caption buttons and scroll arrows are letters of the Marlett font; without it in the
+// prefix the system substitutes another face and the buttons show "0 1 r".
+TEST(SystemFonts, TheSymbolFontOfCaptionButtonsIsInstalled) {
+  HFONT font = CreateFontA(16, 0, 0, 0, FW_NORMAL, 0, 0, 0, SYMBOL_CHARSET, 0, 0, 0, 0, "Marlett");
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  char face[LF_FACESIZE] = {};
+  GetTextFaceA(dc, sizeof face, face);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(font);
+  EXPECT_STREQ(face, "Marlett");
+}
