@@ -19,6 +19,7 @@ packages=(
   clang libclang-rt-14-dev
   giflib-tools gifsicle
   python3-aiosmtpd python3-pyftpdlib dnsmasq-base iproute2 openssl ca-certificates
+  python3-dateutil
 )
 
 # Root's commands run as root, through sudo, or not at all with a message saying what to do.
