@@ -2,6 +2,7 @@
 
 #include "BufferModuleImage.h"
 #include "HexBytes.h"
+#include "ScannerCase.h"
 #include "ScratchFolder.h"
 #include "debuginfo/VXBinDebugScanner.h"
 #include "debuginfo/VXDebugInfoJedy.h"
@@ -40,31 +41,15 @@ TEST(BinDebugScannerTest, AnswersFromEveryTable) {
   ASSERT_EQ(data.size(), 140u);
   TVXBinDebugScanner scanner(data.data(), data.size());
   ASSERT_TRUE(scanner.ValidFormat());
-  struct {
-    uint32_t Offset;
-    const char* Unit;
-    const char* Procedure;
-    uint32_t ProcDistance;
-    int32_t Line;
-    uint32_t LineDistance;
-    const char* Source;
-  } cases[] = {
+  const TScannerCase cases[] = {
       {0x1C, "Alpha", "Alpha.First", 0xC, 11, 4, "alpha.src"},
       {0x40, "Alpha", "Alpha.Second", 0, 20, 0, "alpha.src"},
       {0x0F, "", "", 0, 0, 0, ""},                         // below the first unit
       {0x110, "Beta", "", 0, 0, 0, "beta.src"},           // the nearest procedure and line are Alpha's
       {0x131, "Beta", "@Third", 0x11, 31, 1, "beta.src"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "offset 0x" << std::hex << c.Offset);
-    uint32_t distance = 99;
-    EXPECT_EQ(scanner.UnitName(c.Offset), c.Unit);
-    EXPECT_EQ(scanner.ProcName(c.Offset, distance), c.Procedure);
-    EXPECT_EQ(distance, c.ProcDistance);
-    EXPECT_EQ(scanner.LineNumber(c.Offset, distance), c.Line);
-    EXPECT_EQ(distance, c.LineDistance);
-    EXPECT_EQ(scanner.SourceName(c.Offset), c.Source);
-  }
+  for (const TScannerCase& c : cases)
+    ExpectScannerAnswers(scanner, [&](uint32_t offset) { return scanner.UnitName(offset); }, c);
   EXPECT_EQ(scanner.UnitStart(0x0F), -1);
   EXPECT_EQ(scanner.UnitStart(0x100), 0x100);
 }

@@ -2,6 +2,7 @@
 
 #include "BufferModuleImage.h"
 #include "HexBytes.h"
+#include "ScannerCase.h"
 #include "ScratchFolder.h"
 #include "debuginfo/VXDebugInfoTD32.h"
 #include "debuginfo/VXTD32InfoScanner.h"
@@ -37,15 +38,7 @@ TEST(TD32InfoScannerTest, AnswersFromEveryList) {
   ASSERT_EQ(data.size(), 0x1A0u);
   TVXTD32InfoScanner scanner(data.data(), data.size());
   ASSERT_TRUE(scanner.ValidData());
-  struct {
-    uint32_t Offset;
-    const char* Unit;
-    const char* Procedure;
-    uint32_t ProcDistance;
-    int32_t Line;
-    uint32_t LineDistance;
-    const char* Source;
-  } cases[] = {
+  const TScannerCase cases[] = {
       {0x18, "Alpha", "TThing.Run", 8, 11, 0, "alpha.src"},
       {0x1C, "Alpha", "TThing.Run", 0xC, 11, 4, "alpha.src"},
       {0x44, "Alpha", "Stop", 4, 20, 4, "alpha.src"},         // past the last line's start: the last line
@@ -53,16 +46,8 @@ TEST(TD32InfoScannerTest, AnswersFromEveryList) {
       {0x100, "Alpha", "", 0, 0, 0, ""},                       // segment items include their end, ranges do not
       {0x0F, "", "", 0, 0, 0, ""},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "offset 0x" << std::hex << c.Offset);
-    uint32_t distance = 99;
-    EXPECT_EQ(scanner.ModuleName(c.Offset), c.Unit);
-    EXPECT_EQ(scanner.ProcName(c.Offset, distance), c.Procedure);
-    EXPECT_EQ(distance, c.ProcDistance);
-    EXPECT_EQ(scanner.LineNumber(c.Offset, distance), c.Line);
-    EXPECT_EQ(distance, c.LineDistance);
-    EXPECT_EQ(scanner.SourceName(c.Offset), c.Source);
-  }
+  for (const TScannerCase& c : cases)
+    ExpectScannerAnswers(scanner, [&](uint32_t offset) { return scanner.ModuleName(offset); }, c);
 }
 
 TEST(TD32InfoScannerTest, CleansDecoratedProcedureNames) {
