@@ -4,6 +4,7 @@
 
 #include "debuginfo/VXPeImage.h"
 #include "debuginfo/VXScannerLocation.h"
+#include "options/FileNameParts.h"
 
 namespace {
 struct TJedyQuestions {

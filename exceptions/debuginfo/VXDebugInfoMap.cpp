@@ -1,6 +1,7 @@
 #include "debuginfo/VXDebugInfoMap.h"
 
 #include "debuginfo/VXScannerLocation.h"
+#include "options/FileNameParts.h"
 
 namespace {
 // The map scanner under the names every source's lookup asks for.

@@ -15,9 +15,5 @@ class TVXModuleImage {
   virtual const uint8_t* Readable(uint32_t address, uint32_t size) const = 0;
 };
 
-// `fileName` with its extension (from the last "." after the last path separator) replaced
-// by `extension`, which includes its dot; appended when the name has none.
-std::string ChangeFileExt(const std::string& fileName, const std::string& extension);
-
 // The whole content of a file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& fileName, std::string& content);
