@@ -4,7 +4,6 @@
 
 #include "debuginfo/VXPeImage.h"
 #include "debuginfo/VXScannerLocation.h"
-#include "options/FileNameParts.h"
 
 namespace {
 struct TJedyQuestions {

@@ -1,7 +1,6 @@
 #include "debuginfo/VXDebugInfoMap.h"
 
 #include "debuginfo/VXScannerLocation.h"
-#include "options/FileNameParts.h"
 
 namespace {
 // The map scanner under the names every source's lookup asks for.

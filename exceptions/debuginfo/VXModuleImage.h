@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <string>
 
+#include "options/FileNameParts.h"
+
 // What a debug-information source reads of a loaded module: its file name and the bytes
 // of its image in memory. The Windows build reads the live module; tests and tools lay a
 // module file out in a buffer the way the loader would.
@@ -14,6 +16,7 @@ class TVXModuleImage {
   // The `size` bytes at `address` when every one of them is readable, else nullptr.
   virtual const uint8_t* Readable(uint32_t address, uint32_t size) const = 0;
 };
+
 
 // The whole content of a file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& fileName, std::string& content);

@@ -1,7 +1,6 @@
 #include "debuginfo/VXPeTD32Image.h"
 
 #include "debuginfo/VXPeImage.h"
-#include "options/FileNameParts.h"
 
 namespace {
 constexpr uint32_t kDebugEntrySize = 28;
