@@ -69,6 +69,10 @@ TGIFExtensionFactory FindExtensionClass(TStream& stream) {
     for (auto entry = registry.rbegin(); entry != registry.rend() && !found; ++entry)
       if (entry->Label == label) found = entry->Create;
     if (found && label == TGIFApplicationExtension::kLabel) found = FindApplicationClass(stream);
+    if (!found)
+      found = [label](TGIFSubImage* frame) -> std::unique_ptr<TGIFExtension> {
+        return std::make_unique<TGIFUnknownExtension>(frame, static_cast<uint8_t>(label));
+      };
   }
   stream.SetPosition(start);
   return found;
@@ -174,21 +178,39 @@ void TGIFApplicationExtension::LoadFromStream(TStream& stream) {
   LoadData(stream);
 }
 
-void TGIFUnknownAppExtension::SaveData(TStream& stream) {
-  for (const auto& block : Blocks) {
+namespace {
+
+void WriteBlocks(TStream& stream, const std::vector<std::vector<uint8_t>>& blocks) {
+  for (const auto& block : blocks) {
     WriteByte(stream, static_cast<uint8_t>(block.size()));
     stream.WriteBuffer(block.data(), static_cast<int32_t>(block.size()));
   }
   WriteByte(stream, 0);
 }
 
-void TGIFUnknownAppExtension::LoadData(TStream& stream) {
-  Blocks.clear();
+void ReadBlocks(TStream& stream, std::vector<std::vector<uint8_t>>& blocks) {
+  blocks.clear();
   for (int size = ReadByte(stream); size > 0; size = ReadByte(stream)) {
     std::vector<uint8_t> block(size);
     ReadExact(stream, block.data(), size);
-    Blocks.push_back(std::move(block));
+    blocks.push_back(std::move(block));
   }
+}
+
+}  // namespace
+
+void TGIFUnknownAppExtension::SaveData(TStream& stream) { WriteBlocks(stream, Blocks); }
+
+void TGIFUnknownAppExtension::LoadData(TStream& stream) { ReadBlocks(stream, Blocks); }
+
+void TGIFUnknownExtension::SaveToStream(TStream& stream) {
+  TGIFExtension::SaveToStream(stream);
+  WriteBlocks(stream, Blocks);
+}
+
+void TGIFUnknownExtension::LoadFromStream(TStream& stream) {
+  TGIFExtension::LoadFromStream(stream);
+  ReadBlocks(stream, Blocks);
 }
 
 TGIFAppExtNSLoop::TGIFAppExtNSLoop(TGIFSubImage* frame) : TGIFApplicationExtension(frame) { SetIdentifier("NETSCAPE2.0"); }
@@ -236,13 +258,11 @@ void TGIFExtensionList::SaveToStream(TStream& stream) {
 void TGIFExtensionList::LoadFromStream(TStream& stream) {
   int byte = ReadByte(stream);
   if (byte < 0) return;
-  while (byte != ',' && byte != ';') {
-    if (byte != '!') {
-      frame_->Warning(this, 1, "Invalid extension introducer");
-      break;
-    }
+  // Anything but an introducer ends the list; the frame and the frame list decide what
+  // the byte is.
+  while (byte == '!') {
     TGIFExtensionFactory create = FindExtensionClass(stream);
-    if (!create) RaiseGIFError("Unknown extension type");
+    if (!create) RaiseGIFError("Premature end of data");
     stream.Seek(-1, SeekOrigin::Current);
     std::unique_ptr<TGIFExtension> extension = create(frame_);
     extension->LoadFromStream(stream);

@@ -10,7 +10,7 @@
 
 class TGIFSubImage;
 
-enum class TGIFExtensionKind { Base, GraphicControl, Text, Comment, Application, UnknownApp, NSLoop };
+enum class TGIFExtensionKind { Base, GraphicControl, Text, Comment, Application, UnknownApp, NSLoop, Unknown };
 
 // An extension block ("!", a label, data sub-blocks) that precedes a frame.
 class TGIFExtension : public TGIFItem {
@@ -119,11 +119,27 @@ class TGIFAppExtNSLoop : public TGIFApplicationExtension {
   void LoadData(TStream& stream) override;
 };
 
+// An extension whose label nobody here knows: its sub-blocks describe their own sizes, so
+// it is kept as read and written back unchanged.
+class TGIFUnknownExtension : public TGIFExtension {
+ public:
+  TGIFUnknownExtension(TGIFSubImage* frame, uint8_t label) : TGIFExtension(frame), label_(label) {}
+  uint8_t Label() const override { return label_; }
+  TGIFExtensionKind Kind() const override { return TGIFExtensionKind::Unknown; }
+  void SaveToStream(TStream& stream) override;
+  void LoadFromStream(TStream& stream) override;
+  std::vector<std::vector<uint8_t>> Blocks;
+
+ private:
+  uint8_t label_;
+};
+
 using TGIFExtensionFactory = std::function<std::unique_ptr<TGIFExtension>(TGIFSubImage*)>;
 
 // Chooses the class for the extension at the stream's position (just after "!") by its
-// label and, for application extensions, its identifier; null when the label is unknown.
-// The stream position is left unchanged.
+// label and, for application extensions, its identifier (an unknown label gets the class
+// that keeps its sub-blocks); null at the end of the data. The stream position is left
+// unchanged.
 TGIFExtensionFactory FindExtensionClass(TStream& stream);
 
 // The extensions that precede one frame, in stream order.

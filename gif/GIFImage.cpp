@@ -16,12 +16,19 @@ void TGIFItem::Warning(const void* sender, int severity, const std::string& mess
   if (image_) image_->ReportWarning(sender, severity, message);
 }
 
+TGIFImageList::TGIFImageList(TGIFImage* image) : image_(image), trailing_(std::make_unique<TGIFSubImage>(image)) {}
+
 int TGIFImageList::Add(std::unique_ptr<TGIFSubImage> frame) {
   items_.push_back(std::move(frame));
   return Count() - 1;
 }
 
 void TGIFImageList::Delete(int index) { items_.erase(items_.begin() + index); }
+
+void TGIFImageList::Clear() {
+  items_.clear();
+  trailing_->Clear();
+}
 
 void TGIFImageList::LoadFromStream(TStream& stream) {
   auto skipZeros = [&stream] {
@@ -31,19 +38,23 @@ void TGIFImageList::LoadFromStream(TStream& stream) {
     return byte;
   };
   const int64_t size = stream.Size();
+  // Extensions wait for the image that follows them, across zero bytes; those that no
+  // image follows are the trailing extensions.
+  auto frame = std::make_unique<TGIFSubImage>(image_);
   int byte = skipZeros();
   for (; byte >= 0 && byte != ';'; byte = skipZeros()) {
     stream.Seek(-1, SeekOrigin::Current);
     if (byte != '!' && byte != ',') {
       image_->ReportWarning(this, 1, "Unknown GIF block type");
-      return;
+      break;
     }
-    auto frame = std::make_unique<TGIFSubImage>(image_);
-    frame->LoadFromStream(stream);
+    if (!frame->ContinueLoading(stream)) continue;
     Add(std::move(frame));
+    frame = std::make_unique<TGIFSubImage>(image_);
     image_->ReportProgress(TProgressStage::psRunning, MulDiv(stream.Position(), 100, size), false, "Loading...");
   }
   if (byte == ';') stream.Seek(-1, SeekOrigin::Current);
+  trailing_ = std::move(frame);
 }
 
 void TGIFImageList::SaveToStream(TStream& stream) {
@@ -51,6 +62,7 @@ void TGIFImageList::SaveToStream(TStream& stream) {
     items_[i]->SaveToStream(stream);
     image_->ReportProgress(TProgressStage::psRunning, MulDiv(i + 1, 100, Count()), false, "Saving...");
   }
+  trailing_->Extensions().SaveToStream(stream);
 }
 
 TGIFImage::TGIFImage() : header_(this), frames_(this) { Clear(); }
@@ -96,6 +108,7 @@ TGIFVersion TGIFImage::Version() const {
   TGIFVersion version = TGIFVersion::gvUnknown;
   for (int i = 0; i < frames_.Count() && version != TGIFVersion::gv89a; ++i)
     version = std::max(version, frames_[i].Version());
+  if (version != TGIFVersion::gvUnknown && frames_.TrailingExtensions().Count() > 0) version = TGIFVersion::gv89a;
   return version;
 }
 

@@ -15,18 +15,23 @@ enum class TGIFCompression : uint8_t { gcLZW = 0, gcRLE = 1 };
 // The frames of a picture.
 class TGIFImageList {
  public:
-  explicit TGIFImageList(TGIFImage* image) : image_(image) {}
+  explicit TGIFImageList(TGIFImage* image);
   int Count() const { return static_cast<int>(items_.size()); }
   TGIFSubImage& operator[](int index) const { return *items_[index]; }
   int Add(std::unique_ptr<TGIFSubImage> frame);
   void Delete(int index);
-  void Clear() { items_.clear(); }
+  void Clear();
   void SaveToStream(TStream& stream);
   void LoadFromStream(TStream& stream);
+  // Extensions after the last image (a closing comment, say): no frame of their own, so
+  // that nothing shows or waits on them, but saved again before the trailer.
+  TGIFExtensionList& TrailingExtensions() { return trailing_->Extensions(); }
+  const TGIFExtensionList& TrailingExtensions() const { return trailing_->Extensions(); }
 
  private:
   TGIFImage* image_;
   std::vector<std::unique_ptr<TGIFSubImage>> items_;
+  std::unique_ptr<TGIFSubImage> trailing_;
 };
 
 // A GIF picture: header, frames and their extensions, loaded from and saved to GIF streams.

@@ -172,11 +172,16 @@ void TGIFSubImage::CheckDimensionsAgainstData(TStream& stream) const {
 
 void TGIFSubImage::LoadFromStream(TStream& stream) {
   Clear();
+  ContinueLoading(stream);
+}
+
+bool TGIFSubImage::ContinueLoading(TStream& stream) {
   extensions_.LoadFromStream(stream);
   const int next = ReadByte(stream);
-  if (next < 0) return;
+  if (next < 0) return false;
   stream.Seek(-1, SeekOrigin::Current);
-  if (next == ';' || next == 0) return;
+  // Only the image separator starts an image; any other byte is left to the frame list.
+  if (next != ',') return false;
   ReadExact(stream, descriptor_.data(), 10);
   if (Width() == 0 || Height() == 0) {
     if (image_) {
@@ -188,6 +193,7 @@ void TGIFSubImage::LoadFromStream(TStream& stream) {
   if (descriptor_[9] & 0x80) colorMap_.LoadFromStream(stream, 2 << (descriptor_[9] & 7));
   CheckDimensionsAgainstData(stream);
   DecodeImageData(*this, stream);
+  return true;
 }
 
 void TGIFSubImage::SaveToStream(TStream& stream) {

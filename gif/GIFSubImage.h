@@ -20,6 +20,9 @@ class TGIFSubImage : public TGIFItem {
   TGIFVersion Version() const override;
   void SaveToStream(TStream& stream) override;
   void LoadFromStream(TStream& stream) override;
+  // Reads more extensions and, when the image separator follows them, the image; false
+  // when no image followed (the frame then holds only extensions).
+  bool ContinueLoading(TStream& stream);
 
   uint16_t Left() const { return ReadField(1); }
   uint16_t Top() const { return ReadField(3); }

@@ -66,7 +66,6 @@ TEST(GIFExtension, MalformedExtensions) {
       {"loop sub-block too short", AppExtension(11, "NETSCAPE2.0", {2, 1, 0, 0}), "Invalid GIF data"},
       {"buffer sub-block too short", AppExtension(11, "NETSCAPE2.0", {4, 2, 0, 0, 0, 0}), "Invalid GIF data"},
       {"application block size 9", AppExtension(9, "SHORTAPP9", {0}), "Unsupported Application Extension block size"},
-      {"unknown label", {'!', 0x33, 0}, "Unknown extension type"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.error, LoadGif(WithExtensions(c.bytes).bytes).error) << c.name;
 }
@@ -111,9 +110,35 @@ TEST(GIFExtension, ExtensionsCutOffByTheEndOfData) {
   const LoadResult result = LoadGif(gif.bytes);
   EXPECT_EQ("", result.error);
   EXPECT_EQ(std::vector<std::string>{"Premature end of data"}, result.warnings);
-  ASSERT_EQ(2, result.image->Images().Count());
-  EXPECT_EQ(2, result.image->Images()[1].Extensions().Count());
-  EXPECT_TRUE(result.image->Images()[1].Empty());
+  EXPECT_EQ(1, result.image->Images().Count());
+  EXPECT_EQ(2, result.image->Images().TrailingExtensions().Count());
+}
+
+TEST(GIFExtension, UnknownLabelsAndTrailingExtensionsAreKeptForSaving) {
+  const std::vector<int> unknown{'!', 0x42, 3, 'a', 'b', 'c', 1, 'd', 0};
+  const std::vector<int> comment{'!', 0xFE, 5, 'h', 'e', 'l', 'l', 'o', 0};
+  GifBytes gif;
+  gif.Header(1, 1, 2).Raw(unknown).Descriptor(0, 0, 1, 1).ImageData(2, {{4, 3}, {1, 3}, {5, 3}});
+  gif.Raw({0}).Raw({'!', 0xF9, 4, 0, 7, 0, 0, 0}).Raw({0, 0}).Descriptor(0, 0, 1, 1).ImageData(2, {{4, 3}, {0, 3}, {5, 3}});
+  gif.Raw(comment).Trailer();
+  const LoadResult result = LoadGif(gif.bytes);
+  ASSERT_EQ("", result.error);
+  EXPECT_EQ(std::vector<std::string>{}, result.warnings);
+  TGIFImage& image = *result.image;
+  ASSERT_EQ(2, image.Images().Count());
+  ASSERT_EQ(1, image.Images()[0].Extensions().Count());
+  EXPECT_EQ(TGIFExtensionKind::Unknown, image.Images()[0].Extensions()[0].Kind());
+  EXPECT_EQ(std::vector<uint8_t>(unknown.begin(), unknown.end()), SavedExtensions(image.Images()[0]));
+  ASSERT_NE(nullptr, image.Images()[1].GraphicControlExtension()) << "extensions wait for the image across zero bytes";
+  EXPECT_EQ(7, image.Images()[1].GraphicControlExtension()->Delay());
+  const std::vector<uint8_t> saved = SaveGif(image);
+  std::vector<uint8_t> end(comment.begin(), comment.end());
+  end.push_back(';');
+  ASSERT_GT(saved.size(), end.size());
+  EXPECT_TRUE(std::equal(end.begin(), end.end(), saved.end() - static_cast<long>(end.size())));
+  const LoadResult again = LoadGif(saved);
+  EXPECT_EQ(2, again.image->Images().Count());
+  EXPECT_EQ(1, again.image->Images().TrailingExtensions().Count());
 }
 
 }  // namespace

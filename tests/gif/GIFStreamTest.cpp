@@ -50,8 +50,9 @@ TEST(GIFStream, BlocksBetweenFramesAndTrailer) {
       {"zero bytes between blocks", TinyGif().Raw({0, 0}), {}, 2, ""},
       {"missing trailer", TinyGif(), {}, 1, ""},
       {"unknown block", TinyGif().Raw({'x'}), {"Unknown GIF block type", "Invalid Image trailer"}, 1, ""},
-      {"bad introducer after an extension", TinyGif().Raw({'!', 0xFE, 0, '#'}), {"Invalid extension introducer"}, 1,
-       "Premature end of data"},
+      {"junk after trailing extensions", TinyGif().Raw({'!', 0xFE, 0, '#'}), {"Unknown GIF block type", "Invalid Image trailer"},
+       1, ""},
+      {"introducer at the end of data", TinyGif().Raw({'!'}), {}, 1, "Premature end of data"},
   };
   cases[0].gif.Descriptor(0, 0, 2, 1).ImageData(2, {{4, 3}, {1, 3}, {0, 3}, {5, 3}}).Trailer();
   for (const Case& c : cases) {
@@ -64,7 +65,7 @@ TEST(GIFStream, BlocksBetweenFramesAndTrailer) {
 
 TEST(GIFStream, FailedLoadRestoresTheStreamPosition) {
   GifBytes gif = TinyGif();
-  gif.Raw({'!', 0x02, 0});  // no class for label 2
+  gif.Raw({',', 0, 0, 0});  // a descriptor cut short
   TGIFImage image;
   TMemoryStream stream(gif.bytes);
   stream.SetPosition(0);
@@ -72,7 +73,7 @@ TEST(GIFStream, FailedLoadRestoresTheStreamPosition) {
     image.LoadFromStream(stream);
     ADD_FAILURE() << "no error";
   } catch (const GIFException& e) {
-    EXPECT_EQ("Unknown extension type", e.Message());
+    EXPECT_EQ("Premature end of data", e.Message());
   }
   EXPECT_EQ(0, stream.Position());
   EXPECT_EQ(1, image.Images().Count());

@@ -6,6 +6,7 @@ usage: gif_oracles.py GIFRAW [unittest arguments]"""
 import math
 import os
 import random
+import struct
 import subprocess
 import sys
 import tempfile
@@ -294,7 +295,7 @@ class DamagedFiles(unittest.TestCase):
                 damaged[position] ^= 1 << rng.randrange(8)
                 cases.append(("flip", position, bytes(damaged)))
             known = {"Premature end of data", "Decoder bit buffer under-run", "Invalid Image trailer",
-                     "Unknown GIF block type", "Invalid extension introducer", "Image exceeds Logical Screen size",
+                     "Unknown GIF block type", "Image exceeds Logical Screen size",
                      "Invalid color index"}
             for kind, position, damaged in cases:
                 path = f"{tmp}/d.gif"
@@ -308,6 +309,77 @@ class DamagedFiles(unittest.TestCase):
                         else:
                             self.assertTrue(line.startswith("error: GIFException: ") or
                                             line.startswith("error: EReadError"), line)
+
+
+def clear_code_lzw(pixels, code_size=2):
+    """Image data that sends a clear code before every pixel, so no decoder builds a table."""
+    clear, end, width = 1 << code_size, (1 << code_size) + 1, code_size + 1
+    bits = nbits = 0
+    packed = bytearray()
+    for code in [c for p in pixels for c in (clear, p)] + [end]:
+        bits |= code << nbits
+        nbits += width
+        while nbits >= 8:
+            packed.append(bits & 255)
+            bits >>= 8
+            nbits -= 8
+    if nbits:
+        packed.append(bits)
+    blocks = b"".join(bytes([len(packed[i:i + 255])]) + packed[i:i + 255] for i in range(0, len(packed), 255))
+    return bytes([code_size]) + blocks + b"\0"
+
+
+def hand_made_gif(*blocks):
+    screen = b"GIF89a" + struct.pack("<HHBBB", 4, 4, 0x81, 0, 0) + bytes([255, 0, 0, 0, 0, 255, 0, 255, 0, 255, 255, 255])
+    return screen + b"".join(blocks) + b";"
+
+
+def image_block(pixels):
+    return b"," + struct.pack("<HHHHB", 0, 0, 4, 4, 0) + clear_code_lzw(pixels)
+
+
+GRAPHIC_CONTROL = b"!\xf9\x04\x04\x05\x00\x00\x00"
+FIRST, SECOND = image_block([0] * 8 + [1] * 8), image_block([2, 3] * 8)
+JUNK = ["warning: Unknown GIF block type", "warning: Invalid Image trailer"]
+
+
+class HandMadeFiles(unittest.TestCase):
+    """Files other decoders read, built byte by byte. Each row: the file, the frames and
+    warnings we give, and the frame counts of Pillow, ImageMagick and gifsicle; the frames
+    we keep must show what they show. Junk between blocks ends our load with a warning
+    (frames before it kept); the others skip the byte and read on, gifsicle with a
+    complaint."""
+
+    CASES = [
+        ("unknown extension label", hand_made_gif(b"!\x42\x03abc\x02de\x00", GRAPHIC_CONTROL, FIRST,
+                                                  GRAPHIC_CONTROL, SECOND), 2, [], (2, 2, 2)),
+        ("stray byte after a graphic control extension",
+         hand_made_gif(GRAPHIC_CONTROL, FIRST, GRAPHIC_CONTROL, b"\x07", SECOND), 1, JUNK, (2, 2, 2)),
+        ("comment after the last image", hand_made_gif(FIRST, GRAPHIC_CONTROL, SECOND, b"!\xfe\x05hello\x00"), 2, [],
+         (2, 2, 2)),
+        ("junk byte between images", hand_made_gif(FIRST, b"\x07", SECOND), 1, JUNK, (2, 2, 2)),
+    ]
+
+    def test_each_file_against_pillow_imagemagick_and_gifsicle(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            for name, data, frame_count, warnings, (pillow, magick, gifsicle) in self.CASES:
+                with self.subTest(file=name):
+                    path = f"{tmp}/hand.gif"
+                    write(path, data)
+                    frames, ours = decode(path, tempfile.mkdtemp(dir=tmp))
+                    self.assertEqual(frame_count, len(frames))
+                    self.assertEqual(warnings, ours)
+                    with Image.open(path) as image:
+                        self.assertEqual(pillow, image.n_frames)
+                        for frame in frames:
+                            image.seek(frame["index"])
+                            self.assertEqual(image.convert("RGBA").tobytes(), frame["rgba"])
+                    identify = run([MAGICK, path, "info:-"])
+                    self.assertEqual(magick, len(identify.stdout.splitlines()))
+                    for frame in frames:
+                        self.assertEqual(magick_rgba(path, frame["index"]), frame["rgba"])
+                    info = run(["gifsicle", "--info", path]).stdout.decode()
+                    self.assertIn(f"{gifsicle} images", info)
 
 
 def psnr(a, b):
