@@ -22,7 +22,6 @@ enum : int {
   idDoingLabel = 108, idDoing = 109, idEmailLabel = 110, idEmail = 111,
   idSend = 1000, idDontSend = 1001, idHelp = 1002
 };
-constexpr UINT_PTR kPaintCheckTimer = 1;
 constexpr int kTextWidth = 397;
 constexpr int kHeaderWidth = 356;
 constexpr int kBandHeight = 51;
@@ -174,7 +173,7 @@ void InitDialog(HWND dialog) {
     SetFocus(GetDlgItem(dialog, idDontSend));
   }
   FitAndCentre(dialog, LayOut(dialog));
-  SetTimer(dialog, kPaintCheckTimer, 1, nullptr);
+  StartPaintCheck(dialog);
   SetAutoCloseTimer(dialog);
   SetAutoTopMost(dialog);
 }
@@ -209,10 +208,7 @@ void Finish(HWND dialog) {
 }
 
 void RunCustomButton(HWND dialog) {
-  bool closeDialog = false;
-  if (DialogReport().CustomButtonEvent)
-    RunInRaisingThread([&closeDialog] { DialogReport().CustomButtonEvent(closeDialog); });
-  if (!closeDialog) return;
+  if (!CustomButtonClosesDialog()) return;
   DialogKind = dkNone;
   AddDescription(dialog);
   EndDialog(dialog, 0);
@@ -266,7 +262,6 @@ void MouseMove(HWND dialog, LPARAM position) {
 }
 
 void Destroy(HWND dialog) {
-  KillTimer(dialog, kPaintCheckTimer);
   UnsetAutoCloseTimer(dialog);
   UnsetAutoTopMost(dialog);
   DestroyDialogFonts();
@@ -298,23 +293,14 @@ INT_PTR CALLBACK ClassicDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
       MouseMove(dialog, lParam);
       return TRUE;
     case WM_SETCURSOR:
-      if (!state.LinkHover) return FALSE;
-      SetCursor(LoadCursor(nullptr, IDC_HAND));
-      SetWindowLongPtrA(dialog, DWLP_MSGRESULT, TRUE);
-      return TRUE;
+      return SetLinkCursor(dialog, state.LinkHover);
     case WM_LBUTTONUP:
       if (!state.LinkHover) return FALSE;
       DialogKind = dkDetailed;
       EndDialog(dialog, 0);
       return TRUE;
     case WM_TIMER:
-      if (wParam != kPaintCheckTimer) return FALSE;
-      KillTimer(dialog, kPaintCheckTimer);
-      if (!DialogPainted) {
-        DialogKind = dkNone;
-        EndDialog(dialog, 0);
-      }
-      return TRUE;
+      return CheckPainted(dialog, wParam);
     case WM_DESTROY:
       Destroy(dialog);
       return TRUE;

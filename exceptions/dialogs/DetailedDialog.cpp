@@ -26,7 +26,6 @@ enum : int {
   idText = 101, idTabs = 1000, idLine = 2000, idOK = IDCANCEL, idTerminate = 3, idDetails = 4, idHelp = 5,
   idSend = 3000, idScreenshot = 4000, idClipboard = 5000
 };
-constexpr UINT_PTR kPaintCheckTimer = 1;
 constexpr int kCompactWidthLimit = 640;
 constexpr int kWindowNormal = 1, kWindowMaximised = 3, kWindowMinimised = 6;
 
@@ -328,16 +327,13 @@ void InitDialog(HWND dialog) {
   const auto tab = std::find(state.TabPages.begin(), state.TabPages.end(), page) - state.TabPages.begin();
   SendDlgItemMessageA(dialog, idTabs, TCM_SETCURSEL, tab, 0);
   ApplyDialogMode(dialog);
-  SetTimer(dialog, kPaintCheckTimer, 1, nullptr);
+  StartPaintCheck(dialog);
   SetAutoCloseTimer(dialog);
   SetAutoTopMost(dialog);
 }
 
 void RunCustomButton(HWND dialog) {
-  bool closeDialog = false;
-  if (DialogReport().CustomButtonEvent)
-    RunInRaisingThread([&closeDialog] { DialogReport().CustomButtonEvent(closeDialog); });
-  if (!closeDialog) return;
+  if (!CustomButtonClosesDialog()) return;
   DialogKind = dkNone;
   EndDialog(dialog, 0);
 }
@@ -400,7 +396,6 @@ void OpenSupportPage(HWND dialog) {
 }
 
 void Destroy(HWND dialog) {
-  KillTimer(dialog, kPaintCheckTimer);
   UnsetAutoCloseTimer(dialog);
   UnsetAutoTopMost(dialog);
   SendChosen = IsDlgButtonChecked(dialog, idSend) == BST_CHECKED;
@@ -461,13 +456,7 @@ INT_PTR CALLBACK DetailedDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
       if (HIWORD(wParam) == BN_CLICKED) Command(dialog, LOWORD(wParam));
       return TRUE;
     case WM_TIMER:
-      if (wParam != kPaintCheckTimer) return FALSE;
-      KillTimer(dialog, kPaintCheckTimer);
-      if (!DialogPainted) {
-        DialogKind = dkNone;
-        EndDialog(dialog, 0);
-      }
-      return TRUE;
+      return CheckPainted(dialog, wParam);
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSTATIC:
       return ControlColour(wParam, message);
@@ -475,10 +464,7 @@ INT_PTR CALLBACK DetailedDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
       MouseMove(dialog, lParam);
       return TRUE;
     case WM_SETCURSOR:
-      if (!state.LinkHover) return FALSE;
-      SetCursor(LoadCursor(nullptr, IDC_HAND));
-      SetWindowLongPtrA(dialog, DWLP_MSGRESULT, TRUE);
-      return TRUE;
+      return SetLinkCursor(dialog, state.LinkHover);
     case WM_LBUTTONUP:
       if (state.LinkHover) OpenSupportPage(dialog);
       return TRUE;

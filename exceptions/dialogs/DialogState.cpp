@@ -1,6 +1,7 @@
 #include "dialogs/DialogState.h"
 
 #include "capture/ComponentState.h"
+#include "capture/Dispatcher.h"
 #include "options/OptionBits.h"
 #include "options/VeltrixModuleOptions.h"
 
@@ -30,6 +31,13 @@ const TVeltrixModuleOptions& DialogOptionsInForce() {
 
 std::string DialogText(int index) {
   return DialogOptionsInForce().GetExpandedText(static_cast<TCustomizedTextIndex>(index));
+}
+
+bool CustomButtonClosesDialog() {
+  bool closeDialog = false;
+  if (DialogReport().CustomButtonEvent)
+    RunInRaisingThread([&closeDialog] { DialogReport().CustomButtonEvent(closeDialog); });
+  return closeDialog;
 }
 
 bool DialogCanSend() {

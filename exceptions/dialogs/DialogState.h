@@ -70,6 +70,10 @@ const TVeltrixModuleOptions& DialogOptionsInForce();
 // Text `index` of the options' table, with its environment references expanded.
 std::string DialogText(int index);
 
+// Runs the program's custom-button handlers in the raising thread; true when one asks to
+// close the dialog.
+bool CustomButtonClosesDialog();
+
 // Whether the report may be sent from a dialog: a send method is configured, the report
 // is not a duplicate and the options offer sending.
 bool DialogCanSend();

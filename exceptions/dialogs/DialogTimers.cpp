@@ -8,6 +8,7 @@
 
 namespace {
 
+constexpr UINT_PTR kPaintCheckTimer = 1;
 constexpr UINT_PTR kAutoCloseTimer = 2;
 constexpr UINT_PTR kKeepInFrontTimer = 3;
 
@@ -44,7 +45,10 @@ void SetAutoCloseTimer(HWND window) {
   if (DialogOptionsInForce().AutoCloseTime() > 0) SetTimer(window, kAutoCloseTimer, 1000, AutoCloseTick);
 }
 
-void UnsetAutoCloseTimer(HWND window) { KillTimer(window, kAutoCloseTimer); }
+void UnsetAutoCloseTimer(HWND window) {
+  KillTimer(window, kPaintCheckTimer);
+  KillTimer(window, kAutoCloseTimer);
+}
 
 void ResetAutoCloseTimer() { AutoCloseCount = 0; }
 
@@ -58,6 +62,18 @@ void SetAutoTopMost(HWND window) {
 void UnsetAutoTopMost(HWND window) {
   KillTimer(window, kKeepInFrontTimer);
   if (CurrentDialog == window) CurrentDialog = nullptr;
+}
+
+void StartPaintCheck(HWND window) { SetTimer(window, kPaintCheckTimer, 1, nullptr); }
+
+bool CheckPainted(HWND dialog, WPARAM timer) {
+  if (timer != kPaintCheckTimer) return false;
+  KillTimer(dialog, kPaintCheckTimer);
+  if (!DialogPainted) {
+    DialogKind = dkNone;
+    EndDialog(dialog, 0);
+  }
+  return true;
 }
 
 bool IsUserInputMessage(UINT message) {

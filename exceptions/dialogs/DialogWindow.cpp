@@ -47,4 +47,11 @@ std::string TrimmedText(const std::string& text) {
   return first < last ? std::string(first, last) : std::string();
 }
 
+INT_PTR SetLinkCursor(HWND dialog, bool hover) {
+  if (!hover) return FALSE;
+  SetCursor(LoadCursor(nullptr, IDC_HAND));
+  SetWindowLongPtrA(dialog, DWLP_MSGRESULT, TRUE);
+  return TRUE;
+}
+
 HINSTANCE DialogResourceModule() { return GetModuleHandleA(nullptr); }

@@ -20,5 +20,8 @@ std::string ItemText(HWND dialog, int id);
 // The text without surrounding blanks and control characters.
 std::string TrimmedText(const std::string& text);
 
+// WM_SETCURSOR over a link: the hand while the mouse hovers it.
+INT_PTR SetLinkCursor(HWND dialog, bool hover);
+
 // The module whose resources hold the dialog templates and bitmaps.
 HINSTANCE DialogResourceModule();

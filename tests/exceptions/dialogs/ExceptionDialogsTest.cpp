@@ -229,7 +229,7 @@ class DetailedDialog : public ExceptionDialogs {
 };
 
 TEST_F(DetailedDialog, MapsTabsToPagesWhenTheModulesPagesAreOff) {
-  options_->SetDialogOptions(doDetailsExpanded);
+  options_->SetDialogOptions(doDetailsExpanded | doOwnPainting);  // and the styled look
   options_->SetLogOptions(loAssemblerAndCPU);
   options_->SetActivePage(4);
   options_->SetCustomizedText(15, "Registers");
