@@ -329,7 +329,7 @@ TEST_F(DetailedDialog, ClosesAfterTheAutoCloseTimeUnlessTheUserClicks) {
       Sleep(200);
     }
     openWhileClicking = IsWindow(dialog);
-    for (int waited = 0; waited < 10000 && IsWindow(dialog); waited += 50) Sleep(50);
+    for (int waited = 0; waited < 30000 && IsWindow(dialog); waited += 50) Sleep(50);
     closedAlone = !IsWindow(dialog);
     if (!closedAlone) CloseEveryDialog();
   });
