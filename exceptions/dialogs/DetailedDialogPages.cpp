@@ -1,18 +1,14 @@
 #include "dialogs/DetailedDialogPages.h"
 
 #include <commctrl.h>
-#include <cxxabi.h>
 
 #include <cstdlib>
 #include <memory>
-#include <typeinfo>
 #include <vector>
 
-#include "capture/ComponentState.h"
 #include "capture/VeltrixModulesList.h"
 #include "capture/VeltrixProcessesList.h"
 #include "capture/VeltrixStackList.h"
-#include "capture/VeltrixThreadsList.h"
 #include "dialogs/DialogFonts.h"
 #include "dialogs/DialogPainting.h"
 #include "dialogs/DialogState.h"
@@ -26,8 +22,9 @@
 #include "options/LocaleInfo.h"
 #include "options/OptionBits.h"
 #include "options/VeltrixModuleOptions.h"
+#include "reports/SystemListsSections.h"
+#include "reports/ThreadCaption.h"
 #include "rt/ExceptProc.h"
-#include "rt/Thread.h"
 #include "rt/Format.h"
 #include "rt/FormatDateTime.h"
 
@@ -76,27 +73,6 @@ std::string FileNamePart(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string FolderPart(std::string path) {
-  if (path.rfind("\\??\\", 0) == 0) path.erase(0, 4);
-  const auto slash = path.find_last_of('\\');
-  if (slash == std::string::npos) return "";
-  std::string folder = path.substr(0, slash + 1);
-  if (folder.size() > 3 || folder.substr(1) != ":\\") folder.pop_back();
-  return folder;
-}
-
-std::string PriorityClassText(uint32_t priority) {
-  switch (priority) {
-    case 32: return "Normal";
-    case 64: return "Low";
-    case 128: return "High";
-    case 256: return "Real-Time";
-    case 0x4000: return "Below-Normal";
-    case 0x8000: return "Above-Normal";
-    default: return "";
-  }
-}
-
 int ModuleImage(const TVeltrixModuleInfo* module) {
   if (!module) return 0;
   switch (module->Kind) {
@@ -106,6 +82,13 @@ int ModuleImage(const TVeltrixModuleInfo* module) {
     case TModuleKind::OtherLibrary: return 0;
   }
   return 3;
+}
+
+TThreadCaptionInfo ThreadInfoOf(uint32_t threadID) {
+  if (DialogReport().Threads) return DialogReport().Threads->ThreadInfo(threadID);
+  TThreadCaptionInfo info;
+  info.MainThread = threadID == MainThreadID();
+  return info;
 }
 
 bool ShownEntry(const TVeltrixStackEntry& entry) {
@@ -130,7 +113,7 @@ void FillCallStack(TListViewItems& items) {
     if (!previous || entry.ThreadID != previous->ThreadID || entry.RunningThreadFlag != previous->RunningThreadFlag ||
         entry.ErrorLineFlag) {
       if (previous && entry.RunningThreadFlag) items.AddRow({}, "", false, 0, -1);
-      items.AddRow({}, ThreadCaptionText(i, entry, false), true, entry.RunningThreadFlag + 2 * entry.ErrorLineFlag,
+      items.AddRow({}, ThreadCaptionText(entry, false, DialogOptionsInForce(), ThreadInfoOf(entry.ThreadID)), true, entry.RunningThreadFlag + 2 * entry.ErrorLineFlag,
                    -1);
     }
     const std::string line =
@@ -158,7 +141,7 @@ void FillModules(TListViewItems& items) {
     const TVeltrixModuleInfo& module = *modules->Items(i);
     items.AddRow({Hex8(module.Handle), FileNamePart(module.FileName), module.Description, module.Version,
                   std::to_string(module.FileSize), FormatDateTime("yyyy-mm-dd hh:nn:ss", module.FileDateTime),
-                  FolderPart(module.FileName)},
+                  ReportFolderText(module.FileName)},
                  "", false, 0, ModuleFileImage(module.FileName));
   }
 }
@@ -170,7 +153,7 @@ void FillProcesses(TListViewItems& items) {
     const TVeltrixProcessInfo& process = *processes->Items(i);
     items.AddRow({std::to_string(process.ProcessID), FileNamePart(process.FileName), process.Description,
                   process.Version, std::to_string(process.WorkingSetSize), PriorityClassText(process.PriorityClass),
-                  process.ThreadCount ? std::to_string(process.ThreadCount) : "??", FolderPart(process.FileName)},
+                  process.ThreadCount ? std::to_string(process.ThreadCount) : "??", ReportFolderText(process.FileName)},
                  "", false, 0, 2);
   }
 }
@@ -313,60 +296,8 @@ INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
   return FALSE;
 }
 
-std::string ThreadPriorityText(DWORD threadID) {
-  if (!ThreadsRegistry) return "??";
-  TVeltrixThreadsList& registry = *ThreadsRegistry;
-  registry.LockWrite();
-  std::string text = "??";
-  const int index = registry.IndexOfThreadID(threadID);
-  if (index >= 0) {
-    TVeltrixThreadRecord& record = *registry.Items(index);
-    if (record.Reserved != 0x80000000u) text = std::to_string(static_cast<int32_t>(record.Reserved));
-    else if (record.Handle) record.Reserved = static_cast<uint32_t>(GetThreadPriority(record.Handle));
-  }
-  registry.UnlockWrite();
-  return text;
-}
-
-std::string ThreadClassName(DWORD threadID) {
-  if (!ThreadsRegistry) return "";
-  TVeltrixThreadsList& registry = *ThreadsRegistry;
-  registry.LockRead();
-  const int index = registry.IndexOfThreadID(threadID);
-  const TThread* object = index >= 0 ? registry.Items(index)->ThreadObject : nullptr;
-  std::string name;
-  if (object) {
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(typeid(*object).name(), nullptr, nullptr, &status);
-    if (demangled) name = demangled;
-    std::free(demangled);
-  }
-  registry.UnlockRead();
-  return name;
-}
-
 }  // namespace
 
 HWND CreateDetailedPage(HWND tabControl, int page) {
   return CreateDialogParamA(DialogResourceModule(), kTemplates[page], tabControl, PageProc, page);
-}
-
-std::string ThreadCaptionText(int, const TVeltrixStackEntry& entry, bool marking) {
-  if (entry.LeakEntryFlag) {
-    const std::string type = entry.LeakBlockType == "Data" ? DialogText(106) : entry.LeakBlockType;
-    return std::string(marking ? "+" : "") +
-           Format("%s: %s=%s; %s=%d; %s=%d", {DialogText(105), DialogText(107), type, DialogText(108),
-                                               static_cast<int>(entry.LeakSize), DialogText(109),
-                                               static_cast<int>(entry.LeakCount)});
-  }
-  std::string caption;
-  if (!entry.RunningThreadFlag) caption = DialogText(101) + ": ";
-  else if (entry.ErrorLineFlag) caption = std::string(marking ? "*" : "") + DialogText(99) + ": ";
-  else caption = DialogText(100) + ": ";
-  caption += Format("%s=%d; %s=%s", {DialogText(102), static_cast<int>(entry.ThreadID), DialogText(103),
-                                      ThreadPriorityText(entry.ThreadID)});
-  const std::string className = ThreadClassName(entry.ThreadID);
-  if (marking || !className.empty()) caption += Format("; %s=%s", {DialogText(104), className});
-  if (entry.ThreadID == MainThreadID()) caption += "; [" + DialogText(98) + "]";
-  return caption;
 }

@@ -11,6 +11,7 @@ class TVeltrixModuleOptions;
 class TVeltrixStackList;
 class TVeltrixModulesList;
 class TVeltrixProcessesList;
+class TThreadInfoSource;
 
 // Which dialog is still to be shown for the exception being handled.
 enum TDialogKind : uint8_t { dkNone = 0, dkMessageBox = 1, dkClassic = 2, dkDetailed = 3 };
@@ -42,6 +43,7 @@ struct TDialogReport {
   const TVeltrixStackList* CallStack = nullptr;
   const TVeltrixModulesList* Modules = nullptr;
   const TVeltrixProcessesList* Processes = nullptr;
+  TThreadInfoSource* Threads = nullptr;  // priorities and classes for the call-stack captions
   std::string ComponentModuleFileName;  // the module that carries the component, without folder
   bool DuplicateReport = false;         // the log already holds this report
   int HandledExceptionCount = 0;

@@ -95,6 +95,12 @@ void SendToControl(int control, UINT message, WPARAM wParam, LPARAM lParam) {
   if (dialog) SendMessageA(GetDlgItem(dialog, control), message, wParam, lParam);
 }
 
+void SetStatusText(const std::string& text) {
+  SendToControl(SendStatusControl, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void SetBarPosition(int percent) { SendToControl(SendProgressControl, PBM_SETPOS, percent, 0); }
+
 }  // namespace
 
 TSendProgressState& SendProgress() {
@@ -143,29 +149,19 @@ void StartSendProgressDialog(bool keepInFront) {
   }
 }
 
-void SetSendProgressText(const std::string& text) {
-  SendToControl(SendStatusControl, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-}
-
-void SetSendProgressPosition(int percent) { SendToControl(SendProgressControl, PBM_SETPOS, percent, 0); }
-
-void CloseSendProgressDialog() {
-  if (HWND dialog = SendProgress().ProgressDialog) SendMessageA(dialog, WM_CLOSE_SEND_PROGRESS, 0, 0);
-}
-
 void UploadProgress(int kind, uint32_t total, uint32_t done) {
   switch (kind) {
     case 0:
-      SetSendProgressPosition(0);
-      SetSendProgressText(DialogText(114));
+      SetBarPosition(0);
+      SetStatusText(DialogText(114));
       break;
     case 1:
-      SetSendProgressText(DialogText(115));
+      SetStatusText(DialogText(115));
       break;
     case 2:
-      SetSendProgressText(DialogText(116));
+      SetStatusText(DialogText(116));
       // Nothing to send counts as all of it sent.
-      SetSendProgressPosition(total == 0 ? 100 : static_cast<int>(std::lround(100.0 * done / total)));
+      SetBarPosition(total == 0 ? 100 : static_cast<int>(std::lround(100.0 * done / total)));
       break;
   }
 }

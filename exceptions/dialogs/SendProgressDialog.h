@@ -9,8 +9,8 @@
 #include "rt/Thread.h"
 
 // The window that shows a status line and a progress bar while the report is sent. The
-// delivery talks to it only by messages: WM_SETTEXT to control 100, PBM_SETPOS to
-// control 101, WM_USER + 1234 to the dialog to close it.
+// delivery talks to it only by messages (its own send-progress operations): WM_SETTEXT to
+// control 100, PBM_SETPOS to control 101, WM_USER + 1234 to the dialog to close it.
 constexpr int SendStatusControl = 100;
 constexpr int SendProgressControl = 101;
 constexpr UINT WM_CLOSE_SEND_PROGRESS = WM_USER + 1234;
@@ -29,11 +29,6 @@ TSendProgressState& SendProgress();
 // shown, or after a few seconds at most. No window when the options do not ask for one.
 void StartSendProgressDialog(bool keepInFront);
 void ShowSendProgressDialog(bool keepInFront);
-
-// The three operations of the delivery, as messages to the window.
-void SetSendProgressText(const std::string& text);
-void SetSendProgressPosition(int percent);
-void CloseSendProgressDialog();
 
 // Progress of an HTTP or FTP upload: kind 0 connecting, 1 connected, 2 sending.
 void UploadProgress(int kind, uint32_t total, uint32_t done);

@@ -487,7 +487,7 @@ TEST_F(ExceptionDialogs, SendProgressDialogFollowsTheUpload) {
   UploadProgress(2, 0, 0);
   EXPECT_EQ(SendMessageA(bar, PBM_GETPOS, 0, 0), 100);
   EXPECT_EQ(WindowText(dialog), "Sending");
-  CloseSendProgressDialog();
+  SendMessageA(dialog, WM_CLOSE_SEND_PROGRESS, 0, 0);
   for (int waited = 0; waited < 5000 && IsWindow(dialog); waited += 20) Sleep(20);
   EXPECT_FALSE(IsWindow(dialog));
 
