@@ -263,6 +263,9 @@ std::exception_ptr ExceptObjectHook(const EXCEPTION_RECORD& record, const CONTEX
     state.SavedFrame = context.Esp;
     state.Context = context;
     state.Context.ContextFlags = kFilledContextFlags;
+    if (!CurrentCallStack && EarlyCallStackBuilder && GetCurrentThreadId() == MainThreadID())
+      CurrentCallStack = EarlyCallStackBuilder(reinterpret_cast<uint32_t>(record.ExceptionAddress), context.Esp,
+                                               StackBase(), GetCurrentThreadId());
   }
   return object;
 }

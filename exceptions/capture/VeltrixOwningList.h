@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -23,6 +24,18 @@ class TVeltrixOwningList {
     return records_.back().get();
   }
   void Delete(int index) { records_.erase(records_.begin() + Checked(index)); }
+  // Takes the record out of the list without freeing it.
+  std::unique_ptr<Record> Extract(int index) {
+    std::unique_ptr<Record> record = std::move(records_.at(Checked(index)));
+    records_.erase(records_.begin() + index);
+    return record;
+  }
+  // Orders the records by `less` (records that compare equal keep their order).
+  template <class Less>
+  void Sort(Less less) {
+    std::stable_sort(records_.begin(), records_.end(),
+                     [&less](const std::unique_ptr<Record>& a, const std::unique_ptr<Record>& b) { return less(*a, *b); });
+  }
   void Clear() { records_.clear(); }
 
  private:

@@ -2,16 +2,15 @@
 #include <cstdint>
 #include <string>
 
+#include "capture/VeltrixModulesList.h"
 #include "capture/VeltrixOwningList.h"
-
-struct TVeltrixModuleInfo;
 
 // How much a call-stack entry knows about its address.
 enum class TStackEntryKind : uint8_t { Nothing = 0, ModuleOnly = 1, ProcedureOnly = 2, UnitKnown = 3, LineKnown = 4 };
 
 // One call-stack entry: where a code address lies. The texts hold at most 64 characters
 // (the lookup cuts them). It owns only its texts; the module record belongs to the
-// modules list.
+// modules list, or to the stack list for entries made without a lookup.
 struct TVeltrixStackEntry {
   TStackEntryKind EntryKind = TStackEntryKind::Nothing;
   TVeltrixModuleInfo* ModuleInfo = nullptr;
@@ -30,4 +29,8 @@ struct TVeltrixStackEntry {
   int32_t LineOffset = 0;  // lines below the first line of the procedure
 };
 
-class TVeltrixStackList : public TVeltrixOwningList<TVeltrixStackEntry> {};
+class TVeltrixStackList : public TVeltrixOwningList<TVeltrixStackEntry> {
+ public:
+  // The bare module records of entries made without a lookup; they live as long as the list.
+  TVeltrixModulesList BareModules;
+};

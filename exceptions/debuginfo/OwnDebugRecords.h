@@ -1,0 +1,40 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "capture/VeltrixStackList.h"
+
+class TStream;
+
+// The reader of a module's own line and procedure tables: units with their code ranges,
+// and per unit a sequence of tag-encoded line steps that also mark where procedures
+// start. Pure logic; the few questions about the running process come in as callbacks.
+struct TOwnRecordsReader {
+  uint32_t ModuleHandle = 0;
+  uint16_t Version = 0;       // the option data's format version
+  bool DataReadable = true;   // enciphered names can be opened with Password
+  std::string Password;
+  // Whether the procedure starting at the address begins with a frame set-up or a push
+  // of EBX; a procedure that does neither has its first line one lower.
+  std::function<bool(uint32_t address)> StartsWithFrame;
+  // The component's own units, whose frames are shown with the module only.
+  std::function<bool(const std::string& unitName)> IsHiddenUnit;
+};
+
+// Resolves the address through the tables read from the stream's start. On a match the
+// entry gets kind 4, unit, class, procedure, line and line offset, and the result is
+// true; a match in a hidden unit leaves the entry at kind 1 with no names and answers
+// false. A malformed or short stream answers false.
+bool LookupOwnDebugRecords(TStream& records, const TOwnRecordsReader& reader, uint32_t address,
+                           TVeltrixStackEntry& entry);
+
+// One decoded tag step: how far the line and the code offset move to the next row, and
+// whether a procedure starts at the next row. Exposed for the writer of the tables.
+struct TLineStep {
+  int32_t LineDelta = 0;
+  uint32_t CodeDelta = 0;
+  bool NewProcedure = false;
+};
+// Reads one step from the stream (1, 2, 4 or 8 bytes).
+TLineStep ReadLineStep(TStream& tags, uint16_t version);

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "codecs/Base64.h"
+#include "codecs/BlockCipher.h"
+#include "debuginfo/OwnDebugRecords.h"
+#include "io/MemoryStream.h"
+
+// The reader of the component's own line tables, on byte fixtures written by hand from
+// the tag table (not by the build step that writes the real tables).
+
+namespace {
+
+constexpr uint32_t kModule = 0x400000;
+constexpr uint32_t kCode = kModule + 4096;
+
+class TFixture {
+ public:
+  TFixture& Bytes(std::initializer_list<uint8_t> bytes) {
+    data_.insert(data_.end(), bytes);
+    return *this;
+  }
+  TFixture& Dword(uint32_t value) {
+    for (int i = 0; i < 4; ++i) data_.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    return *this;
+  }
+  // A stored name: plain (XOR-ed below version 500) or enciphered under the password.
+  TFixture& Name(const std::string& text, uint16_t version, const std::string& password = "pw") {
+    std::string bytes = text;
+    if (version < 500) {
+      for (char& c : bytes) c = static_cast<char>(c ^ 0xB3);
+    } else {
+      SetCipherKey(password);
+      EncryptBuffer(bytes.data(), bytes.data(), bytes.size());
+    }
+    data_.push_back(static_cast<uint8_t>(bytes.size()));
+    data_.insert(data_.end(), bytes.begin(), bytes.end());
+    return *this;
+  }
+  size_t Size() const { return data_.size(); }
+  std::vector<uint8_t> Data() const { return data_; }
+
+ private:
+  std::vector<uint8_t> data_;
+};
+
+// One unit "Calc": first line 10, code 0x100..0x13F, rows
+//   0: line 10, 0x100..0x103 (before any procedure starts)
+//   1: line 12, 0x104..0x10B, "TForm.Start" starts here
+//   2: line 13, 0x10C..0x11B
+//   3: line 18, 0x11C..0x11F, ".Stop" (class of the previous name) starts here
+//   4: line 17, 0x120..0x13F (the last row: the line reached by the last step)
+std::vector<uint8_t> CalcUnit(uint16_t version) {
+  TFixture tags;
+  tags.Bytes({0x2D}).Name("TForm.Start", version);  // 1 byte, new procedure: line +2, code +4
+  tags.Bytes({0x0E});                               // 1 byte: line +1, code +8
+  tags.Bytes({0xF7, 0x20}).Name(".Stop", version);  // 2 bytes, new procedure: line +5, code +16
+  tags.Dword(0x003FFFEB);                           // 4 bytes: line field FFFE (-1), code +4
+  TFixture records;
+  if (version >= 405 && version <= 499) records.Dword(3).Bytes({1, 2, 3});
+  records.Dword(1).Name("Calc", version).Dword(10).Dword(0x100).Dword(0x40).Dword(static_cast<uint32_t>(tags.Size()));
+  std::vector<uint8_t> data = records.Data();
+  const std::vector<uint8_t> tagBytes = tags.Data();
+  data.insert(data.end(), tagBytes.begin(), tagBytes.end());
+  return data;
+}
+
+struct TLookup {
+  bool Found;
+  TVeltrixStackEntry Entry;
+};
+
+TLookup Lookup(const std::vector<uint8_t>& data, uint32_t offset, TOwnRecordsReader reader) {
+  TMemoryStream stream(data);
+  TLookup result;
+  result.Found = LookupOwnDebugRecords(stream, reader, kCode + offset, result.Entry);
+  return result;
+}
+
+TOwnRecordsReader Reader(uint16_t version, bool framed = true) {
+  TOwnRecordsReader reader;
+  reader.ModuleHandle = kModule;
+  reader.Version = version;
+  reader.Password = "pw";
+  reader.StartsWithFrame = [framed](uint32_t) { return framed; };
+  return reader;
+}
+
+TEST(OwnDebugRecords, RowsProceduresAndLineOffsets) {
+  const struct {
+    uint32_t Offset;
+    int Line;
+    std::string Class, Procedure;
+    int FramedOffset, UnframedOffset;
+  } rows[] = {
+      {0x100, 10, "TForm", "Start", 0, 0},  // no procedure in force yet: offset 0
+      {0x103, 10, "TForm", "Start", 0, 0},
+      {0x104, 12, "TForm", "Start", 0, 1},  // without a frame the first line counts one lower
+      {0x11B, 13, "TForm", "Start", 1, 2},
+      {0x11C, 18, "TForm", "Stop", 0, 1},
+      {0x13F, 17, "TForm", "Stop", 0, 0},   // last row, above its procedure's first line: 0
+  };
+  for (uint16_t version : {450, 6000}) {
+    for (const auto& row : rows) {
+      for (bool framed : {true, false}) {
+        const TLookup result = Lookup(CalcUnit(version), row.Offset, Reader(version, framed));
+        const std::string why = "version " + std::to_string(version) + " offset " + std::to_string(row.Offset);
+        ASSERT_TRUE(result.Found) << why;
+        EXPECT_EQ(result.Entry.EntryKind, TStackEntryKind::LineKnown) << why;
+        EXPECT_EQ(result.Entry.UnitName, "Calc.src") << why;
+        EXPECT_EQ(result.Entry.ClassName, row.Class) << why;
+        EXPECT_EQ(result.Entry.ProcedureName, row.Procedure) << why;
+        EXPECT_EQ(result.Entry.LineNumber, row.Line) << why;
+        EXPECT_EQ(result.Entry.LineOffset, framed ? row.FramedOffset : row.UnframedOffset) << why;
+        EXPECT_EQ(result.Entry.Address, kCode + row.Offset) << why;
+      }
+    }
+  }
+}
+
+TEST(OwnDebugRecords, OutsideEveryUnitOrDamaged) {
+  EXPECT_FALSE(Lookup(CalcUnit(6000), 0xFF, Reader(6000)).Found);
+  EXPECT_FALSE(Lookup(CalcUnit(6000), 0x140, Reader(6000)).Found);
+  std::vector<uint8_t> cut = CalcUnit(6000);
+  cut.resize(cut.size() - 6);
+  EXPECT_FALSE(Lookup(cut, 0x11C, Reader(6000)).Found) << "a stream that ends early answers no";
+  EXPECT_FALSE(Lookup({}, 0x100, Reader(6000)).Found);
+}
+
+TEST(OwnDebugRecords, NamesUnreadableWithoutThePassword) {
+  TOwnRecordsReader reader = Reader(6000);
+  reader.DataReadable = false;
+  const TLookup result = Lookup(CalcUnit(6000), 0x11C, reader);
+  ASSERT_TRUE(result.Found);
+  std::string unit = "Calc";
+  SetCipherKey("pw");
+  EncryptBuffer(unit.data(), unit.data(), unit.size());
+  EXPECT_EQ(result.Entry.UnitName, "?p" + Base64EncodeBuffer(unit.data(), unit.size()));
+  EXPECT_EQ(result.Entry.ProcedureName.substr(0, 1), "?");
+  EXPECT_EQ(result.Entry.LineNumber, 18);
+}
+
+TEST(OwnDebugRecords, TheComponentsOwnUnitsShowTheModuleOnly) {
+  TOwnRecordsReader reader = Reader(6000);
+  reader.IsHiddenUnit = [](const std::string& unit) { return unit == "Calc.src"; };
+  const TLookup result = Lookup(CalcUnit(6000), 0x104, reader);
+  EXPECT_FALSE(result.Found);
+  EXPECT_EQ(result.Entry.EntryKind, TStackEntryKind::ModuleOnly);
+  EXPECT_EQ(result.Entry.ProcedureName, "");
+  EXPECT_EQ(result.Entry.LineNumber, 0);
+}
+
+TEST(OwnDebugRecords, QualifiedStoredNamesFromVersion502) {
+  // Stored names above version 501: bit 7 of the length joins two names with a dot.
+  SetCipherKey("pw");
+  std::string first = "TView", second = "Paint";
+  EncryptBuffer(first.data(), first.data(), first.size());
+  EncryptBuffer(second.data(), second.data(), second.size());
+  TFixture qualified;
+  qualified.Bytes({0x01});  // 1 byte, new procedure: line +1, code +1
+  qualified.Bytes({static_cast<uint8_t>(0x80 | first.size())});
+  for (char c : first) qualified.Bytes({static_cast<uint8_t>(c)});
+  qualified.Bytes({static_cast<uint8_t>(second.size())});
+  for (char c : second) qualified.Bytes({static_cast<uint8_t>(c)});
+  TFixture records;
+  records.Dword(1).Name("View.cpp", 6000).Dword(1).Dword(0).Dword(8).Dword(static_cast<uint32_t>(qualified.Size()));
+  std::vector<uint8_t> data = records.Data();
+  const std::vector<uint8_t> tagBytes = qualified.Data();
+  data.insert(data.end(), tagBytes.begin(), tagBytes.end());
+  const TLookup result = Lookup(data, 5, Reader(6000));
+  ASSERT_TRUE(result.Found);
+  EXPECT_EQ(result.Entry.UnitName, "View.cpp") << "a unit name with a dot gets no \".src\"";
+  EXPECT_EQ(result.Entry.ClassName, "TView");
+  EXPECT_EQ(result.Entry.ProcedureName, "Paint");
+  EXPECT_EQ(result.Entry.LineNumber, 2);
+}
+
+TLineStep Step(std::vector<uint8_t> bytes, uint16_t version) {
+  TMemoryStream stream(std::move(bytes));
+  return ReadLineStep(stream, version);
+}
+
+TEST(OwnDebugRecords, FourByteStepsAndTheEscape) {
+  const struct {
+    std::vector<uint8_t> Bytes;
+    uint16_t Version;
+    int32_t Line;
+    uint32_t Code;
+    bool Procedure;
+  } steps[] = {
+      {{0xFB, 0xFF, 0x0F, 0x00}, 6000, 0, 1, false},          // line field FFFF: +0
+      {{0xEB, 0xFF, 0x0F, 0x00}, 6000, -1, 1, false},         // line field FFFE: -1
+      {{0x0F, 0x00, 0xF0, 0xFF}, 6000, 1, 0, true},           // code field FFF: +0
+      {{0xEB, 0xFF, 0xEF, 0xFF, 2, 0, 9, 0}, 423, 3, 10, false},  // escape: two u16 deltas follow
+      {{0xEB, 0xFF, 0xEF, 0xFF, 2, 0, 9, 0}, 422, -1, 0xFFF, false},  // before 423: an ordinary step
+      {{0xF7, 0xFF}, 6000, 32, 128, true},                    // 2 bytes, all fields at their maximum
+      {{0xFE}, 6000, 4, 32, false},
+      {{0xFD}, 6000, 8, 8, true},
+  };
+  for (const auto& s : steps) {
+    const TLineStep step = Step(s.Bytes, s.Version);
+    EXPECT_EQ(step.LineDelta, s.Line) << int(s.Bytes[0]) << " at " << s.Version;
+    EXPECT_EQ(step.CodeDelta, s.Code) << int(s.Bytes[0]) << " at " << s.Version;
+    EXPECT_EQ(step.NewProcedure, s.Procedure) << int(s.Bytes[0]) << " at " << s.Version;
+  }
+}
+
+}  // namespace
