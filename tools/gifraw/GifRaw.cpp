@@ -9,6 +9,8 @@
 //   transparency, on a canvas of the picture's size filled with the colour, and writes
 //   OUTDIR/canvas-I.rgb (red, green, blue) after each frame: the frames as a viewer shows
 //   them.
+// gifraw optimize IN.gif OUT.gif
+//   Loads, optimises with every pass (crop, merge, clean-up, colour tables) and saves.
 // gifraw encode OUT.gif lzw|rle WIDTH HEIGHT PALETTE.rgb [--interlace] FRAME.idx...
 //   Writes a GIF whose global colour table is PALETTE.rgb (red, green, blue triplets)
 //   with one full-size frame per index file.
@@ -28,6 +30,7 @@
 
 #include "gif/ColorReduction.h"
 #include "gif/GIFCompositor.h"
+#include "gif/GIFOptimizer.h"
 #include "gif/GIFImage.h"
 #include "graphics/BitmapCanvas.h"
 #include "io/MemoryStream.h"
@@ -104,6 +107,19 @@ int Composite(char** argv) {
     WriteFile(std::string(argv[3]) + "/canvas-" + std::to_string(i) + ".rgb", rgb.data(), rgb.size());
   }
   std::cout << "screen " << image.Width() << " " << image.Height() << " frames " << image.Images().Count() << "\n";
+  return 0;
+}
+
+int Optimize(char** argv) {
+  TGIFImage image;
+  image.OnWarning = Warn;
+  TMemoryStream in(ReadFile(argv[2]));
+  image.LoadFromStream(in);
+  OptimizeImage(image, OptimizeCropBorders | OptimizeMergePixels | OptimizeCleanup | OptimizeColorMaps,
+                TColorReduction::rmNone, 8, TDitherMode::dmNearest);
+  TMemoryStream out;
+  image.SaveToStream(out);
+  WriteFile(argv[3], out.Memory(), out.Bytes().size());
   return 0;
 }
 
@@ -188,11 +204,13 @@ int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "decode" && argc == 4) return Decode(argv[2], argv[3]);
     if (command == "composite" && argc == 7) return Composite(argv);
+    if (command == "optimize" && argc == 4) return Optimize(argv);
     if (command == "encode") return Encode(argc, argv);
     if (command == "encode-rgba") return EncodeRgba(argc, argv);
     if (command == "reduce" && argc == 7) return Reduce(argv);
     std::cerr << "usage: gifraw decode IN.gif OUTDIR|-\n"
                  "       gifraw composite IN.gif OUTDIR RED GREEN BLUE\n"
+                 "       gifraw optimize IN.gif OUT.gif\n"
                  "       gifraw encode OUT.gif lzw|rle WIDTH HEIGHT PALETTE.rgb [--interlace] FRAME.idx...\n"
                  "       gifraw encode-rgba OUT.gif lzw|rle WIDTH HEIGHT METHOD MODE BITS FRAME.rgba...\n"
                  "       gifraw reduce IN.bmp OUT.bmp METHOD MODE BITS\n";

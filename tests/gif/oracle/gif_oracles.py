@@ -426,6 +426,50 @@ class ComposedFrames(unittest.TestCase):
                             self.assertEqual(theirs[i * size:(i + 1) * size], read(f"{out}/canvas-{i}.rgb"), f"frame {i}")
 
 
+def coalesced(path, canvas):
+    red, green, blue = canvas
+    result = run([MAGICK, path, "-coalesce", "-background", f"rgb({red},{green},{blue})", "-alpha", "remove",
+                  "-alpha", "off", "rgb:-"])
+    assert result.returncode == 0, result.stderr.decode()
+    return result.stdout
+
+
+class OptimizedFiles(unittest.TestCase):
+    """Optimised files show the same frames (ImageMagick's -coalesce, and our compositor)
+    and are not larger than what they were made from; gifsicle -O2's size is printed
+    beside ours."""
+
+    def test_same_frames_and_not_larger(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            corpus = Corpus(tempfile.mkdtemp(dir=tmp))
+            files = [corpus.path(n) for n in ("animation", "optimized", "comment-loop", "pil-animation")]
+            for i, disposals in enumerate(ComposedFrames.SEQUENCES):
+                for transparent in (False, True):
+                    path = f"{tmp}/hand-{i}-{transparent}.gif"
+                    write(path, ComposedFrames().animation(disposals, transparent))
+                    files.append(path)
+            report = []
+            for path in files:
+                with self.subTest(file=os.path.basename(path)):
+                    out = f"{tmp}/optimized.gif"
+                    result = run([GIFRAW, "optimize", path, out])
+                    self.assertEqual(0, result.returncode, result.stderr.decode())
+                    for canvas in ((255, 0, 0), (40, 90, 160)):
+                        self.assertEqual(coalesced(path, canvas), coalesced(out, canvas))
+                    ours = [tempfile.mkdtemp(dir=tmp) for _ in range(2)]
+                    run([GIFRAW, "composite", path, ours[0], "40", "90", "160"])
+                    run([GIFRAW, "composite", out, ours[1], "40", "90", "160"])
+                    self.assertEqual(sorted(os.listdir(ours[0])), sorted(os.listdir(ours[1])))
+                    for name in os.listdir(ours[0]):
+                        self.assertEqual(read(f"{ours[0]}/{name}"), read(f"{ours[1]}/{name}"), name)
+                    if path != corpus.path("optimized"):  # gifsicle -O3's own output: re-encoding may cost bytes
+                        self.assertLessEqual(os.path.getsize(out), os.path.getsize(path))
+                    subprocess.run(["gifsicle", "-O2", path, "-o", f"{tmp}/gifsicle.gif"], check=True)
+                    report.append(f"{os.path.basename(path)}: {os.path.getsize(path)} -> ours {os.path.getsize(out)}, "
+                                  f"gifsicle -O2 {os.path.getsize(tmp + '/gifsicle.gif')} bytes")
+            print("\n" + "\n".join(report), file=sys.stderr)
+
+
 def psnr(a, b):
     squares = ImageStat.Stat(ImageChops.difference(a, b).point(lambda v: v * v))
     return 10 * math.log10(255 * 255 / max(sum(squares.mean) / 3, 1e-9))
