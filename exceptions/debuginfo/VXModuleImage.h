@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <string>
 
+#include "options/FileNameParts.h"
+
 // What a debug-information source reads of a loaded module: its file name and the bytes
 // of its image in memory. The Windows build reads the live module; tests and tools lay a
 // module file out in a buffer the way the loader would.
@@ -15,9 +17,6 @@ class TVXModuleImage {
   virtual const uint8_t* Readable(uint32_t address, uint32_t size) const = 0;
 };
 
-// `fileName` with its extension (from the last "." after the last path separator) replaced
-// by `extension`, which includes its dot; appended when the name has none.
-std::string ChangeFileExt(const std::string& fileName, const std::string& extension);
 
 // The whole content of a file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& fileName, std::string& content);

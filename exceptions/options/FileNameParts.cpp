@@ -8,7 +8,7 @@ size_t NameStart(const std::string& fileName) {
 }
 
 size_t ExtensionStart(const std::string& fileName) {
-  const size_t dot = fileName.find_last_of(".\\:");
+  const size_t dot = fileName.find_last_of(".\\/:");
   return dot != std::string::npos && fileName[dot] == '.' ? dot : fileName.size();
 }
 

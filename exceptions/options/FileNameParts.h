@@ -2,7 +2,7 @@
 #include <string>
 
 // Parts of a Windows file name: the folder ends at the last "\" or ":", the extension
-// starts at the last "." after it.
+// starts at the last "." after the last "\", "/" or ":".
 
 std::string ExtractFilePath(const std::string& fileName);  // with its final "\"
 std::string ExtractFileName(const std::string& fileName);
