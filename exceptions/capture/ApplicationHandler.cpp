@@ -1,5 +1,9 @@
 #include "capture/ApplicationHandler.h"
 
+#include <cstring>
+#include <typeinfo>
+
+#include "capture/CodeHooking.h"
 #include "capture/Dispatcher.h"
 #include "capture/ThreadExceptionState.h"
 #include "rt/RaiseHook.h"
@@ -10,13 +14,16 @@ namespace {
 TApplication::TExceptionEvent previousHandler;
 thread_local bool applicationHandlerRunning = false;
 
+using TShowException = void(__attribute__((thiscall)) *)(TApplication*, const Exception&);
+TShowException showExceptionTrampoline = nullptr;
+
 // The exception the calling thread is handling, with the address of its first raise on
 // this thread (the application object raises it again to look at it).
 void ReportCaughtException(TComponent* sender, const Exception& e) {
   const TThrownObject caught = CaughtObject();
   const TThreadExceptionState& state = ThreadExceptionState();
   const uintptr_t address = state.LastRaisedObject == caught.Object ? state.LastRaiseAddress : ExceptAddr();
-  if (!applicationHandlerRunning &&
+  if (!applicationHandlerRunning && !QueuedProcedureRunning() &&
       !ExceptionManager(caught, address, TOutputChannel::ApplicationHandler, GetModuleHandleA(nullptr)))
     return;
   applicationHandlerRunning = true;
@@ -32,14 +39,34 @@ void ReportCaughtException(TComponent* sender, const Exception& e) {
   applicationHandlerRunning = false;
 }
 
+void __attribute__((thiscall)) ShowExceptionHook(TApplication* self, const Exception& e) {
+  if (!applicationHandlerRunning && !QueuedProcedureRunning()) {
+    const TThrownObject shown{const_cast<void*>(dynamic_cast<const void*>(&e)), &typeid(e)};
+    if (!ExceptionManager(shown, ExceptAddr(), TOutputChannel::ApplicationHandler, GetModuleHandleA(nullptr))) return;
+  }
+  showExceptionTrampoline(self, e);
+}
+
+// A non-virtual member's pointer holds the routine's address in its first word.
+void* ShowExceptionRoutine() {
+  void (TApplication::*method)(const Exception&) = &TApplication::ShowException;
+  void* routine;
+  std::memcpy(&routine, &method, sizeof routine);
+  return routine;
+}
+
 }  // namespace
 
 void InstallApplicationHandler() {
   previousHandler = Application->OnException;
   Application->OnException = ReportCaughtException;
+  showExceptionTrampoline = reinterpret_cast<TShowException>(HookProcedure(
+      ShowExceptionRoutine(), reinterpret_cast<void*>(&ShowExceptionHook), "TApplication.ShowException"));
 }
 
 void RemoveApplicationHandler() {
+  UnhookProcedure(ShowExceptionRoutine());
+  showExceptionTrampoline = nullptr;
   Application->OnException = previousHandler;
   previousHandler = nullptr;
 }

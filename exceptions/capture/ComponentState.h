@@ -1,4 +1,6 @@
 #pragma once
+#include <windows.h>
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -18,6 +20,15 @@ extern TVeltrixThreadsList* ThreadsRegistry;
 
 // The options of the module the component runs in (null: nothing is handled).
 extern TVeltrixModuleOptions* RunningModuleOptions;
+
+// The freeze watchdog's thread id while one runs (0 otherwise): what it reports is the
+// main thread's exception.
+extern std::atomic<DWORD> FreezeWatchdogThreadID;
+
+// While the program's modules are being initialised or finalised. The module table runs
+// each initialiser and finaliser inside a handler of its own, so an exception whose only
+// handler is that one is not one the program handles.
+bool InLoaderPhase();
 
 // The call stack of the exception being handled. A fault in the main thread has its
 // call stack built at once, while the frames are still on the stack; the handling uses

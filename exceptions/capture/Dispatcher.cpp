@@ -6,6 +6,7 @@
 #include "capture/AddressSpaceReserve.h"
 #include "capture/ComponentState.h"
 #include "capture/CurrentException.h"
+#include "capture/HandlingSwitches.h"
 #include "capture/ObjectValidity.h"
 #include "capture/ThreadExceptionState.h"
 #include "capture/ThreadHandles.h"
@@ -14,12 +15,12 @@
 #include "rt/ExceptProc.h"
 
 TProcessExceptionProc ProcessExceptionProc = [](const THandlingRequest&) { return true; };
-std::atomic<bool> ComponentDialogShowing = false;
+TDialogShowingFlag ComponentDialogShowing;
 
 namespace {
 
 constexpr int kMessagesPerPass = 11;
-constexpr DWORD kPollInterval = 10;
+constexpr DWORD kPumpInterval = 10;
 const std::string kSafecallPrefix = "[SafeCall Exception]: ";
 
 CRITICAL_SECTION& MainHandlingLock() {
@@ -34,14 +35,28 @@ CRITICAL_SECTION& MainHandlingLock() {
 std::atomic<uintptr_t> lastHandledAddress = 0;
 std::atomic<DWORD> raisingThreadID = 0;
 std::atomic<const std::function<void()>*> queuedProcedure = nullptr;
+std::atomic<int> proceduresRunning = 0;
 
-class TMainLock {
+// Wakes the waiting raising thread: a procedure was queued, or a dialog came or went.
+HANDLE WakeEvent() {
+  static const HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  return event;
+}
+
+// Tells the handler thread that its queued procedure has run.
+HANDLE ProcedureDoneEvent() {
+  static const HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  return event;
+}
+
+class TProcedureRunning {
  public:
-  TMainLock() { EnterCriticalSection(&MainHandlingLock()); }
-  ~TMainLock() { LeaveCriticalSection(&MainHandlingLock()); }
+  TProcedureRunning() { ++proceduresRunning; }
+  ~TProcedureRunning() { --proceduresRunning; }
 };
 
 void RunSwallowingExceptions(const std::function<void()>& procedure) {
+  TProcedureRunning running;
   try {
     procedure();
   } catch (...) {
@@ -109,22 +124,30 @@ bool IsHiddenSafecallRaise(const TThrownObject& thrown) {
          object && InheritsFromClassName(thrown, "Exception") && object->Message().rfind(kSafecallPrefix, 0) == 0;
 }
 
+void RunQueuedProcedure() {
+  if (const std::function<void()>* procedure = queuedProcedure.load()) {
+    RunSwallowingExceptions(*procedure);
+    queuedProcedure = nullptr;
+    SetEvent(ProcedureDoneEvent());
+  }
+}
+
 // Runs the handling on a TExceptionThread and waits for it, keeping the raising thread
-// useful meanwhile.
+// useful meanwhile: it runs the procedures the handler thread queues and, while a dialog
+// of the component shows, dispatches messages every 10 ms. It sleeps until one of these
+// has something to do or the handler thread ends.
 bool RunHandlerThread(const THandlingRequest& request, bool pumpMessages) {
   TExceptionThread* thread = new TExceptionThread(request);
   SetThreadPriority(thread->Handle(), THREAD_PRIORITY_HIGHEST);
   thread->Start();
   TWaitPump pump;
-  while (thread->Running()) {
-    if (pumpMessages && ComponentDialogShowing) pump.Pass();
-    if (const std::function<void()>* procedure = queuedProcedure.load()) {
-      RunSwallowingExceptions(*procedure);
-      queuedProcedure = nullptr;
-    }
-    Sleep(kPollInterval);
+  const HANDLE handles[2] = {thread->Handle(), WakeEvent()};
+  for (;;) {
+    RunQueuedProcedure();
+    const bool pumping = pumpMessages && ComponentDialogShowing && !pump.Stopped;
+    if (pumping) pump.Pass();
+    if (WaitForMultipleObjects(2, handles, FALSE, pumping ? kPumpInterval : INFINITE) == WAIT_OBJECT_0) break;
   }
-  WaitForSingleObject(thread->Handle(), INFINITE);
   const bool result = thread->Result();
   delete thread;
   if (pump.QuitDropped) PostQuitMessage(static_cast<int>(pump.QuitCode));
@@ -149,6 +172,15 @@ void TExceptionThread::Execute() {
   running_ = false;
 }
 
+TDialogShowingFlag& TDialogShowingFlag::operator=(bool showing) {
+  showing_ = showing;
+  SetEvent(WakeEvent());
+  return *this;
+}
+
+TMainHandlingLock::TMainHandlingLock() { EnterCriticalSection(&MainHandlingLock()); }
+TMainHandlingLock::~TMainHandlingLock() { LeaveCriticalSection(&MainHandlingLock()); }
+
 bool HandleException(const TThrownObject& thrown, uintptr_t address, bool addressIsReturnAddress,
                      const TExceptionNotice& given, TOutcomeKind outcome, HMODULE module, TOutputChannel channel) {
   if (!ComponentActive) return true;
@@ -156,7 +188,7 @@ bool HandleException(const TThrownObject& thrown, uintptr_t address, bool addres
   const bool stackOverflow = InheritsFromClassName(thrown, "EStackOverflow");
   bool result = true;
   {
-    TMainLock lock;
+    TMainHandlingLock lock;
     TThreadExceptionState& state = ThreadExceptionState();
     if (state.InDispatch) {
       result = false;
@@ -167,7 +199,7 @@ bool HandleException(const TThrownObject& thrown, uintptr_t address, bool addres
       } else if (RunningModuleOptions && RunningModuleOptions->Active()) {
         THandlingRequest request{thrown, address, addressIsReturnAddress, outcome, module, channel, given, false};
         TExceptionNotice& notice = request.Notice;
-        notice.ThreadID = GetCurrentThreadId();
+        notice.ThreadID = GetCurrentThreadId() == FreezeWatchdogThreadID ? MainThreadID() : GetCurrentThreadId();
         if (!notice.Context && state.Context.ContextFlags) notice.Context = &state.Context;
         if (!notice.StackTop) notice.StackTop = StackBase();
         if (!notice.Frame) notice.Frame = state.SavedFrame;
@@ -187,7 +219,8 @@ bool HandleException(const TThrownObject& thrown, uintptr_t address, bool addres
 }
 
 bool ExceptionManager(const TThrownObject& thrown, uintptr_t address, TOutputChannel channel, HMODULE module) {
-  TMainLock lock;
+  TMainHandlingLock lock;
+  if (!HandlingEnabledForCurrentThread()) return true;
   const TCurrentException current = CurrentException();
   if (!IsReportableObject(thrown) && !IsReportableObject(current.Object)) return true;
   TThrownObject object = thrown;
@@ -203,13 +236,17 @@ bool ExceptionManager(const TThrownObject& thrown, uintptr_t address, TOutputCha
 void RunInRaisingThread(const std::function<void()>& procedure) {
   const DWORD raiser = raisingThreadID;
   if (raiser && raiser != GetCurrentThreadId()) {
+    ResetEvent(ProcedureDoneEvent());
     queuedProcedure = &procedure;
-    while (queuedProcedure.load()) Sleep(kPollInterval);
+    SetEvent(WakeEvent());
+    WaitForSingleObject(ProcedureDoneEvent(), INFINITE);
     return;
   }
   RunSwallowingExceptions(procedure);
 }
 
+bool QueuedProcedureRunning() { return proceduresRunning > 0; }
+
 uintptr_t LastHandledExceptionAddress() { return lastHandledAddress; }
 
-void WaitForHandling() { TMainLock lock; }
+void WaitForHandling() { TMainHandlingLock lock; }

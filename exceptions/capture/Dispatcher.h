@@ -45,8 +45,16 @@ using TProcessExceptionProc = bool (*)(const THandlingRequest& request);
 extern TProcessExceptionProc ProcessExceptionProc;
 
 // Set while one of the component's dialogs shows: the waiting main thread then keeps
-// dispatching window messages.
-extern std::atomic<bool> ComponentDialogShowing;
+// dispatching window messages. Setting it wakes the waiting thread.
+class TDialogShowingFlag {
+ public:
+  TDialogShowingFlag& operator=(bool showing);
+  operator bool() const { return showing_; }
+
+ private:
+  std::atomic<bool> showing_ = false;
+};
+extern TDialogShowingFlag ComponentDialogShowing;
 
 // The one entry of every exception the component reports. Serialises handling across the
 // process, refuses re-entry on a thread (result false), runs the handling procedure on a
@@ -63,6 +71,19 @@ bool ExceptionManager(const TThrownObject& thrown, uintptr_t address, TOutputCha
 // thread hands it over and waits); elsewhere it runs at once. Exceptions it raises are
 // swallowed.
 void RunInRaisingThread(const std::function<void()>& procedure);
+// While a procedure handed to RunInRaisingThread runs (in the raising thread or inline):
+// the application handler then knows the exception is the procedure's, not a re-entry.
+bool QueuedProcedureRunning();
+
+// Holds the main handling lock for a scope: no exception is handled meanwhile (the
+// background delivery holds it for a whole send).
+class TMainHandlingLock {
+ public:
+  TMainHandlingLock();
+  ~TMainHandlingLock();
+  TMainHandlingLock(const TMainHandlingLock&) = delete;
+  TMainHandlingLock& operator=(const TMainHandlingLock&) = delete;
+};
 
 // Returns once no handling runs (takes and releases the main handling lock).
 void WaitForHandling();

@@ -8,6 +8,7 @@
 #include "capture/ComponentState.h"
 #include "capture/CurrentException.h"
 #include "capture/Dispatcher.h"
+#include "capture/HandlingSwitches.h"
 #include "capture/ObjectValidity.h"
 #include "capture/ThreadExceptionState.h"
 #include "capture/ThreadHandles.h"
@@ -102,7 +103,9 @@ bool IsExceptionHandled(const TFirstChanceRaise& raise, bool forceHandled, TOutc
     if (raise.Header) VerdictCache().Store({raise.Thrown.Type, raise.Address, firstFrame, verdict});
   }
   outcome = verdict.Outcome;
-  return verdict.Handled || forceHandled;
+  bool handled = verdict.Handled;
+  if (InLoaderPhase() && verdict.HandlerCount == 1) handled = false;
+  return handled || forceHandled;
 }
 
 void HandleFirstChance(const TFirstChanceRaise& raise, bool osException) {
@@ -112,7 +115,9 @@ void HandleFirstChance(const TFirstChanceRaise& raise, bool osException) {
   if (!guard.Entered()) return;
   if (!osException || !CurrentException().LastAddress)
     SetCurrentException(raise.Thrown, raise.Address, raise.AddressIsReturnAddress);
-  if (!IsReportableObject(raise.Thrown)) return;
+  if (!HandlingEnabledForCurrentThread()) return;
+  // An exception the unwinder has in flight needs no memory queries to be trusted.
+  if (!(raise.Header ? IsReportableThrow(raise.Thrown) : IsReportableObject(raise.Thrown))) return;
   CopyRaisingStack(raise);
   if (ThreadsRegistry) ThreadsRegistry->SetThreadFlag(GetCurrentThreadId(), false);
   TOutcomeKind outcome;

@@ -1,8 +1,11 @@
 #include "capture/ObjectValidity.h"
 
+#include <windows.h>
+
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdlib>
 
@@ -37,7 +40,74 @@ bool TypeInheritsFrom(const std::type_info& type, const std::string& wanted) {
   return false;
 }
 
+bool InheritsFromNormalizedName(const TThrownObject& thrown, const std::string& wanted) {
+  if (const Exception* object = thrown.AsException()) {
+    for (const ClassInfo* c = &object->Class(); c; c = c->Parent)
+      if (NormalizedName(c->Name) == wanted) return true;
+    return false;
+  }
+  return TypeInheritsFrom(*thrown.Type, wanted);
+}
+
+// Whether a type descends from "EAbort", per type: a raise costs no memory queries.
+class TAbortTypeCache {
+ public:
+  bool IsAbort(const TThrownObject& thrown) {
+    AcquireSRWLockShared(&lock_);
+    for (size_t i = 0; i < count_; ++i) {
+      if (entries_[i].Type == thrown.Type) {
+        const bool abort = entries_[i].Abort;
+        ReleaseSRWLockShared(&lock_);
+        return abort;
+      }
+    }
+    ReleaseSRWLockShared(&lock_);
+    const bool abort = InheritsFromNormalizedName(thrown, "EABORT");
+    AcquireSRWLockExclusive(&lock_);
+    entries_[next_] = {thrown.Type, abort};
+    next_ = (next_ + 1) % entries_.size();
+    count_ = std::min(count_ + 1, entries_.size());
+    ReleaseSRWLockExclusive(&lock_);
+    return abort;
+  }
+
+ private:
+  struct TEntry {
+    const std::type_info* Type;
+    bool Abort;
+  };
+  SRWLOCK lock_ = SRWLOCK_INIT;
+  std::array<TEntry, 32> entries_{};
+  size_t count_ = 0;
+  size_t next_ = 0;
+};
+
+constexpr size_t kMaxClassNameLength = 255;
+
 }  // namespace
+
+bool IsValidClass(const ClassInfo* classInfo) {
+  if (!classInfo || !IsValidBlockAddr(classInfo, sizeof(ClassInfo)) || !classInfo->Name) return false;
+  for (size_t i = 0; i <= kMaxClassNameLength; ++i) {
+    if (!IsValidBlockAddr(classInfo->Name + i, 1)) return false;
+    if (classInfo->Name[i] == 0) return true;
+  }
+  return false;
+}
+
+bool InheritsFromClass(const TThrownObject& thrown, const ClassInfo* classInfo) {
+  return IsValidClass(classInfo) && InheritsFromClassName(thrown, classInfo->Name);
+}
+
+bool InheritsFromAnyClass(const TThrownObject& thrown, std::span<const ClassInfo* const> classes) {
+  return std::any_of(classes.begin(), classes.end(),
+                     [&thrown](const ClassInfo* c) { return InheritsFromClass(thrown, c); });
+}
+
+bool IsReportableThrow(const TThrownObject& thrown) {
+  static TAbortTypeCache cache;
+  return thrown.Object && thrown.Type && !cache.IsAbort(thrown);
+}
 
 bool IsValidObject(const TThrownObject& thrown) {
   return thrown.Object && thrown.Type && IsValidBlockAddr(thrown.Object, sizeof(void*)) &&
@@ -46,13 +116,7 @@ bool IsValidObject(const TThrownObject& thrown) {
 
 bool InheritsFromClassName(const TThrownObject& thrown, const std::string& name) {
   if (!IsValidObject(thrown)) return false;
-  const std::string wanted = NormalizedName(name);
-  if (const Exception* object = thrown.AsException()) {
-    for (const ClassInfo* c = &object->Class(); c; c = c->Parent)
-      if (NormalizedName(c->Name) == wanted) return true;
-    return false;
-  }
-  return TypeInheritsFrom(*thrown.Type, wanted);
+  return InheritsFromNormalizedName(thrown, NormalizedName(name));
 }
 
 bool IsReportableObject(const TThrownObject& thrown) {

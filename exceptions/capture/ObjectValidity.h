@@ -1,6 +1,8 @@
 #pragma once
+#include <span>
 #include <string>
 
+#include "rt/ClassInfo.h"
 #include "rt/ThrownObject.h"
 
 // Tests on exception objects that may come from anywhere (a stale pointer, another
@@ -15,8 +17,19 @@ bool IsValidObject(const TThrownObject& thrown);
 // information (demangled names such as "std::out_of_range").
 bool InheritsFromClassName(const TThrownObject& thrown, const std::string& name);
 
+// The class description and its name are readable.
+bool IsValidClass(const ClassInfo* classInfo);
+
+// InheritsFromClassName with the given class's name: a class of another module with the
+// same name counts.
+bool InheritsFromClass(const TThrownObject& thrown, const ClassInfo* classInfo);
+bool InheritsFromAnyClass(const TThrownObject& thrown, std::span<const ClassInfo* const> classes);
+
 // A valid object that does not descend, by name, from "EAbort".
 bool IsReportableObject(const TThrownObject& thrown);
+// The same for an object the unwinder has in flight: it is valid by construction, and
+// whether its type descends from "EAbort" is worked out once per type.
+bool IsReportableThrow(const TThrownObject& thrown);
 
 // Not an operating-system exception turned into an object (no "EExternal" ancestor).
 bool IsLanguageException(const TThrownObject& thrown);

@@ -45,6 +45,12 @@ std::string GetProfileFolder() {
   return profile.empty() ? "\\" : profile;
 }
 
+std::string GetTemporaryFolder() {
+  char folder[MAX_PATH + 1] = {};
+  const DWORD length = GetTempPathA(MAX_PATH, folder);
+  return length > 0 && length <= MAX_PATH ? std::string(folder, length) : std::string();
+}
+
 bool DirectoryExists(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);

@@ -8,6 +8,7 @@
 std::string GetWindowsFolder();
 std::string GetEnvVar(const std::string& name);  // empty when the variable is absent
 std::string GetProfileFolder();                  // %UserProfile%, or "\" when empty
+std::string GetTemporaryFolder();                // the system's, with its closing "\"
 bool DirectoryExists(const std::string& path);
 
 // The file's last-write time as local time, to two seconds; 0 when it cannot be read.

@@ -1,7 +1,9 @@
 // Cost of exceptions with the capture installed, beside the same exceptions without it,
 // in one run: a caught throw at stack depths 5 and 50, and a processor fault turned into
 // an exception and caught; last with handled exceptions reported (each catch then hands
-// its exception to the dispatcher). Not a test; run by hand under Wine:
+// its exception to the dispatcher). The plain and the captured figures come from
+// interleaved pairs of short blocks (the raise hook switched between them), so that a
+// change in the machine's load weighs on both alike. Not a test; run by hand under Wine:
 //   cmake --build build/win32 --target CaptureBench && tools/wine-run.sh build/win32/tests/exceptions/capture/CaptureBench.exe
 #include <windows.h>
 
@@ -12,6 +14,7 @@
 #include "options/OptionBits.h"
 #include "capture/ReplacedFunctions.h"
 #include "options/VeltrixModuleOptions.h"
+#include "rt/RaiseHook.h"
 #include "rt/RuntimeModule.h"
 #include "rt/StandardErrors.h"
 
@@ -42,25 +45,43 @@ double MicrosecondsPerCatch(int rounds, Raise raise) {
 }
 
 struct TFigures {
-  double Depth5, Depth50, Fault;
+  double Depth5 = 0, Depth50 = 0, Fault = 0;
 };
 
-TFigures Measure(int rounds = 20000) {
+TFigures Measure(int rounds) {
   return {MicrosecondsPerCatch(rounds, [] { ThrowAt(5); }), MicrosecondsPerCatch(rounds, [] { ThrowAt(50); }),
           MicrosecondsPerCatch(rounds, [] { FaultAt(nullptr); })};
+}
+
+void Accumulate(TFigures& sum, const TFigures& block, int pairs) {
+  sum.Depth5 += block.Depth5 / pairs;
+  sum.Depth50 += block.Depth50 / pairs;
+  sum.Fault += block.Fault / pairs;
+}
+
+// Pairs of blocks, plain (the raise hook the capture replaced) then captured.
+void MeasurePairs(TRaiseHook plainHook, TFigures& plain, TFigures& captured, int pairs = 20, int rounds = 1000) {
+  const TRaiseHook capture = RaiseHook;
+  for (int i = 0; i < pairs; ++i) {
+    RaiseHook = plainHook;
+    Accumulate(plain, Measure(rounds), pairs);
+    RaiseHook = capture;
+    Accumulate(captured, Measure(rounds), pairs);
+  }
 }
 
 }  // namespace
 
 int main() {
   InitializeRuntime();
-  Measure();  // warm-up
-  const TFigures inactive = Measure();
   auto options = TVeltrixModuleOptions::Create("", false);
   options->SetActive(true);
   RunningModuleOptions = options.get();
+  const TRaiseHook plainHook = RaiseHook;
   InstallCapture();
-  const TFigures active = Measure();
+  Measure(2000);  // warm-up
+  TFigures inactive, active;
+  MeasurePairs(plainHook, inactive, active);
   options->SetBehaviourOptions(boReportHandledExceptions);
   const TFigures reported = Measure(2000);
   RemoveCapture();

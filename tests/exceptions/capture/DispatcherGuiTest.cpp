@@ -224,3 +224,23 @@ TEST_F(DispatcherGui, TheWaitingMainThreadPumpsNothingAfterAStackOverflow) {
 }
 
 }  // namespace
+
+void CALLBACK CloseMessageBox(HWND, UINT, UINT_PTR, DWORD) {
+  if (HWND box = FindWindowA("#32770", nullptr)) PostMessageA(box, WM_COMMAND, IDOK, 0);
+}
+
+TEST_F(DispatcherGui, ShowExceptionOutsideTheApplicationHandlerIsReportedFirst) {
+  for (bool result : {false, true}) {
+    SCOPED_TRACE(result);
+    reports.clear();
+    handlingResult = result;
+    // With the component's answer true the standard message box would follow: its
+    // window is closed as soon as it appears.
+    const UINT_PTR timer = SetTimer(nullptr, 0, 200, CloseMessageBox);
+    Application->ShowException(EConvertError("shown"));
+    KillTimer(nullptr, timer);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].ClassName, "EConvertError");
+    EXPECT_EQ(reports[0].Channel, TOutputChannel::ApplicationHandler);
+  }
+}

@@ -11,8 +11,10 @@
 #include "capture/AddressSpaceReserve.h"
 #include "capture/Dispatcher.h"
 #include "capture/FirstChance.h"
+#include "capture/HandlingSwitches.h"
 #include "capture/VerdictCache.h"
 #include "rt/ExceptProc.h"
+#include "rt/ModuleTable.h"
 #include "rt/StandardErrors.h"
 #include "rt/Thread.h"
 
@@ -381,3 +383,78 @@ TEST_F(Capture, ARaisedAgainSafecallExceptionIsReportedOnlyWhenTheOptionsAskForI
 }
 
 }  // namespace
+
+void RunShapeOnThread(TShape shape, bool watchdog = false) {
+  DWORD id = 0;
+  HANDLE thread = CreateThread(nullptr, 0, RunShape, reinterpret_cast<void*>(shape), CREATE_SUSPENDED, &id);
+  if (watchdog) FreezeWatchdogThreadID = id;
+  ResumeThread(thread);
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  FreezeWatchdogThreadID = 0;
+}
+
+TEST_F(Capture, ExceptionsOfADisabledModuleOrThreadAreLeftAlone) {
+  SetExceptionsEnabled(false);
+  RunShapeOnThread(NoHandler);
+  SetExceptionsEnabled(true);
+  EXPECT_TRUE(TakeDispatches().empty());
+
+  SetThreadEnabled(GetCurrentThreadId(), false);
+  try {
+    throw EMathError("disabled thread");
+  } catch (const EMathError&) {
+    EXPECT_TRUE(ExceptionManager(CaughtObject(), 0, TOutputChannel::Automatic, nullptr));
+  }
+  SetThreadEnabled(GetCurrentThreadId(), true);
+  EXPECT_TRUE(TakeDispatches().empty());
+  RunShapeOnThread(NoHandler);
+  EXPECT_EQ(TakeDispatches().size(), 1u);
+}
+
+TEST_F(Capture, TheWatchdogsExceptionIsTheMainThreadsAndAQueuedProcedureIsMarkedRunning) {
+  static std::atomic<bool> markedInline = false, markedQueued = false;
+  ProcessExceptionProc = [](const THandlingRequest& request) {
+    RunInRaisingThread([] { markedQueued = QueuedProcedureRunning(); });
+    return RecordDispatch(request);
+  };
+  RunShapeOnThread(NoHandler, true);
+  const std::vector<TDispatch> taken = TakeDispatches();
+  ASSERT_EQ(taken.size(), 1u);
+  EXPECT_EQ(taken[0].RaisingThread, MainThreadID());
+  EXPECT_TRUE(markedQueued);
+  RunInRaisingThread([] { markedInline = QueuedProcedureRunning(); });
+  EXPECT_TRUE(markedInline);
+  EXPECT_FALSE(QueuedProcedureRunning());
+}
+
+// Only the module table's own handler takes it.
+void RaiseInInitializer() { Raise(); }
+void CatchInInitializer() { CatchAtOneSite(); }
+
+// On a thread of its own, where no handler of the test framework stands above the
+// table's; the table's failure then ends the thread.
+DWORD WINAPI InitializeTable(void* table) {
+  static_cast<TModuleTable*>(table)->Initialize();
+  return 0;
+}
+
+std::vector<std::string> ClassesDispatchedByInitializing(TModuleTable& table) {
+  HANDLE thread = CreateThread(nullptr, 0, InitializeTable, &table, 0, nullptr);
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  std::vector<std::string> classes;
+  for (const TDispatch& dispatch : TakeDispatches()) classes.push_back(dispatch.ClassName);
+  return classes;
+}
+
+TEST_F(Capture, WhileModulesInitialiseTheTablesOwnHandlerDoesNotCount) {
+  ProgramModules().Add("Catching", CatchInInitializer, nullptr);
+  ProgramModules().Add("Raising", RaiseInInitializer, nullptr);
+  EXPECT_EQ(ClassesDispatchedByInitializing(ProgramModules()),
+            (std::vector<std::string>{"EConvertError", "EModuleError"}));
+  // Outside the loader's phases the same raise counts as handled by the table.
+  TModuleTable other;
+  other.Add("Raising", RaiseInInitializer, nullptr);
+  EXPECT_EQ(ClassesDispatchedByInitializing(other), std::vector<std::string>{"EModuleError"});
+}
