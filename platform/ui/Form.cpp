@@ -1,11 +1,14 @@
 #include "ui/Form.h"
 
+#include <cctype>
+
 #include "rt/StandardErrors.h"
 #include "ui/Action.h"
 #include "ui/Application.h"
 #include "ui/Button.h"
 #include "ui/FindDialog.h"
 #include "ui/Menu.h"
+#include "ui/PageControl.h"
 #include "ui/StatusBar.h"
 
 namespace {
@@ -199,7 +202,44 @@ TButton* TForm::FindButton(bool wantDefault) const {
   return found;
 }
 
+// Alt with the underlined letter of a visible, enabled button clicks it, as in a dialog.
+bool TForm::IsMnemonic(const MSG& message) {
+  if (message.message != WM_SYSKEYDOWN) return false;
+  const char letter = static_cast<char>(MapVirtualKeyA(static_cast<UINT>(message.wParam), MAPVK_VK_TO_CHAR));
+  if (!letter) return false;
+  TButton* found = nullptr;
+  ForEachControl(this, [&](TControl* control) {
+    auto* button = dynamic_cast<TButton*>(control);
+    if (found || !button || !button->Enabled() || !IsWindowVisible(button->Handle())) return;
+    const std::string caption = button->Caption();
+    const auto amp = caption.find('&');
+    if (amp != std::string::npos && amp + 1 < caption.size() &&
+        std::toupper(static_cast<unsigned char>(caption[amp + 1])) == std::toupper(static_cast<unsigned char>(letter)))
+      found = button;
+  });
+  if (!found) return false;
+  found->Click();
+  return true;
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab turn the pages of the form's page control.
+bool TForm::IsPageKey(const MSG& message) {
+  if (message.wParam != VK_TAB || GetKeyState(VK_CONTROL) >= 0 || GetKeyState(VK_MENU) < 0) return false;
+  TPageControl* pages = nullptr;
+  ForEachControl(this, [&](TControl* control) {
+    if (!pages) pages = dynamic_cast<TPageControl*>(control);
+  });
+  if (!pages || pages->PageCount() == 0) return false;
+  const int step = GetKeyState(VK_SHIFT) < 0 ? pages->PageCount() - 1 : 1;
+  const int current = pages->ActivePage() ? pages->ActivePage()->PageIndex() : 0;
+  pages->SetActivePage(pages->Pages((current + step) % pages->PageCount()));
+  // The focus may have been on the page just hidden.
+  if (HWND focus = GetFocus(); !focus || !IsWindowVisible(focus)) pages->SetFocus();
+  return true;
+}
+
 bool TForm::IsDialogKey(const MSG& message) {
+  if (IsMnemonic(message) || IsPageKey(message)) return true;
   if (GetKeyState(VK_MENU) < 0 || GetKeyState(VK_CONTROL) < 0) return false;
   MSG copy = message;
   auto code = SendMessageA(message.hwnd, WM_GETDLGCODE, message.wParam, reinterpret_cast<LPARAM>(&copy));

@@ -86,6 +86,8 @@ class TForm : public TControl {
   void CloseModal();
   std::string CommandHint(unsigned command);
   TButton* FindButton(bool wantDefault) const;
+  bool IsMnemonic(const MSG& message);
+  bool IsPageKey(const MSG& message);
 
   TFormBorderStyle borderStyle_ = bsSizeable;
   TMainMenu* menu_ = nullptr;

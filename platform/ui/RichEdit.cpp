@@ -231,15 +231,24 @@ void TRichEdit::LoadFromFile(const std::string& path) {
   if (stream.dwError) throw EReadError("Cannot read file \"" + path + "\"");
 }
 
-int TRichEdit::FindText(const std::string& text, int start, int length, unsigned options) const {
+namespace {
+int FindIn(HWND window, const std::string& text, CHARRANGE range, WPARAM flags, unsigned options) {
   FINDTEXTEXA find{};
-  find.chrg.cpMin = start;
-  find.chrg.cpMax = start + length;
+  find.chrg = range;
   find.lpstrText = text.c_str();
-  WPARAM flags = FR_DOWN;
   if (options & stMatchCase) flags |= FR_MATCHCASE;
   if (options & stWholeWord) flags |= FR_WHOLEWORD;
-  return static_cast<int>(SendMessageA(Handle(), EM_FINDTEXTEX, flags, reinterpret_cast<LPARAM>(&find)));
+  return static_cast<int>(SendMessageA(window, EM_FINDTEXTEX, flags, reinterpret_cast<LPARAM>(&find)));
+}
+}  // namespace
+
+int TRichEdit::FindText(const std::string& text, int start, int length, unsigned options) const {
+  return FindIn(Handle(), text, {start, start + length}, FR_DOWN, options);
+}
+
+// Without FR_DOWN the control searches from cpMin back to cpMax.
+int TRichEdit::FindTextBackward(const std::string& text, int end, unsigned options) const {
+  return FindIn(Handle(), text, {end, 0}, 0, options);
 }
 
 void TRichEdit::Print(const std::string& title) {

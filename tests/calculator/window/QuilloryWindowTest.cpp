@@ -252,21 +252,25 @@ TEST_F(QuilloryWindowTest, BasicAndCompareWriteTheirReportsAndFailuresChangeNoth
             (std::vector<int>{2025, 3, 10, 14, 45, 30}));
   const size_t reportLines = PaneLines(pane).size();
 
-  // Too many years, and a sign change that overflows: the warning, and nothing else changes.
+  // Too many years or days, and a sign change that overflows: the warning (one wording for
+  // the calendar's ends, whichever unit went past them), and nothing else changes.
   struct Failure {
     HWND field;
     const char* value;
     HWND page;
     const char* button;
     const char* reason;
+    int unit;
   };
+  const char* const outside = "Date-time value out of range (1 January 0001 to 31 December 9999)";
   const Failure failures[] = {
-      {spins[0], "8000", compare, "&Subtract", "Invalid argument to date encode"},
-      {spins[0], "-2147483648", compare, "&Subtract", "Integer overflow"},
-      {delta, "8000", basic, "Add", "Invalid argument to date encode"},
+      {spins[0], "8000", compare, "&Subtract", outside, 0},
+      {spins[0], "-2147483648", compare, "&Subtract", "Integer overflow", 0},
+      {delta, "8000", basic, "Add", outside, 0},
+      {delta, "3000000", basic, "Add", outside, 3},
   };
-  SendMessageA(unit, CB_SETCURSEL, 0, 0);
   for (const Failure& f : failures) {
+    SendMessageA(unit, CB_SETCURSEL, f.unit, 0);
     SendMessageA(f.field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(f.value));
     PostMessageA(ButtonWithText(f.page, f.button), BM_CLICK, 0, 0);
     EXPECT_EQ(TakeWarning(program.ProcessId()),
@@ -425,17 +429,6 @@ std::string LongText(HWND window) {
   return text;
 }
 
-std::string FileText(const std::string& path) {
-  std::string text;
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                            nullptr);
-  if (file == INVALID_HANDLE_VALUE) return text;
-  char buffer[4096];
-  DWORD read = 0;
-  while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read) text.append(buffer, read);
-  CloseHandle(file);
-  return text;
-}
 
 size_t Occurrences(const std::string& text, const std::string& part) {
   size_t count = 0;

@@ -138,3 +138,56 @@ TEST_F(UserInputTest, TheFirstHolidayIsSavedWithoutAConfigFolder) {
   DeleteFileA(file.c_str());
   RemoveDirectoryA(config.c_str());
 }
+
+TEST_F(UserInputTest, UnderlinedLettersEnterAndCtrlTabWorkFromTheKeyboard) {
+  RunningProgram program(false);
+  ASSERT_TRUE(program.Window());
+  HWND tabs = program.Find(WC_TABCONTROLA);
+  SetForegroundWindow(program.Window());
+  HWND countStart = program.Pickers(false).back();  // the Count page is the last
+  ClickAt(countStart, 5, 5);
+  auto pane = [&] { return PaneText(program.Find("RichEdit20A")); };
+
+  Press({VK_RETURN});  // the page's Count button
+  Settle(program.Window());
+  EXPECT_NE(pane().find("Start Date: ("), std::string::npos) << "Enter counts";
+  Press({VK_MENU, 'A'});
+  Settle(program.Window());
+  EXPECT_NE(pane().find("Add days to count[10]"), std::string::npos) << "Alt+A adds";
+  Press({VK_MENU, 'S'});
+  Settle(program.Window());
+  EXPECT_NE(pane().find("Subtract days to count[10]"), std::string::npos) << "Alt+S subtracts";
+
+  Press({VK_CONTROL, VK_TAB});
+  Settle(program.Window());
+  EXPECT_EQ(SendMessageA(tabs, TCM_GETCURSEL, 0, 0), 0) << "Ctrl+Tab goes on from the last page to the first";
+  Press({VK_CONTROL, VK_SHIFT, VK_TAB});
+  Settle(program.Window());
+  EXPECT_EQ(SendMessageA(tabs, TCM_GETCURSEL, 0, 0), 3);
+  EXPECT_TRUE(program.Close());
+}
+
+TEST_F(UserInputTest, HolidayDialogsAnswerTheirUnderlinedLettersAndEnter) {
+  RunningProgram program(false);
+  ASSERT_TRUE(program.Window());
+  const std::string config = program.Base() + "Config", file = config + "\\Holiday.INI";
+  PostMessageA(program.Window(), WM_COMMAND, cmHolidays, 0);
+  HWND management = WaitForWindow(program.ProcessId(), "Holiday Management");
+  ASSERT_TRUE(management);
+  SetForegroundWindow(management);
+  Press({VK_MENU, 'A'});
+  HWND entry = WaitForWindow(program.ProcessId(), "New Holiday Entry");
+  ASSERT_TRUE(entry);
+  // The name field has the focus with its text selected: typing replaces it.
+  HWND name = Descendants(entry, "Edit").at(0);
+  EXPECT_EQ(FocusOf(entry), name);
+  for (WORD key : {'M', 'O', 'O', 'N'}) Press({key});
+  Press({VK_RETURN});  // Ok
+  ASSERT_TRUE(WaitUntilGone(entry));
+  EXPECT_NE(FileText(file).find("HolidayName=moon"), std::string::npos);
+  Press({VK_MENU, 'C'});
+  EXPECT_TRUE(WaitUntilGone(management));
+  EXPECT_TRUE(program.Close());
+  DeleteFileA(file.c_str());
+  RemoveDirectoryA(config.c_str());
+}
