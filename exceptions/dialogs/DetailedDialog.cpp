@@ -440,7 +440,7 @@ INT_PTR CALLBACK DetailedDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
       return TRUE;
     case WM_NOTIFY: {
       const NMHDR& header = *reinterpret_cast<const NMHDR*>(lParam);
-      ResetAutoCloseTimer();
+      if (IsUserNotification(header)) ResetAutoCloseTimer();
       if (header.idFrom == idTabs && header.code == TCN_SELCHANGE) {
         const auto tab = static_cast<size_t>(SendDlgItemMessageA(dialog, idTabs, TCM_GETCURSEL, 0, 0));
         if (tab < state.TabPages.size()) OpenPage(dialog, state.TabPages[tab]);
@@ -449,9 +449,7 @@ INT_PTR CALLBACK DetailedDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
     }
     case WM_NCPAINT:
     case WM_NCACTIVATE:
-      if (!PaintStyledCaption(message, wParam, DialogText(3), dialog)) return FALSE;
-      SetWindowLongPtrA(dialog, DWLP_MSGRESULT, TRUE);
-      return TRUE;
+      return StyledCaptionAnswer(dialog, message, wParam, DialogText(3));
     case WM_COMMAND:
       if (HIWORD(wParam) == BN_CLICKED) Command(dialog, LOWORD(wParam));
       return TRUE;
