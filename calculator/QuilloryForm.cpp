@@ -30,6 +30,8 @@ TFrmQuillory::TFrmQuillory(TComponent* owner) : TForm(owner) {
   SetFont(TFont("MS Sans Serif", 8));
   KeyPreview = true;
   SetBounds(Left(), Top(), 585, 539);
+  // Every field of the pages and a few lines of the pane stay in view.
+  MinTrackSize = {585, 400};
 
   CreateActions();
   CreateMenus();
@@ -450,10 +452,14 @@ void TFrmQuillory::FormDestroy(TComponent*) {
   SaveFormPosition(*this);
 }
 
+// Wine leaves parts of the pane and the status bar's size grip unpainted when the window
+// grows: both are drawn anew.
 void TFrmQuillory::FormResize(TComponent*) {
   if (!Editor) return;
   Editor->SetBounds(kEditorMargin, PageControl1->Height(), ClientWidth() - 2 * kEditorMargin,
                     ClientHeight() - PageControl1->Height() - StatusBar1->Height());
+  InvalidateRect(Editor->Handle(), nullptr, TRUE);
+  InvalidateRect(StatusBar1->Handle(), nullptr, TRUE);
 }
 
 void TFrmQuillory::SetFocusedPicker(TDateTime x) {

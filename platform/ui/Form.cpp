@@ -295,9 +295,38 @@ void TForm::UpdateActions() {
 }
 
 void TForm::ShowAutoHint(const std::string& hint) {
+  bool shown = false;
   ForEachControl(this, [&](TControl* control) {
-    if (auto* bar = dynamic_cast<TStatusBar*>(control); bar && bar->AutoHint) bar->ShowHintText(hint);
+    if (auto* bar = dynamic_cast<TStatusBar*>(control); bar && bar->AutoHint) {
+      bar->ShowHintText(hint);
+      shown = true;
+    }
   });
+  if (!shown) ShowHintTip(hint);
+}
+
+// A form without a status bar shows the hint in a tooltip beside the mouse.
+void TForm::ShowHintTip(const std::string& hint) {
+  TOOLINFOA tool{};
+  tool.cbSize = TTTOOLINFOA_V2_SIZE;
+  tool.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+  tool.hwnd = Handle();
+  tool.lpszText = const_cast<char*>(hint.c_str());
+  if (!hintTip_) {
+    if (hint.empty()) return;
+    hintTip_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0,
+                               0, 0, Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+    SendMessageA(hintTip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+  if (hint.empty()) {
+    SendMessageA(hintTip_, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
+    return;
+  }
+  SendMessageA(hintTip_, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
+  POINT mouse;
+  GetCursorPos(&mouse);
+  SendMessageA(hintTip_, TTM_TRACKPOSITION, 0, MAKELPARAM(mouse.x + 12, mouse.y + 20));
+  SendMessageA(hintTip_, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
 }
 
 LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -340,6 +369,12 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       LRESULT result = TControl::WndProc(message, wParam, lParam);
       if (OnResize) OnResize(this);
       return result;
+    }
+    case WM_GETMINMAXINFO: {
+      auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+      if (MinTrackSize.cx) limits->ptMinTrackSize.x = MinTrackSize.cx;
+      if (MinTrackSize.cy) limits->ptMinTrackSize.y = MinTrackSize.cy;
+      return 0;
     }
   }
   return TControl::WndProc(message, wParam, lParam);
