@@ -7,6 +7,7 @@
 set -euo pipefail
 seconds=${1:-180}
 source "$(dirname "$0")/fuzz-env.sh"
+configure_fuzz_build
 cmake --build build/fuzz --target MapScannerFuzz BinDebugScannerFuzz TD32ImageFuzz DebugReaderSeeds
 bin=build/fuzz/tests/exceptions/debuginfo
 corpus=build/fuzz/debug-readers

@@ -6,6 +6,7 @@
 set -euo pipefail
 seconds=${1:-120}
 source "$(dirname "$0")/fuzz-env.sh"
+configure_fuzz_build
 cmake --build build/fuzz --target LogReaderFuzz LogReaderSeeds
 corpus=build/fuzz/log-corpus
 mkdir -p "$corpus" build/fuzz/log-findings

@@ -5,6 +5,7 @@
 set -euo pipefail
 seconds=${1:-120}
 source "$(dirname "$0")/fuzz-env.sh"
+configure_fuzz_build
 cmake --build build/fuzz --target OptionsStreamFuzz OptionsStreamSeeds
 corpus=build/fuzz/corpus
 mkdir -p "$corpus" build/fuzz/findings
