@@ -99,14 +99,18 @@ TEST_F(WebUpload, HttpsNeedsACertificateTheSystemTrusts) {
 TEST_F(WebUpload, ProxyAsksForItsLoginFirst) {
   SetUploadProxy("127.0.0.1", ServerPort("DELIVERY_PROXY_PORT"));
   SetUploadProxyLogin("proxyuser", "proxy pass");
+  // A host of its own: the internet library may reuse an idle direct connection to a host
+  // it reached before, proxy or not.
+  TUploadTarget target = Http("via/proxy");
+  target.Host = "proxied.example.test";
   std::string error;
-  EXPECT_EQ(Post(Http("via/proxy"), error), 0) << error;
+  EXPECT_EQ(Post(target, error), 0) << error;
   EXPECT_EQ(CaptureFile("proxy-refused.txt").find("Proxy-Authorization"), std::string::npos);
-  EXPECT_EQ(CaptureFile("proxy.txt").rfind("POST http://127.0.0.1:", 0), 0u);
-  EXPECT_EQ(CaptureFile("proxy-parts\\vx_upload_file_0"), ReadFileText(archive_));
+  EXPECT_EQ(CaptureFile("proxy.txt").rfind("POST http://proxied.example.test:", 0), 0u);
+  EXPECT_TRUE(CaptureFile("proxy-parts\\vx_upload_file_0") == ReadFileText(archive_));
 
   SetUploadProxyLogin("proxyuser", "wrong");
-  EXPECT_EQ(Post(Http("via/proxy"), error), 407);
+  EXPECT_EQ(Post(target, error), 407);
 }
 
 TEST_F(WebUpload, FtpStoresEachFileInTheFolder) {
