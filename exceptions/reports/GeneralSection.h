@@ -14,6 +14,7 @@ class TGeneralValueSource {
 };
 
 // The report's first line and the blank line after it; the log reader relies on it.
+constexpr const char* ReportHeaderWord = "Veltrix";
 constexpr const char* ReportHeaderLine = "Veltrix 6.0.3";
 
 // The header line and the seven blocks of numbered items that the options' ReportFields

@@ -4,6 +4,7 @@
 
 #include "capture/VeltrixModulesList.h"
 #include "capture/VeltrixProcessesList.h"
+#include "debuginfo/ModuleTexts.h"
 #include "options/FileNameParts.h"
 #include "options/VeltrixModuleOptions.h"
 #include "reports/ReportTable.h"
@@ -41,26 +42,6 @@ std::string ModifiedText(TDateTime value) {
 
 }  // namespace
 
-std::string ReportFolderText(const std::string& fileName) {
-  std::string folder = ExtractFilePath(fileName);
-  if (folder.rfind("\\??\\", 0) == 0) folder.erase(0, 4);
-  if (!folder.empty() && folder.back() == '\\' && !(folder.size() >= 2 && folder[folder.size() - 2] == ':'))
-    folder.pop_back();
-  return folder;
-}
-
-std::string PriorityClassText(uint32_t priorityClass) {
-  switch (priorityClass) {
-    case 32: return "Normal";
-    case 64: return "Low";
-    case 128: return "High";
-    case 256: return "Real-Time";
-    case 0x4000: return "Below-Normal";
-    case 0x8000: return "Above-Normal";
-    default: return {};
-  }
-}
-
 std::string ModulesSectionText(const TVeltrixModulesList& modules, const TVeltrixModuleOptions& options) {
   TReportTable table(Titles(options, 126, 7), {8});
   const int handleDigits = static_cast<int>(table.Width(0));
@@ -69,7 +50,7 @@ std::string ModulesSectionText(const TVeltrixModulesList& modules, const TVeltri
     const TVeltrixModuleInfo& module = *modules.Items(i);
     rows.push_back({IntToHex(module.Handle, handleDigits), ExtractFileName(module.FileName), module.Description,
                     module.Version, std::to_string(module.FileSize), ModifiedText(module.FileDateTime),
-                    ReportFolderText(module.FileName)});
+                    ModuleFolderText(module.FileName)});
   }
   return TableSection(options.GetExpandedText(10), table, rows);
 }
@@ -80,9 +61,9 @@ std::string ProcessesSectionText(const TVeltrixProcessesList& processes, const T
   for (int i = 0; i < processes.Count(); ++i) {
     const TVeltrixProcessInfo& process = *processes.Items(i);
     rows.push_back({std::to_string(process.ProcessID), ExtractFileName(process.FileName), process.Description,
-                    process.Version, std::to_string(process.WorkingSetSize), PriorityClassText(process.PriorityClass),
+                    process.Version, std::to_string(process.WorkingSetSize), PriorityClassName(process.PriorityClass),
                     process.ThreadCount == 0 ? "??" : std::to_string(process.ThreadCount),
-                    ReportFolderText(process.FileName)});
+                    ModuleFolderText(process.FileName)});
   }
   return TableSection(options.GetExpandedText(12), table, rows);
 }

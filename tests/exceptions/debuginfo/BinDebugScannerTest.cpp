@@ -1,29 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "BufferModuleImage.h"
-#include "HexBytes.h"
+#include "ReaderFixtures.h"
 #include "ScannerCase.h"
 #include "ScratchFolder.h"
 #include "debuginfo/VXBinDebugScanner.h"
 #include "debuginfo/VXDebugInfoJedy.h"
 
 namespace {
-// JDBG data laid out by hand: units Alpha at 0x10 and Beta at 0x100; sources alpha.src
-// and beta.src (exclusive-ored names); procedures Alpha.First 0x10, Alpha.Second 0x40 and
-// "@Third" 0x120 (first name byte 2, no second name: the second-name column falls back
-// by a negative delta); lines 10, 11, 12, 20 at 0x10, 0x18, 0x20, 0x40 and 30, 31 at
-// 0x120, 0x130. No check sum.
-const char* const kJdbg =
-    "4a444247 01 24000000 2e000000 38000000 4b000000 5d000000 00000000 00000000 00 0000"
-    "1001 f00105 ffffffff07"                                      // units at 36
-    "101b f0010b ffffffff07"                                      // sources at 46
-    "10010a 300005 e00114f1ffffff0f ffffffff07"                   // procedures at 56
-    "100a 0801 0801 2008 e0010a 1001 ffffffff07"                  // lines at 75
-    "0b4cb32500 4c8a9700 506bdf3800 5d7ace320a00 021edbda2800"    // names at 93: Alpha Beta First Second @Third
-    "01cbc6dac2cb84d9d8c900 01c8cfdecb84d9d8c900";                //   alpha.src beta.src
-
-std::vector<uint8_t> Fixture() { return HexBytes(kJdbg); }
-
 void SetCheckSum(std::vector<uint8_t>& data, uint32_t value) {
   for (int i = 0; i < 4; ++i) data[29 + i] = static_cast<uint8_t>(value >> (8 * i));
   data[33] = 1;
@@ -37,7 +21,7 @@ uint32_t WordSum(const std::vector<uint8_t>& data) {
 }
 
 TEST(BinDebugScannerTest, AnswersFromEveryTable) {
-  std::vector<uint8_t> data = Fixture();
+  std::vector<uint8_t> data = JdbgFixture();
   ASSERT_EQ(data.size(), 140u);
   TVXBinDebugScanner scanner(data.data(), data.size());
   ASSERT_TRUE(scanner.ValidFormat());
@@ -55,7 +39,7 @@ TEST(BinDebugScannerTest, AnswersFromEveryTable) {
 }
 
 TEST(BinDebugScannerTest, FormatChecks) {
-  std::vector<uint8_t> data = Fixture();
+  std::vector<uint8_t> data = JdbgFixture();
   auto valid = [](const std::vector<uint8_t>& bytes) { return TVXBinDebugScanner(bytes.data(), bytes.size()).ValidFormat(); };
   std::vector<uint8_t> versionTwo = data;
   versionTwo[4] = 2;
@@ -83,7 +67,7 @@ TEST(BinDebugScannerTest, FormatChecks) {
 }
 
 TEST(BinDebugScannerTest, NamesAndIntegersAreBoundedByTheData) {
-  std::vector<uint8_t> data = Fixture();
+  std::vector<uint8_t> data = JdbgFixture();
   // A name area beyond the data: names come back empty.
   std::vector<uint8_t> farNames = data;
   farNames[21] = 0xF0;
@@ -102,7 +86,7 @@ TEST(BinDebugScannerTest, NamesAndIntegersAreBoundedByTheData) {
 }
 
 TEST(BinDebugScannerTest, ACodeZeroFirstGivesAnEmptyName) {
-  std::vector<uint8_t> data = Fixture();
+  std::vector<uint8_t> data = JdbgFixture();
   data[93] = 0x00;  // "Alpha" now starts with code 0
   data[94] = 0x00;
   TVXBinDebugScanner scanner(data.data(), data.size());
@@ -112,7 +96,7 @@ TEST(BinDebugScannerTest, ACodeZeroFirstGivesAnEmptyName) {
 
 TEST(DebugInfoJedyTest, ReadsTheFileBesideTheModuleAndRejectsDamagedData) {
   TScratchFolder folder;
-  std::vector<uint8_t> data = Fixture();
+  std::vector<uint8_t> data = JdbgFixture();
   folder.Write("Module.jdbg", std::string(data.begin(), data.end()));
   TVXDebugInfoJedy source(std::make_unique<TBufferModuleImage>(0x10000000, std::vector<uint8_t>(), folder.PathOf("Module.dll")));
   ASSERT_TRUE(source.HasData());

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 namespace {
 uint32_t U32(const std::vector<uint8_t>& bytes, size_t at) {
@@ -28,4 +30,11 @@ std::vector<uint8_t> LayOutPeFile(const std::vector<uint8_t>& file) {
     std::copy_n(file.begin() + rawOffset, size, image.begin() + virtualAddress);
   }
   return image;
+}
+
+uint32_t ImageBaseOf(const std::vector<uint8_t>& file) { return U32(file, U32(file, 60) + 24 + 28); }
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }

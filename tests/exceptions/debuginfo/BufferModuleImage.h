@@ -28,3 +28,6 @@ class TBufferModuleImage : public TVXModuleImage {
 // The PE file's headers and sections copied to their virtual addresses, the way the
 // loader maps it; empty when the file is no PE image.
 std::vector<uint8_t> LayOutPeFile(const std::vector<uint8_t>& file);
+// The address the PE file asks to be loaded at.
+uint32_t ImageBaseOf(const std::vector<uint8_t>& file);
+std::vector<uint8_t> ReadFileBytes(const std::string& path);

@@ -1,57 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "BufferModuleImage.h"
+#include "ReaderFixtures.h"
 #include "ScratchFolder.h"
 #include "debuginfo/VXDebugInfoMap.h"
 #include "debuginfo/VXMapScanner.h"
 
 namespace {
-// A detailed map file as its linker writes it: two units in the code segment, one unit's
-// data in segment 2, publics by name and by value, and line numbers per unit.
-const char* const kClassTable =
-    "\r\n"
-    " Start         Length     Name                   Class\r\n"
-    " 0001:00401000 00000200H .text                   CODE\r\n"
-    " 0002:00402000 00000010H .data                   DATA\r\n"
-    "\r\n\r\n";
-const char* const kSegments =
-    "Detailed map of segments\r\n"
-    "\r\n"
-    " 0001:00000000 00000100 C=CODE     S=.text    G=(none)   M=Alpha    ACBP=A9\r\n"
-    " 0001:00000100 00000100 C=CODE     S=.text    G=(none)   M=Beta     ACBP=A9\r\n"
-    " 0002:00000000 00000010 C=DATA     S=.data    G=DGROUP   M=Alpha    ACBP=A9\r\n"
-    "\r\n\r\n";
-const char* const kPublicsByName =
-    "  Address         Publics by Name\r\n"
-    "\r\n"
-    " 0001:00000010       Alpha.First\r\n"
-    " 0001:00000040       Alpha.Second\r\n"
-    " 0001:00000120       Beta.Third\r\n"
-    "\r\n\r\n";
-const char* const kPublicsByValue =
-    "  Address         Publics by Value\r\n"
-    "\r\n"
-    " 0001:00000010       Alpha.First\r\n"
-    " 0001:00000040       Alpha.Second\r\n"
-    " 0001:00000120       Beta.Third\r\n"
-    " 0002:00000004       Alpha.Data\r\n"
-    "\r\n\r\n";
-const char* const kLineNumbers =
-    "Line numbers for Alpha(alpha.src) segment .text\r\n"
-    "\r\n"
-    "    10 0001:00000010    11 0001:00000018    12 0001:00000020    20 0001:00000040\r\n"
-    "    21 0001:00000048\r\n"
-    "\r\n"
-    "Line numbers for Beta(beta.src) segment .text\r\n"
-    "\r\n"
-    "    30 0001:00000120    31 0001:00000130\r\n"
-    "\r\n"
-    "Bound resource files\r\n";
-
-std::string FullMap() {
-  return std::string(kClassTable) + kSegments + kPublicsByName + kPublicsByValue + kLineNumbers;
-}
-
 struct TMapCase {
   uint32_t Offset;
   const char* Unit;
