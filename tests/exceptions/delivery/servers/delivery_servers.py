@@ -108,14 +108,12 @@ class ScriptedSmtp:
 
 class SavingHandler:
     """aiosmtpd handler: each message is parsed with Python's e-mail package and its
-    parts written out, decoded, into a folder of its own."""
-
-    def __init__(self):
-        self.count = 0
+    parts written out, decoded, into a folder named after its first recipient."""
 
     async def handle_DATA(self, server, session, envelope):
-        self.count += 1
-        folder = os.path.join(CAPTURE, f"mail-{self.count}")
+        folder = os.path.join(CAPTURE, f"mail-{envelope.rcpt_tos[0]}")
+        shutil.rmtree(folder, ignore_errors=True)
+        shutil.rmtree(folder + ".done", ignore_errors=True)
         os.makedirs(folder)
         message = email.message_from_bytes(envelope.content, policy=email.policy.default)
         with open(os.path.join(folder, "envelope.txt"), "w") as out:
