@@ -3,7 +3,6 @@
 #include <set>
 
 #include "gif/GIFImage.h"
-#include "gif/GIFUtils.h"
 #include "graphics/BitmapCanvas.h"
 
 TColor TGIFCompositor::WindowColor = RGBColor(255, 255, 255);
@@ -45,7 +44,13 @@ void TGIFCompositor::PaintPlain(int index) {
   image_.Images()[index].Draw(canvas_, rect_, options_ & DrawOptTile, options_ & DrawOptTransparent);
 }
 
-bool TGIFCompositor::PaintFrame(int index, int disposal, int previousDisposal) {
+bool TGIFCompositor::Paint(int index, int disposal, int previousDisposal) {
+  if (Buffered()) return PaintBuffered(index, disposal, previousDisposal);
+  PaintPlain(index);
+  return true;
+}
+
+bool TGIFCompositor::PaintBuffered(int index, int disposal, int previousDisposal) {
   if ((options_ & DrawOptValidateCanvas) && !canvas_.Valid()) return false;
   if ((options_ & DrawOptClearOnLoop) && index == 0) ClearAll();
   TGIFSubImage& frame = image_.Images()[index];
@@ -66,24 +71,6 @@ bool TGIFCompositor::PaintFrame(int index, int disposal, int previousDisposal) {
   return true;
 }
 
-template <class Visit>
-void TGIFCompositor::ForEachFramePlace(int index, const TRect& area, Visit visit) const {
-  TGIFSubImage& frame = image_.Images()[index];
-  const int32_t width = image_.Width(), height = image_.Height();
-  if (!(options_ & DrawOptTile)) {
-    const int32_t w = area.Right - area.Left, h = area.Bottom - area.Top;
-    visit(TRect{area.Left + MulDiv(frame.Left(), w, width), area.Top + MulDiv(frame.Top(), h, height),
-                area.Left + MulDiv(frame.Left() + frame.Width(), w, width),
-                area.Top + MulDiv(frame.Top() + frame.Height(), h, height)});
-    return;
-  }
-  if (width <= 0 || height <= 0) return;
-  for (int32_t top = area.Top; top < area.Bottom; top += height)
-    for (int32_t left = area.Left; left < area.Right; left += width)
-      visit(TRect{left + frame.Left(), top + frame.Top(), left + frame.Left() + frame.Width(),
-                  top + frame.Top() + frame.Height()});
-}
-
 void TGIFCompositor::ClearAll() {
   if (backgroundImage_)
     backup_->Assign(*backgroundImage_);
@@ -93,14 +80,15 @@ void TGIFCompositor::ClearAll() {
 
 void TGIFCompositor::ClearFrameArea(int index) {
   TBitmapCanvas target(*backup_);
+  const TGIFSubImage& frame = image_.Images()[index];
+  const bool tile = options_ & DrawOptTile;
   if (backgroundImage_) {
-    ForEachFramePlace(index, Area(), [&](const TRect& place) { CopyArea(*backup_, *backgroundImage_, place); });
+    frame.ForEachPlace(Area(), tile, [&](const TRect& place) { CopyArea(*backup_, *backgroundImage_, place); });
     return;
   }
-  TGIFSubImage& frame = image_.Images()[index];
-  const bool tiledPart = (options_ & DrawOptTile) && frame.Width() != image_.Width() && frame.Height() != image_.Height();
+  const bool tiledPart = tile && frame.Width() != image_.Width() && frame.Height() != image_.Height();
   const TColor color = tiledPart && image_.BackgroundColorOverride != kNoBackgroundOverride
                            ? image_.BackgroundColorOverride
                            : background_;
-  ForEachFramePlace(index, Area(), [&](const TRect& place) { target.FillRect(place, color); });
+  frame.ForEachPlace(Area(), tile, [&](const TRect& place) { target.FillRect(place, color); });
 }

@@ -15,12 +15,12 @@ class TGIFCompositor {
  public:
   TGIFCompositor(TGIFImage& image, uint16_t options, const TRect& rect, TCanvas& canvas);
 
-  // Whether frames go through the backup buffer (PaintFrame) or straight on (PaintPlain).
+  // Whether frames go through the backup buffer or straight onto the canvas (when no
+  // frame restores its area).
   bool Buffered() const { return backup_ != nullptr; }
   // Draws the frame by its disposal method and the previous frame's; false when the
   // canvas is no longer valid (with DrawOptValidateCanvas).
-  bool PaintFrame(int index, int disposal, int previousDisposal);
-  void PaintPlain(int index);
+  bool Paint(int index, int disposal, int previousDisposal);
   TColor BackgroundColor() const { return background_; }
 
   // The platform's window colour, used as the background of a picture without a global
@@ -29,9 +29,8 @@ class TGIFCompositor {
 
  private:
   TRect Area() const { return {0, 0, rect_.Right - rect_.Left, rect_.Bottom - rect_.Top}; }
-  // The frame's rectangle in every place the frame is drawn within `area`.
-  template <class Visit>
-  void ForEachFramePlace(int index, const TRect& area, Visit visit) const;
+  void PaintPlain(int index);
+  bool PaintBuffered(int index, int disposal, int previousDisposal);
   void ClearAll();
   void ClearFrameArea(int index);
 

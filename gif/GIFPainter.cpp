@@ -167,10 +167,7 @@ bool TGIFPainter::FrameLoop(int& loopCounter, int& loopStart, bool& loopSeen, in
       }
     }
     Step([&] {
-      if (!compositor_->Buffered())
-        compositor_->PaintPlain(ActiveFrame);
-      else if (!compositor_->PaintFrame(ActiveFrame, disposal, previousDisposal))
-        stopRequested_ = true;
+      if (!compositor_->Paint(ActiveFrame, disposal, previousDisposal)) stopRequested_ = true;
       started_ = true;
     });
     previousDisposal = disposal;

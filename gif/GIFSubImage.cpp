@@ -331,21 +331,23 @@ void TGIFSubImage::RenderRows(TBitmap& bitmap, TBitmap* mask, bool& masked) {
 }
 
 void TGIFSubImage::Draw(TCanvas& canvas, const TRect& rect, bool tile, bool transparent) {
+  ForEachPlace(rect, tile, [&](const TRect& place) { DrawAt(canvas, place, transparent); });
+}
+
+void TGIFSubImage::ForEachPlace(const TRect& rect, bool tile, const std::function<void(const TRect&)>& visit) const {
   const int32_t pictureWidth = image_ ? image_->Width() : Width();
   const int32_t pictureHeight = image_ ? image_->Height() : Height();
   if (!tile) {
     const int32_t width = rect.Right - rect.Left, height = rect.Bottom - rect.Top;
-    DrawAt(canvas,
-           {rect.Left + MulDiv(Left(), width, pictureWidth), rect.Top + MulDiv(Top(), height, pictureHeight),
-            rect.Left + MulDiv(Left() + Width(), width, pictureWidth),
-            rect.Top + MulDiv(Top() + Height(), height, pictureHeight)},
-           transparent);
+    visit({rect.Left + MulDiv(Left(), width, pictureWidth), rect.Top + MulDiv(Top(), height, pictureHeight),
+           rect.Left + MulDiv(Left() + Width(), width, pictureWidth),
+           rect.Top + MulDiv(Top() + Height(), height, pictureHeight)});
     return;
   }
   if (pictureWidth <= 0 || pictureHeight <= 0) return;
   for (int32_t top = rect.Top; top < rect.Bottom; top += pictureHeight)
     for (int32_t left = rect.Left; left < rect.Right; left += pictureWidth)
-      DrawAt(canvas, {left + Left(), top + Top(), left + Left() + Width(), top + Top() + Height()}, transparent);
+      visit({left + Left(), top + Top(), left + Left() + Width(), top + Top() + Height()});
 }
 
 void TGIFSubImage::DrawAt(TCanvas& canvas, const TRect& target, bool transparent) {

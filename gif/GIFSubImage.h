@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -78,6 +79,9 @@ class TGIFSubImage : public TGIFItem {
   // in picture-sized cells laid from the rectangle's corner; transparent pixels keep the
   // canvas when asked to.
   void Draw(TCanvas& canvas, const TRect& rect, bool tile, bool transparent);
+  // Each rectangle the frame is drawn into within `rect`: its place in the picture scaled
+  // to the rectangle, or, tiled, its place in every picture-sized cell from the corner.
+  void ForEachPlace(const TRect& rect, bool tile, const std::function<void(const TRect&)>& visit) const;
 
   void Clear();
   void Assign(const TGIFSubImage& source);

@@ -68,80 +68,72 @@ void TVXBinDebugScanner::ForEachRow(TTable table, int columns, TVisit visit) con
   }
 }
 
-bool TVXBinDebugScanner::LastRowAtOrBelow(TTable table, int columns, uint32_t offset, TRow& found) const {
-  bool any = false;
-  ForEachRow(table, columns, [&](const TRow& row) {
-    if (row.Start <= offset) {
-      found = row;
-      any = true;
-    }
-    return true;
-  });
-  return any;
-}
-
 int64_t TVXBinDebugScanner::UnitStart(uint32_t offset) const {
-  TRow unit;
-  return validFormat_ && LastRowAtOrBelow(kUnits, 2, offset, unit) ? static_cast<int64_t>(unit.Start) : -1;
+  DecodeTables();
+  const TRow* unit = LastItemAtOrBelow(units_, unitsSorted_, offset);
+  return unit ? static_cast<int64_t>(unit->Start) : -1;
 }
 
 std::string TVXBinDebugScanner::UnitName(uint32_t offset) const {
-  TRow unit;
-  return validFormat_ && LastRowAtOrBelow(kUnits, 2, offset, unit) ? Name(unit.Second) : std::string();
+  DecodeTables();
+  const TRow* unit = LastItemAtOrBelow(units_, unitsSorted_, offset);
+  return unit ? Name(unit->Second) : std::string();
 }
 
 std::string TVXBinDebugScanner::SourceName(uint32_t offset) const {
-  TRow source;
-  if (!validFormat_ || !LastRowAtOrBelow(kSources, 2, offset, source)) return {};
-  if (source.Start < UnitStart(offset)) return {};
-  return Name(source.Second);
+  DecodeTables();
+  const TRow* source = LastItemAtOrBelow(sources_, sourcesSorted_, offset);
+  if (!source || source->Start < UnitStart(offset)) return {};
+  return Name(source->Second);
 }
 
 std::string TVXBinDebugScanner::ProcName(uint32_t offset, uint32_t& distance) const {
   distance = 0;
   DecodeTables();
-  const TProcItem* procedure = LastItemAtOrBelow(procedures_, proceduresSorted_, offset);
+  const TRow* procedure = LastItemAtOrBelow(procedures_, proceduresSorted_, offset);
   if (!procedure || procedure->Start < UnitStart(offset)) return {};
   distance = offset - procedure->Start;
-  std::string name = Name(procedure->FirstName);
-  std::string secondName = procedure->SecondName != 0 ? Name(procedure->SecondName) : std::string();
+  std::string name = Name(procedure->Second);
+  std::string secondName = procedure->Third != 0 ? Name(procedure->Third) : std::string();
   return secondName.empty() ? name : name + "." + secondName;
 }
 
 int32_t TVXBinDebugScanner::LineNumber(uint32_t offset, uint32_t& distance) const {
   distance = 0;
   DecodeTables();
-  const TLineItem* line = LastItemAtOrBelow(lines_, linesSorted_, offset);
+  const TRow* line = LastItemAtOrBelow(lines_, linesSorted_, offset);
   if (!line || line->Start < UnitStart(offset)) return 0;
   distance = offset - line->Start;
-  return line->LineNumber;
+  return static_cast<int32_t>(line->Second);
 }
 
+// Each table's rows in table order, and whether their starts never fall, which lets a
+// binary search find the last row at or below an offset.
 void TVXBinDebugScanner::DecodeTables() const {
   if (decoded_ || !validFormat_) return;
   decoded_ = true;
-  procedures_.reserve(64);
-  ForEachRow(kProcedures, 3, [&](const TRow& row) {
-    proceduresSorted_ = proceduresSorted_ && (procedures_.empty() || procedures_.back().Start <= row.Start);
-    procedures_.push_back({row.Start, row.Second, row.Third});
+  Decode(kUnits, 2, units_, unitsSorted_);
+  Decode(kSources, 2, sources_, sourcesSorted_);
+  Decode(kProcedures, 3, procedures_, proceduresSorted_);
+  Decode(kLines, 2, lines_, linesSorted_);
+}
+
+void TVXBinDebugScanner::Decode(TTable table, int columns, std::vector<TRow>& rows, bool& sorted) const {
+  rows.reserve(64);
+  ForEachRow(table, columns, [&](const TRow& row) {
+    sorted = sorted && (rows.empty() || rows.back().Start <= row.Start);
+    rows.push_back(row);
     return true;
   });
-  lines_.reserve(64);
-  ForEachRow(kLines, 2, [&](const TRow& row) {
-    linesSorted_ = linesSorted_ && (lines_.empty() || lines_.back().Start <= row.Start);
-    lines_.push_back({row.Start, static_cast<int32_t>(row.Second)});
-    return true;
-  });
-  procedures_.shrink_to_fit();
-  lines_.shrink_to_fit();
+  rows.shrink_to_fit();
 }
 
 // The last item in table order whose start is not above `offset`.
-template <typename TItem>
-const TItem* TVXBinDebugScanner::LastItemAtOrBelow(const std::vector<TItem>& items, bool sorted, uint32_t offset) {
+const TVXBinDebugScanner::TRow* TVXBinDebugScanner::LastItemAtOrBelow(const std::vector<TRow>& items, bool sorted,
+                                                                       uint32_t offset) {
   if (sorted) {
     auto above = std::upper_bound(items.begin(), items.end(), offset,
-                                  [](uint32_t key, const TItem& item) { return key < item.Start; });
+                                  [](uint32_t key, const TRow& item) { return key < item.Start; });
     return above == items.begin() ? nullptr : &*(above - 1);
   }
   for (auto it = items.rbegin(); it != items.rend(); ++it)

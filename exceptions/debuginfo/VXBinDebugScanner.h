@@ -7,7 +7,7 @@
 
 // Reads compact binary debug data ("JDBG") in place: the unit, procedure, line and
 // source file of a code offset. Every table is a run of packed, delta-coded integers;
-// the procedure and line tables are decoded once, on first use.
+// the tables are decoded once, on first use.
 class TVXBinDebugScanner {
  public:
   // `data` is not owned and must outlive the scanner.
@@ -21,15 +21,6 @@ class TVXBinDebugScanner {
   std::string SourceName(uint32_t offset) const;
 
  private:
-  struct TProcItem {
-    uint32_t Start;
-    uint32_t FirstName;
-    uint32_t SecondName;
-  };
-  struct TLineItem {
-    uint32_t Start;
-    int32_t LineNumber;
-  };
   // One row of a table: its start offset and up to two more columns.
   struct TRow {
     uint32_t Start = 0;
@@ -43,20 +34,16 @@ class TVXBinDebugScanner {
   template <typename TVisit>
   void ForEachRow(TTable table, int columns, TVisit visit) const;
   bool ReadPacked(size_t& position, uint32_t& value) const;
-  // The last row (in table order) whose start is not above `offset`.
-  bool LastRowAtOrBelow(TTable table, int columns, uint32_t offset, TRow& found) const;
   std::string Name(uint32_t nameValue) const;
   std::string PackedName(size_t position) const;
   std::string XoredName(size_t position) const;
   void DecodeTables() const;
-  template <typename TItem>
-  static const TItem* LastItemAtOrBelow(const std::vector<TItem>& items, bool sorted, uint32_t offset);
+  void Decode(TTable table, int columns, std::vector<TRow>& rows, bool& sorted) const;
+  static const TRow* LastItemAtOrBelow(const std::vector<TRow>& items, bool sorted, uint32_t offset);
 
   TVXByteView data_;
   bool validFormat_ = false;
   mutable bool decoded_ = false;
-  mutable std::vector<TProcItem> procedures_;
-  mutable std::vector<TLineItem> lines_;
-  mutable bool proceduresSorted_ = true;
-  mutable bool linesSorted_ = true;
+  mutable std::vector<TRow> units_, sources_, procedures_, lines_;
+  mutable bool unitsSorted_ = true, sourcesSorted_ = true, proceduresSorted_ = true, linesSorted_ = true;
 };

@@ -10,9 +10,9 @@ class TVXDebugInfoMap : public TVXDebugInfoSource {
  public:
   explicit TVXDebugInfoMap(std::unique_ptr<TVXModuleImage> image);
 
-  // Only a map that gave the code segment's units can answer; an unrelated ".map" file
-  // beside the module must not shut out the other sources.
-  bool HasData() const override { return scanner_ && scanner_->HasUnits(); }
+  // Only a map that names code units and procedures can answer; an unrelated or damaged
+  // ".map" file beside the module must not shut out the other sources.
+  bool HasData() const override { return scanner_ && scanner_->HasLocations(); }
   bool LocateAddress(uint32_t address, TVXLocationInfo& location) const override;
   const TVXMapScanner* Scanner() const { return scanner_.get(); }
 

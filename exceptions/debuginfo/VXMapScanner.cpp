@@ -45,6 +45,12 @@ void TVXMapScanner::LineNumberRow(int32_t lineNumber, TVXMapAddress address) {
   }
 }
 
+bool TVXMapScanner::HasLocations() const {
+  bool namedUnit = std::any_of(segments_.begin(), segments_.end(),
+                               [this](const TSegment& segment) { return !TokenAt(segment.UnitName).empty(); });
+  return namedUnit && !procedures_.empty();
+}
+
 // The last listed segment that holds the offset, its bounds inclusive at both ends.
 const TVXMapScanner::TSegment* TVXMapScanner::SegmentOf(uint32_t offset) const {
   for (auto it = segments_.rbegin(); it != segments_.rend(); ++it)

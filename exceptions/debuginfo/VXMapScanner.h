@@ -13,7 +13,9 @@ class TVXMapScanner : public TVXAbstractMapParser {
   // `text` is the map file's content; none when there is no file (all tables empty).
   explicit TVXMapScanner(std::optional<std::string> text);
 
-  bool HasUnits() const { return !segments_.empty(); }
+  // Whether the map names at least one code unit and one procedure: anything less
+  // answers no lookup.
+  bool HasLocations() const;
   std::string UnitNameFromOffset(uint32_t offset) const;
   int64_t UnitStartFromOffset(uint32_t offset) const;  // -1 when no unit holds the offset
   std::string ProcNameFromOffset(uint32_t offset, uint32_t& distance) const;

@@ -15,6 +15,22 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
 }
 }  // namespace
 
+TVXTD32InfoScanner::TVXTD32InfoScanner(const uint8_t* data, size_t size) : TVXTD32InfoParser(data, size) {
+  for (const auto& symbol : symbols_)
+    if (auto procedure = dynamic_cast<const TVXProcSymbolInfo*>(symbol.get())) {
+      if (!procedures_.empty()) {
+        const TVXProcSymbolInfo* last = procedures_.back();
+        proceduresOrdered_ = proceduresOrdered_ && uint64_t{last->Offset} + last->Size <= procedure->Offset;
+      }
+      procedures_.push_back(procedure);
+    }
+  for (const TVXSourceModuleInfo& source : sourceModules_) {
+    auto falls = std::adjacent_find(source.Lines.begin(), source.Lines.end(),
+                                    [](const TVXLineInfo& a, const TVXLineInfo& b) { return a.Offset >= b.Offset; });
+    linesRising_.push_back(falls == source.Lines.end());
+  }
+}
+
 std::string TVXTD32InfoScanner::ModuleName(uint32_t offset) const {
   for (const TVXModuleInfo& module : modules_)
     for (const TVXSegmentItem& segment : module.Segments)
@@ -24,14 +40,22 @@ std::string TVXTD32InfoScanner::ModuleName(uint32_t offset) const {
 
 std::string TVXTD32InfoScanner::ProcName(uint32_t offset, uint32_t& distance) const {
   distance = 0;
-  for (const auto& symbol : symbols_) {
-    auto procedure = dynamic_cast<const TVXProcSymbolInfo*>(symbol.get());
-    if (procedure && procedure->Offset <= offset && offset - procedure->Offset < procedure->Size) {
-      distance = offset - procedure->Offset;
-      return CleanProcName(Name(procedure->NameIndex), ModuleName(offset));
-    }
+  const TVXProcSymbolInfo* procedure = ProcedureAt(offset);
+  if (!procedure) return {};
+  distance = offset - procedure->Offset;
+  return CleanProcName(Name(procedure->NameIndex), ModuleName(offset));
+}
+
+// The first procedure symbol with start <= offset < start + size.
+const TVXProcSymbolInfo* TVXTD32InfoScanner::ProcedureAt(uint32_t offset) const {
+  auto holds = [offset](const TVXProcSymbolInfo* p) { return p->Offset <= offset && offset - p->Offset < p->Size; };
+  if (!proceduresOrdered_) {
+    auto found = std::find_if(procedures_.begin(), procedures_.end(), holds);
+    return found == procedures_.end() ? nullptr : *found;
   }
-  return {};
+  auto above = std::upper_bound(procedures_.begin(), procedures_.end(), offset,
+                                [](uint32_t key, const TVXProcSymbolInfo* p) { return key < p->Offset; });
+  return above != procedures_.begin() && holds(*(above - 1)) ? *(above - 1) : nullptr;
 }
 
 const TVXSourceModuleInfo* TVXTD32InfoScanner::SourceModuleOf(uint32_t offset) const {
@@ -41,24 +65,31 @@ const TVXSourceModuleInfo* TVXTD32InfoScanner::SourceModuleOf(uint32_t offset) c
   return nullptr;
 }
 
-// The line whose code starts at the offset, or the last one that starts below it before
-// a line that starts above it; past the last line's start, the last line.
 int32_t TVXTD32InfoScanner::LineNumber(uint32_t offset, uint32_t& distance) const {
   distance = 0;
   const TVXSourceModuleInfo* source = SourceModuleOf(offset);
-  if (!source || source->Lines.empty()) return 0;
-  const std::vector<TVXLineInfo>& lines = source->Lines;
-  const TVXLineInfo* found = nullptr;
-  for (size_t i = 0; i < lines.size() && !found; ++i) {
-    if (lines[i].Offset == offset)
-      found = &lines[i];
-    else if (i > 0 && lines[i - 1].Offset < offset && offset < lines[i].Offset)
-      found = &lines[i - 1];
+  const TVXLineInfo* line = source ? LineAt(*source, offset) : nullptr;
+  if (!line) return 0;
+  distance = offset - line->Offset;
+  return line->LineNumber;
+}
+
+// The line whose code starts at the offset, or the last one that starts below it before
+// a line that starts above it; past the last line's start, the last line.
+const TVXLineInfo* TVXTD32InfoScanner::LineAt(const TVXSourceModuleInfo& source, uint32_t offset) const {
+  const std::vector<TVXLineInfo>& lines = source.Lines;
+  if (lines.empty()) return nullptr;
+  if (linesRising_[&source - sourceModules_.data()]) {
+    auto at = std::lower_bound(lines.begin(), lines.end(), offset,
+                               [](const TVXLineInfo& line, uint32_t key) { return line.Offset < key; });
+    if (at != lines.end() && at->Offset == offset) return &*at;
+    return at == lines.begin() ? nullptr : &*(at - 1);
   }
-  if (!found && lines.back().Offset < offset) found = &lines.back();
-  if (!found) return 0;
-  distance = offset - found->Offset;
-  return found->LineNumber;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].Offset == offset) return &lines[i];
+    if (i > 0 && lines[i - 1].Offset < offset && offset < lines[i].Offset) return &lines[i - 1];
+  }
+  return lines.back().Offset < offset ? &lines.back() : nullptr;
 }
 
 std::string TVXTD32InfoScanner::SourceName(uint32_t offset) const {

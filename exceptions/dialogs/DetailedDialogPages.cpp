@@ -22,7 +22,7 @@
 #include "options/LocaleInfo.h"
 #include "options/OptionBits.h"
 #include "options/VeltrixModuleOptions.h"
-#include "reports/SystemListsSections.h"
+#include "debuginfo/ModuleTexts.h"
 #include "reports/ThreadCaption.h"
 #include "rt/ExceptProc.h"
 #include "rt/Format.h"
@@ -141,7 +141,7 @@ void FillModules(TListViewItems& items) {
     const TVeltrixModuleInfo& module = *modules->Items(i);
     items.AddRow({Hex8(module.Handle), FileNamePart(module.FileName), module.Description, module.Version,
                   std::to_string(module.FileSize), FormatDateTime("yyyy-mm-dd hh:nn:ss", module.FileDateTime),
-                  ReportFolderText(module.FileName)},
+                  ModuleFolderText(module.FileName)},
                  "", false, 0, ModuleFileImage(module.FileName));
   }
 }
@@ -152,8 +152,8 @@ void FillProcesses(TListViewItems& items) {
   for (int i = 0; i < processes->Count(); ++i) {
     const TVeltrixProcessInfo& process = *processes->Items(i);
     items.AddRow({std::to_string(process.ProcessID), FileNamePart(process.FileName), process.Description,
-                  process.Version, std::to_string(process.WorkingSetSize), PriorityClassText(process.PriorityClass),
-                  process.ThreadCount ? std::to_string(process.ThreadCount) : "??", ReportFolderText(process.FileName)},
+                  process.Version, std::to_string(process.WorkingSetSize), PriorityClassName(process.PriorityClass),
+                  process.ThreadCount ? std::to_string(process.ThreadCount) : "??", ModuleFolderText(process.FileName)},
                  "", false, 0, 2);
   }
 }

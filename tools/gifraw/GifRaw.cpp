@@ -93,10 +93,7 @@ int Composite(char** argv) {
   for (int i = 0; i < image.Images().Count(); ++i) {
     const TGIFGraphicControlExtension* control = image.Images()[i].GraphicControlExtension();
     const int disposal = control ? int(control->Disposal()) : 1;
-    if (compositor.Buffered())
-      compositor.PaintFrame(i, disposal, previous);
-    else
-      compositor.PaintPlain(i);
+    compositor.Paint(i, disposal, previous);
     previous = disposal;
     std::vector<uint8_t> rgb;
     for (int y = 0; y < screen.Height(); ++y)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "BufferModuleImage.h"
 #include "DebugDataLookups.h"
 #include "debuginfo/DebugInfoSources.h"
@@ -17,8 +19,8 @@ std::string DebugDataFolder() {
 }
 
 // The line-table library loaded three times, with a map file (and JDBG and TD32 files)
-// beside it, with a "JCLDEBUG" section, and with TD32 data behind its debug directory (and
-// a JDBG file beside it), all at once so that two of them are moved from their preferred
+// beside it, with a "JCLDEBUG" section (and a damaged map and TD32 file beside it), and
+// with TD32 data behind its debug directory (and a JDBG file beside it), all at once so that two of them are moved from their preferred
 // base: each gets the source the order prefers, reads the loaded image in place, and
 // resolves every address as addr2line does.
 TEST(DebugDataLoadedTest, EachLoadedLibraryGetsThePreferredSourceAndAgreesWithAddr2line) {
@@ -26,6 +28,10 @@ TEST(DebugDataLoadedTest, EachLoadedLibraryGetsThePreferredSourceAndAgreesWithAd
   std::vector<TExpectedLookup> lookups = ReadLookups(folder + "LineTableLibrary.lookups");
   ASSERT_GT(lookups.size(), 200u);
   ASSERT_TRUE(CopyFileA((folder + "LineTableLibrary.jdbg").c_str(), (folder + "LineTableLibraryTd32.jdbg").c_str(), FALSE));
+  const std::string damaged[] = {folder + "LineTableLibraryJdbg.map", folder + "LineTableLibraryJdbg.tds"};
+  std::ofstream(damaged[0], std::ios::binary) << "Detailed map of segments\r\n 0001:00000000 FFFFFFFF C=CODE";
+  // A trailer that points back at a leading signature, whose directory lies beyond the data.
+  std::ofstream(damaged[1], std::ios::binary) << std::string("FB09\x00\x01\x00\x00" "FB09\x10\x00\x00\x00", 16);
   struct {
     const char* Module;
     bool (*IsExpectedKind)(const TVXDebugInfoSource*);
@@ -52,5 +58,6 @@ TEST(DebugDataLoadedTest, EachLoadedLibraryGetsThePreferredSourceAndAgreesWithAd
   EXPECT_NE(loaded.front(), loaded.back());
   for (HMODULE module : loaded) FreeLibrary(module);
   DeleteFileA((folder + "LineTableLibraryTd32.jdbg").c_str());
+  for (const std::string& file : damaged) DeleteFileA(file.c_str());
 }
 }  // namespace

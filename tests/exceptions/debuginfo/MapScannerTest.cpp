@@ -48,7 +48,7 @@ TEST(MapScannerTest, MissingOptionalSectionsLeaveTheLaterOnesReadable) {
   TVXMapScanner scanner(std::string(kSegments) + kPublicsByValue + kLineNumbers);
   ExpectAnswers(scanner, {0x18, "Alpha", "Alpha.First", 8, 11, "alpha.src"});
   TVXMapScanner withoutSegments(std::string(kClassTable) + kPublicsByName + kPublicsByValue + kLineNumbers);
-  EXPECT_FALSE(withoutSegments.HasUnits());
+  EXPECT_FALSE(withoutSegments.HasLocations());
   uint32_t distance = 0;
   EXPECT_EQ(withoutSegments.ProcNameFromOffset(0x44, distance), "Alpha.Second");
 }
@@ -86,7 +86,7 @@ TEST(MapScannerTest, LineRowsOutOfOrderOrOutsideTheCodeAreDropped) {
 TEST(MapScannerTest, NoFileGivesEmptyTables) {
   TVXMapScanner scanner(std::nullopt);
   EXPECT_FALSE(scanner.Loaded());
-  EXPECT_FALSE(scanner.HasUnits());
+  EXPECT_FALSE(scanner.HasLocations());
   EXPECT_EQ(scanner.UnitNameFromOffset(0), "");
 }
 
@@ -116,9 +116,13 @@ TEST_F(DebugInfoMapTest, LocatesAnAddressThroughTheMapBesideTheModule) {
   EXPECT_FALSE(source.LocateAddress(0x400000 + 0x1000 + 0x300, location));
 }
 
-TEST_F(DebugInfoMapTest, AMapWithoutCodeUnitsOrNoMapHasNoData) {
+TEST_F(DebugInfoMapTest, AMapWithoutNamedUnitsAndProceduresOrNoMapHasNoData) {
   EXPECT_FALSE(TVXDebugInfoMap(Module()).HasData());
-  WriteMap("Archive member included to satisfy reference by file (symbol)\n");
-  EXPECT_FALSE(TVXDebugInfoMap(Module()).HasData());
+  for (const std::string& text : {std::string("Archive member included to satisfy reference by file (symbol)\n"),
+                                  std::string("Detailed map of segments\r\n 0001:00000000 FFFFFFFF C=CODE\r\n"),
+                                  std::string(kSegments)}) {
+    WriteMap(text);
+    EXPECT_FALSE(TVXDebugInfoMap(Module()).HasData()) << text;
+  }
 }
 }  // namespace

@@ -25,6 +25,20 @@ TEST(TD32InfoScannerTest, AnswersFromEveryList) {
     ExpectScannerAnswers(scanner, [&](uint32_t offset) { return scanner.ModuleName(offset); }, c);
 }
 
+TEST(TD32InfoScannerTest, OverlapsAndFallingLinesAnswerInFileOrder) {
+  std::vector<uint8_t> data = TD32Fixture();
+  data[0x11C] = 0x20;  // Stop now starts at 0x20, inside Run (0x10 + 0x30)
+  data[0xAA] = 0x08;   // the third line (12) now starts at 0x08, below the two before it
+  TVXTD32InfoScanner scanner(data.data(), data.size());
+  ASSERT_TRUE(scanner.ValidData());
+  uint32_t distance = 0;
+  EXPECT_EQ(scanner.ProcName(0x24, distance), "TThing.Run");  // the first in file order that holds it
+  EXPECT_EQ(scanner.ProcName(0x44, distance), "");
+  EXPECT_EQ(scanner.LineNumber(0x18, distance), 11);
+  EXPECT_EQ(scanner.LineNumber(0x1C, distance), 12);  // 0x08 < 0x1C < 0x40 is the first pair around it
+  EXPECT_EQ(distance, 0x14u);
+}
+
 TEST(TD32InfoScannerTest, CleansDecoratedProcedureNames) {
   struct {
     const char* Name;
