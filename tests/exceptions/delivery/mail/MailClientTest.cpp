@@ -110,6 +110,7 @@ TEST_F(MailClient, LongReportsAreCutToTheCommandLineLimit) {
 TEST_F(MailClient, DeliveryFallsBackToMailtoButDoesNotCallThatSent) {
   auto options = TVeltrixModuleOptions::Create("", false);
   options->SetEmailSendMode(1);
+  options->SetBehaviourOptions(0);  // the clipboard belongs to the window tests running meanwhile
   options->SetEmailAddresses("a@example.test");
   const TDeliveryFiles files{TempFolder() + "q.vxf", "", "", "", TempFolder() + "BugReport.zip"};
   TDeliveryReport report;
