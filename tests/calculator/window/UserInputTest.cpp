@@ -117,28 +117,6 @@ TEST_F(UserInputTest, WithoutASelectedHolidayDeleteAndEditDoNothing) {
   RemoveDirectoryA(config.c_str());
 }
 
-TEST_F(UserInputTest, TheFirstHolidayIsSavedWithoutAConfigFolder) {
-  RunningProgram program(false);
-  ASSERT_TRUE(program.Window());
-  const std::string config = program.Base() + "Config", file = config + "\\Holiday.INI";
-  PostMessageA(program.Window(), WM_COMMAND, cmHolidays, 0);
-  HWND management = WaitForWindow(program.ProcessId(), "Holiday Management");
-  ASSERT_TRUE(management);
-  SetForegroundWindow(management);
-  Press({VK_CONTROL, 'A'});
-  HWND entry = WaitForWindow(program.ProcessId(), "New Holiday Entry");
-  ASSERT_TRUE(entry);
-  SetForegroundWindow(entry);
-  ClickAt(ChildWithText(entry, "Button", "Ok"), 10, 10);
-  ASSERT_TRUE(WaitUntilGone(entry));
-  EXPECT_NE(GetFileAttributesA(file.c_str()), INVALID_FILE_ATTRIBUTES);
-  PostMessageA(ChildWithText(management, "Button", "&Close"), BM_CLICK, 0, 0);
-  ASSERT_TRUE(WaitUntilGone(management));
-  EXPECT_TRUE(program.Close());
-  DeleteFileA(file.c_str());
-  RemoveDirectoryA(config.c_str());
-}
-
 TEST_F(UserInputTest, UnderlinedLettersEnterAndCtrlTabWorkFromTheKeyboard) {
   RunningProgram program(false);
   ASSERT_TRUE(program.Window());
@@ -167,7 +145,8 @@ TEST_F(UserInputTest, UnderlinedLettersEnterAndCtrlTabWorkFromTheKeyboard) {
   EXPECT_TRUE(program.Close());
 }
 
-TEST_F(UserInputTest, HolidayDialogsAnswerTheirUnderlinedLettersAndEnter) {
+// Without a Config folder, as the program comes from the build: the first holiday is saved.
+TEST_F(UserInputTest, HolidayDialogsAnswerTheirUnderlinedLettersAndEnterAndTheFirstHolidayIsSaved) {
   RunningProgram program(false);
   ASSERT_TRUE(program.Window());
   const std::string config = program.Base() + "Config", file = config + "\\Holiday.INI";
