@@ -254,4 +254,5 @@ TEST_F(HolidayDialogsTest, HintsShowAsTooltipsInTheDialogs) {
   hover(GetParent(entry->RadioButtonMonthEvery1->Handle()));
   EXPECT_EQ(VisibleTip(), "") << "no hint, no tip";
   entry->Hide();
+  SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
 }

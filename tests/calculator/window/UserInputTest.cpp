@@ -57,7 +57,11 @@ void Settle(HWND window) {
 class UserInputTest : public ::testing::Test {
  protected:
   void SetUp() override { RemoveProgramKeys(); }
-  void TearDown() override { RemoveProgramKeys(); }
+  void TearDown() override {
+    RemoveProgramKeys();
+    // The mouse goes back to the screen's corner, out of other tests' windows.
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+  }
 };
 
 }  // namespace

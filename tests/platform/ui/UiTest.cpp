@@ -262,6 +262,9 @@ TEST_F(UiTest, StatusBarShowsTheHintOfTheControlUnderTheMouseAndOfMenuItems) {
   bar->AutoHint = true;
   bar->SetPanels({200});
   form_->Edit->Hint = "Name|Enter the name of the holiday";
+  // The real mouse away in the screen's corner, so that its own messages do not follow.
+  SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+  Application->ProcessMessages();
   PostMessageA(form_->Edit->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
   Application->ProcessMessages();
   EXPECT_EQ(Application->Hint(), "Enter the name of the holiday");
