@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -318,15 +319,20 @@ TEST_F(QuilloryWindowTest, ReportPaneShowsTheReadMeWhenPresentAndClearEmptiesIt)
   }
 }
 
+// Below its minimum (585 x 400) the window keeps that size, so every field stays in view.
 TEST_F(QuilloryWindowTest, ResizeKeepsThePaneBetweenPagesAndStatusBar) {
   RunningProgram program(false);
   ASSERT_NE(program.Window(), nullptr);
   HWND pane = program.Find("RichEdit20A"), tabs = program.Find(WC_TABCONTROLA),
        status = program.Find(STATUSCLASSNAMEA);
   ASSERT_TRUE(pane && tabs && status);
-  for (SIZE size : {SIZE{700, 620}, SIZE{500, 420}, SIZE{585, 539}}) {
+  for (SIZE size : {SIZE{700, 620}, SIZE{500, 300}, SIZE{585, 539}}) {
     SetWindowPos(program.Window(), nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     SendMessageA(program.Window(), WM_NULL, 0, 0);
+    RECT outer;
+    GetWindowRect(program.Window(), &outer);
+    EXPECT_EQ((std::vector<LONG>{outer.right - outer.left, outer.bottom - outer.top}),
+              (std::vector<LONG>{std::max(size.cx, 585L), std::max(size.cy, 400L)}));
     RECT client;
     GetClientRect(program.Window(), &client);
     RECT paneRect = RectIn(pane, program.Window()), tabRect = RectIn(tabs, program.Window()),
@@ -392,6 +398,10 @@ TEST_F(QuilloryWindowTest, AskListsTheDaysInThePaneAndTheAboutBoxOpensFromMenuAn
   EXPECT_TRUE(has("Quillory, my work partner."));
   EXPECT_TRUE(has("Quillory(TM)"));
   EXPECT_TRUE(has(versionLine)) << versionLine;
+  RECT aboutClient;
+  GetClientRect(about, &aboutClient);
+  for (HWND label : Descendants(about, "Static"))
+    EXPECT_LE(RectIn(label, about).right, aboutClient.right) << WindowText(label) << " is not cut off";
   EXPECT_TRUE(has("Copyright (C) 2008-2026 Zorvane"));
   HWND ok = Descendants(about, "Button").at(0);
   EXPECT_EQ("OK", WindowText(ok));
