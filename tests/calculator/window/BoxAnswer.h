@@ -15,6 +15,11 @@ class TBoxAnswer {
             HWND box = FindWindowA(nullptr, caption.c_str());
             if (box && IsWindowVisible(box)) {
               EnumChildWindows(box, CollectText, reinterpret_cast<LPARAM>(&text_));
+              // A box may show before its text is in place.
+              if (text_.empty() && waited + 20 < waitMs) {
+                Sleep(20);
+                continue;
+              }
               answered_ = true;
               if (command == WM_CLOSE)
                 PostMessageA(box, WM_CLOSE, 0, 0);
