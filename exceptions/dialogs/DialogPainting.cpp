@@ -100,6 +100,12 @@ bool PaintStyledCaption(UINT message, WPARAM activeFlag, const std::string& capt
   return true;
 }
 
+INT_PTR StyledCaptionAnswer(HWND dialog, UINT message, WPARAM activeFlag, const std::string& caption) {
+  if (!PaintStyledCaption(message, activeFlag, caption, dialog)) return FALSE;
+  SetWindowLongPtrA(dialog, DWLP_MSGRESULT, TRUE);
+  return TRUE;
+}
+
 void DrawTransparentBitmap(HDC dc, HBITMAP bitmap, int x, int y, int width, int height) {
   HDC image = CreateCompatibleDC(dc);
   HGDIOBJ oldImage = SelectObject(image, bitmap);

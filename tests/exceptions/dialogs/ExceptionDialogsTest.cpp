@@ -581,6 +581,29 @@ TEST_F(ExceptionDialogs, SendProgressDialogFollowsTheUpload) {
   EXPECT_EQ(SendProgress().ProgressDialog, nullptr);
 }
 
+// In the background the window sits in the work area's lower right corner; when the
+// handling runs inline it is modeless on the sending thread. The starter never waits for
+// the keyboard focus, which the window may not get.
+TEST_F(ExceptionDialogs, SendProgressDialogInTheBackgroundAndInline) {
+  options_->SetEmailSendMode(1);
+  options_->SetSendOptions(soShowProgress);
+  RECT workArea;
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &workArea, 0);
+  for (const bool handledInline : {false, true}) {
+    DialogReport().HandledInline = handledInline;
+    StartSendProgressDialog(false);
+    HWND dialog = SendProgress().ProgressDialog;
+    ASSERT_NE(dialog, nullptr) << handledInline;
+    EXPECT_EQ(GetWindowThreadProcessId(dialog, nullptr) == GetCurrentThreadId(), handledInline);
+    const RECT rect = WindowRect(dialog);
+    EXPECT_EQ(rect.right, workArea.right);
+    EXPECT_EQ(rect.bottom, workArea.bottom);
+    SendMessageA(dialog, WM_CLOSE_SEND_PROGRESS, 0, 0);
+    for (int waited = 0; waited < 5000 && IsWindow(dialog); waited += 20) Sleep(20);
+    EXPECT_FALSE(IsWindow(dialog));
+  }
+}
+
 // The dialogs laid out with a larger message font, as a user with a larger system font
 // sees them.
 TEST_F(ClassicDialog, LayOutWithALargerSystemFont) {
