@@ -17,13 +17,6 @@ namespace {
 const DWORD mainThreadID = GetCurrentThreadId();
 std::terminate_handler previousTerminateHandler;
 
-bool IsConsoleProgram() {
-  auto* image = reinterpret_cast<const BYTE*>(GetModuleHandleA(nullptr));
-  auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
-  auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + dos->e_lfanew);
-  return nt->OptionalHeader.Subsystem == IMAGE_SUBSYSTEM_WINDOWS_CUI;
-}
-
 [[noreturn]] void RuntimeTerminateHandler() {
   // An exception that escapes the exception procedure itself ends here again.
   thread_local bool reporting = false;
@@ -38,6 +31,13 @@ bool IsConsoleProgram() {
 }  // namespace
 
 uint32_t MainThreadID() { return mainThreadID; }
+
+bool IsConsoleProgram() {
+  auto* image = reinterpret_cast<const BYTE*>(GetModuleHandleA(nullptr));
+  auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
+  auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + dos->e_lfanew);
+  return nt->OptionalHeader.Subsystem == IMAGE_SUBSYSTEM_WINDOWS_CUI;
+}
 
 void DefaultExceptProc(const TThrownObject& thrown, uintptr_t address) {
   char text[1024];

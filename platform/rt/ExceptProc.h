@@ -26,5 +26,8 @@ void DefaultExceptProc(const TThrownObject& thrown, uintptr_t address);
 void InstallTerminateHandler();
 void RemoveTerminateHandler();
 
+// The program's main executable runs in the console subsystem.
+bool IsConsoleProgram();
+
 // The id of the program's main thread (the thread that ran the static constructors).
 uint32_t MainThreadID();

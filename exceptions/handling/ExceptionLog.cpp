@@ -1,0 +1,133 @@
+#include "handling/ExceptionLog.h"
+
+#include <windows.h>
+
+#include <memory>
+
+#include "capture/ApplicationHandler.h"
+#include "capture/CodeHooking.h"
+#include "capture/ComponentState.h"
+#include "capture/Dispatcher.h"
+#include "capture/HandlingSwitches.h"
+#include "capture/InternalWarning.h"
+#include "capture/ReplacedFunctions.h"
+#include "debuginfo/CallStackBuilder.h"
+#include "debuginfo/ModuleRegistry.h"
+#include "handling/InternalFailureReport.h"
+#include "handling/LayerServices.h"
+#include "handling/ProcessException.h"
+#include "options/FileAccess.h"
+#include "options/GuardedCall.h"
+#include "options/HostEnvironment.h"
+#include "options/VeltrixModuleOptions.h"
+#include "rt/ModuleTable.h"
+#include "rt/NumberText.h"
+#include "rt/StandardErrors.h"
+
+TLayerServices LayerServices;
+
+namespace {
+
+std::unique_ptr<TVeltrixModuleOptions> runningOptions;
+std::string startupDirectory;
+TDateTime startupTime = 0;
+bool captureInstalled = false;
+
+HMODULE ThisModule() {
+  HMODULE module = nullptr;
+  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<const char*>(&ThisModule), &module);
+  return module;
+}
+
+std::string CurrentDirectory() {
+  char folder[MAX_PATH + 1] = {};
+  GetCurrentDirectoryA(sizeof folder, folder);
+  return folder;
+}
+
+// Deletes the options file that shut-down left for a late report, when the process ends.
+struct TDumpFileCleanup {
+  ~TDumpFileCleanup() { DeleteFileA(DumpFileName().c_str()); }
+} dumpFileCleanup;
+
+// A module entry runs its step guarded; the step's failure has been reported and must
+// not stop the module table.
+void RunStep(TGuardedStep step, const char* name) {
+  try {
+    GuardedCall(step, name);
+  } catch (const EAbort&) {
+  }
+}
+
+template <TGuardedStep Init, TGuardedStep Done>
+struct TCountedModule {
+  static inline int Counter = 0;
+  static void Initialize() {
+    if (Counter++ == 0) Init();
+  }
+  static void Finalize() {
+    if (Counter > 0 && --Counter == 0) Done();
+  }
+};
+
+void ECoreInit() { RunStep([] { IsHostIDE(); }, "ECore.Init"); }
+void ECoreDone() { RunStep([] {}, "ECore.Done"); }
+void EHookInit() { RunStep(HookInit, "EHook.Init"); }
+void EHookDone() { RunStep(HookDone, "EHook.Done"); }
+void ExceptionLogEntryInit() { RunStep(ExceptionLogInit, "ExceptionLog.Init"); }
+void ExceptionLogEntryDone() { RunStep(ExceptionLogDone, "ExceptionLog.Done"); }
+
+}  // namespace
+
+void ExceptionLogInit() {
+  InternalErrorHook = ReportInternalError;
+  startupDirectory = CurrentDirectory();
+  startupTime = Now();
+  auto options = TVeltrixModuleOptions::Create("", false);
+  if (!LayerServices.ReadModuleOptions || !LayerServices.ReadModuleOptions(ThisModule(), *options)) return;
+  runningOptions = std::move(options);
+  RunningModuleOptions = runningOptions.get();
+  CreateModulesRegistry();
+  EarlyCallStackBuilder = BuildThreadCallStack;
+  ClearInternalWarning();
+  SetExceptionsEnabled(true);
+  ProcessExceptionProc = ProcessException;
+  if (IsHostIDE()) return;
+  InstallCapture();
+  captureInstalled = true;
+  InstallApplicationHandler();
+}
+
+void ExceptionLogDone() {
+  if (!runningOptions) return;
+  WaitForHandling();
+  if (captureInstalled) {
+    RemoveApplicationHandler();
+    RemoveCapture();
+    captureInstalled = false;
+  }
+  if (ExceptionsEnabled()) SetExceptionsEnabled(IsThreadEnabled(GetCurrentThreadId()));
+  if (!IsHostIDE()) runningOptions->SaveToFile(DumpFileName());
+  EarlyCallStackBuilder = nullptr;
+  CurrentCallStack.reset();
+  FreeModulesRegistry();
+  RunningModuleOptions = nullptr;
+  runningOptions.reset();
+  ComponentActive = false;
+}
+
+void AddComponentModules(TModuleTable& modules) {
+  modules.Add("ECore", TCountedModule<ECoreInit, ECoreDone>::Initialize, TCountedModule<ECoreInit, ECoreDone>::Finalize);
+  modules.Add("EHook", TCountedModule<EHookInit, EHookDone>::Initialize, TCountedModule<EHookInit, EHookDone>::Finalize);
+  modules.Add("ExceptionLog", TCountedModule<ExceptionLogEntryInit, ExceptionLogEntryDone>::Initialize,
+              TCountedModule<ExceptionLogEntryInit, ExceptionLogEntryDone>::Finalize);
+}
+
+std::string DumpFileName() {
+  return GetTemporaryFolder() + IntToHex(GetCurrentProcessId(), 8) +
+         IntToHex(reinterpret_cast<uintptr_t>(ThisModule()), 8) + ".bin";
+}
+
+std::string StartupDirectory() { return startupDirectory; }
+TDateTime StartupTime() { return startupTime; }

@@ -1,0 +1,29 @@
+#pragma once
+#include <string>
+
+#include "rt/DateTime.h"
+
+class TModuleTable;
+
+// The component's main module: its start-up installs the capture (replaced run-time
+// hooks, import entries, the application object's handlers, the thread registry with the
+// main thread) when this module carries an option block, and its shut-down undoes it.
+// Both run as guarded steps: a failure goes to the internal-failure report and never
+// stops the program.
+void ExceptionLogInit();
+void ExceptionLogDone();
+
+// The module table's entries of the component, in start-up order: "ECore" (the
+// development-environment test), "EHook" (the code-hooking lists; its shut-down restores
+// every patched entry, after the main module's) and "ExceptionLog" (the main module,
+// last). Each acts only on the first start-up and the matching last shut-down.
+void AddComponentModules(TModuleTable& modules);
+
+// The temporary file that keeps the main module's options after shut-down for a late
+// report: "<process id><module handle>.bin" (8 hexadecimal digits each) in the temporary
+// folder. Deleted when the process ends.
+std::string DumpFileName();
+
+// What start-up noted: the working directory (restarts start there) and the time.
+std::string StartupDirectory();
+TDateTime StartupTime();

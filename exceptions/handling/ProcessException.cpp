@@ -1,0 +1,299 @@
+#include "handling/ProcessException.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <deque>
+
+#include "capture/ComponentState.h"
+#include "capture/Dispatcher.h"
+#include "capture/EngineSystem.h"
+#include "capture/InternalWarning.h"
+#include "capture/ThreadExceptionState.h"
+#include "capture/VeltrixThreadsList.h"
+#include "codecs/Crc16.h"
+#include "debuginfo/CallStackBuilder.h"
+#include "debuginfo/ModuleRegistry.h"
+#include "handling/ExceptionLog.h"
+#include "handling/FilterDecision.h"
+#include "handling/InternalFailureReport.h"
+#include "handling/LayerServices.h"
+#include "handling/ThreadCallStacks.h"
+#include "options/VeltrixModuleOptions.h"
+#include "rt/DateTime.h"
+#include "rt/FormatDateTime.h"
+#include "rt/ExceptProc.h"
+#include "rt/NumberText.h"
+#include "rt/StandardErrors.h"
+
+namespace {
+
+constexpr uint16_t kBehaviourSuspendLibraryThreads = 0x01;
+constexpr uint16_t kBehaviourExceptMainThread = 0x02;
+constexpr uint16_t kBehaviourSuspendSystemThreads = 0x04;
+constexpr uint16_t kBehaviourCallerHandlesToo = 0x80;
+
+std::atomic<int> handledCount = 0;
+std::atomic<bool> terminatePending = false;
+std::deque<std::string> errorTimes;
+
+enum class TChannelOutput { Console, Dialog, None };
+
+// Automatic and the application handler's channel: console text in a console program,
+// else the dialog. This program serves no web pages, so the page channel shows nothing.
+TChannelOutput OutputFor(TOutputChannel channel) {
+  if (channel == TOutputChannel::HtmlPage) return TChannelOutput::None;
+  return IsConsoleProgram() ? TChannelOutput::Console : TChannelOutput::Dialog;
+}
+
+// Control characters other than CR and LF become blanks.
+std::string MessageForDialogs(std::string message) {
+  for (char& c : message)
+    if (static_cast<unsigned char>(c) < 32 && c != '\r' && c != '\n') c = ' ';
+  return message;
+}
+
+void SetReportEnvironment(uintptr_t address, const std::string& message, const std::string& report) {
+  SetEnvironmentVariableA("_MainModuleName", FileNameWithoutFolder(ModuleFileName(nullptr)).c_str());
+  if (const HMODULE module = ModuleOfAddress(address))
+    SetEnvironmentVariableA("_ExceptModuleName", FileNameWithoutFolder(ModuleFileName(module)).c_str());
+  SetEnvironmentVariableA("_ExceptMsg", message.c_str());
+  SetEnvironmentVariableA("_BugReport", report.c_str());
+  SetEnvironmentVariableA("_LineBreak", "\r\n");
+}
+
+// The located entries of the exception's own module (that of the first entry).
+std::vector<TBugLocation> BugLocations(const TVeltrixStackList& stack) {
+  std::vector<TBugLocation> locations;
+  if (stack.Count() == 0) return locations;
+  const TVeltrixModuleInfo* module = stack.Items(0)->ModuleInfo;
+  for (int i = 0; i < stack.Count(); ++i) {
+    const TVeltrixStackEntry& entry = *stack.Items(i);
+    if (entry.EntryKind == TStackEntryKind::LineKnown && entry.ModuleInfo == module)
+      locations.push_back({entry.UnitName, entry.ClassName, entry.ProcedureName, entry.LineNumber});
+  }
+  return locations;
+}
+
+std::string PlainReport(const THandlingRequest& request, uintptr_t address) {
+  return "Exception " + request.Thrown.ClassName() + " at " + IntToHex(address, 8) + ": " + request.Thrown.Message();
+}
+
+void NoteErrorTime(const TVeltrixModuleOptions& options) {
+  if (options.ErrorsLimitAction() == 0) return;
+  errorTimes.push_back(FormatDateTime("yyyy-mm-dd hh:nn:ss", Now()));
+  while (errorTimes.size() > static_cast<size_t>(std::max(options.ErrorsLimitCount(), 0))) errorTimes.pop_front();
+}
+
+void WriteConsoleReport(const std::string& report) {
+  const std::string line = report + "\r\n";
+  DWORD written = 0;
+  if (!WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), line.data(), static_cast<DWORD>(line.size()), &written, nullptr))
+    throw EOSError("Cannot write the report to the standard output", GetLastError());
+}
+
+void ShowDialog(uint8_t dialogType, const std::string& report, const std::string& message) {
+  if (LayerServices.ShowExceptionDialog) {
+    if (!LayerServices.ShowExceptionDialog(dialogType, report)) throw Exception("The exception dialog failed");
+    return;
+  }
+  MessageBoxA(nullptr, message.c_str(), "Error", MB_OK | MB_ICONSTOP | MB_TOPMOST | MB_TASKMODAL);
+}
+
+// The other registered threads that the options keep suspended during the handling.
+class TSuspendedThreads {
+ public:
+  TSuspendedThreads(TVeltrixThreadsList& snapshot, uint16_t behaviour, DWORD raisingThread) {
+    for (int i = 0; i < snapshot.Count(); ++i) {
+      const TVeltrixThreadRecord& record = *snapshot.Items(i);
+      if (record.ThreadID == GetCurrentThreadId() || record.ThreadID == raisingThread || !record.Handle) continue;
+      const bool libraryThread = record.ThreadObject || record.ThreadID == MainThreadID();
+      const bool selected =
+          libraryThread ? (behaviour & kBehaviourSuspendLibraryThreads) &&
+                              !(record.ThreadID == MainThreadID() && (behaviour & kBehaviourExceptMainThread))
+                        : (behaviour & kBehaviourSuspendSystemThreads) != 0;
+      if (selected && SuspendThread(record.Handle) != static_cast<DWORD>(-1)) handles_.push_back(record.Handle);
+    }
+  }
+  ~TSuspendedThreads() {
+    for (HANDLE handle : handles_) ResumeThread(handle);
+  }
+  TSuspendedThreads(const TSuspendedThreads&) = delete;
+  TSuspendedThreads& operator=(const TSuspendedThreads&) = delete;
+
+ private:
+  std::vector<HANDLE> handles_;
+};
+
+// The steps of one handling, numbered as the internal-failure report names them.
+class THandling {
+ public:
+  explicit THandling(const THandlingRequest& request) : request_(request) {}
+
+  bool Run() {
+    try {
+      return Steps();
+    } catch (...) {
+      ReportInternalError(IntToStr(step_));
+      return result_;
+    }
+  }
+
+ private:
+  bool Steps() {
+    step_ = 1;
+    TVeltrixModuleOptions* options = RunningModuleOptions;
+    if (!options || !ThreadsRegistry) return true;
+    ThreadExceptionState().InProcessing = true;
+    TVeltrixThreadsList snapshot(*ThreadsRegistry);
+    address_ = request_.Address;
+    if (request_.AddressIsReturnAddress && address_) address_ -= 5;
+    SetLastProcessedException(request_.Thrown);
+    step_ = 2;
+    OverrideExceptionMessage({});
+    step_ = 201;
+    const TFilterDecision decision =
+        DecideByFilters(*options, request_.Thrown, request_.Notice.Handled, request_.Outcome);
+    if (!decision.OverrideMessage.empty()) OverrideExceptionMessage(decision.OverrideMessage);
+    step_ = 3;
+    if (decision.Handler == TFilterHandler::Component) {
+      step_ = 4;
+      BuildCallStacks(*options, snapshot);
+      bugID_ = BugIdentifier(request_.Thrown.ClassName(), BugLocations(*CurrentCallStack));
+      if (OutputFor(request_.Channel) == TChannelOutput::Dialog && decision.DialogType != 0) BringApplicationToFront();
+      step_ = 5;
+      if (request_.Outcome != TOutcomeKind::SynchronizeDispatcher) {
+        TSuspendedThreads suspended(snapshot, options->BehaviourOptions(), request_.Notice.ThreadID);
+        Report(*options, decision);
+      }
+      if (!terminatePending && (decision.AfterAction == 1 || decision.AfterAction == 2))
+        SetPendingTerminateAction(decision.AfterAction);
+      if (request_.Outcome == TOutcomeKind::SynchronizeDispatcher) result_ = true;
+      if (options->BehaviourOptions() & kBehaviourCallerHandlesToo) result_ = true;
+    } else if (decision.Handler == TFilterHandler::Standard) {
+      result_ = true;
+    }
+    step_ = 18;
+    if (request_.Outcome != TOutcomeKind::SynchronizeDispatcher && terminatePending)
+      TerminateOrRestart(options->TerminateBtnOperation() == 2);
+    return result_;
+  }
+
+  // The raising thread's call stack (kept when a fault built it early), then the stack of
+  // the thread that started it, then the other threads' as the options select them.
+  void BuildCallStacks(const TVeltrixModuleOptions& options, const TVeltrixThreadsList& snapshot) {
+    const TExceptionNotice& notice = request_.Notice;
+    if (!CurrentCallStack)
+      CurrentCallStack = BuildThreadCallStack(address_, notice.Frame, notice.StackTop, notice.ThreadID);
+    const int raising = snapshot.IndexOfThreadID(notice.ThreadID);
+    if (raising >= 0) AppendCreatorCallStack(*CurrentCallStack, *snapshot.Items(raising));
+    AppendOtherThreadsCallStacks(*CurrentCallStack, snapshot, options.CallStackOptions(), notice.ThreadID);
+  }
+
+  void Report(TVeltrixModuleOptions& options, const TFilterDecision& decision) {
+    step_ = 6;
+    bool continueHandling = true;
+    step_ = 702;
+    const std::string report =
+        LayerServices.ComposeReport ? LayerServices.ComposeReport(request_, bugID_) : PlainReport(request_, address_);
+    step_ = 705;
+    ClearInternalWarning();
+    step_ = 706;
+    const std::string message = MessageForDialogs(request_.Thrown.Message());
+    SetReportEnvironment(address_, message, report);
+    step_ = 8;
+    NoteErrorTime(options);
+    step_ = 9;
+    ++handledCount;
+    step_ = 10;
+    SetLastExceptionMessage(message);
+    step_ = 11;
+    const uint8_t dialogType = decision.DialogType;
+    if (dialogType != 0) {
+      step_ = 12;
+      ClearInternalWarning();
+      step_ = 13;
+      continueHandling = ShowOnChannel(dialogType, report);
+      step_ = 14;
+    }
+    step_ = 15;
+    if (options.SaveLogFile() && LayerServices.SaveReportToLogFile) LayerServices.SaveReportToLogFile(report, bugID_);
+    step_ = 16;
+    if (!continueHandling) result_ = true;
+    step_ = 17;
+  }
+
+  // False when the output failed.
+  bool ShowOnChannel(uint8_t dialogType, const std::string& report) {
+    switch (OutputFor(request_.Channel)) {
+      case TChannelOutput::Console:
+        try {
+          WriteConsoleReport(report);
+        } catch (...) {
+          ReportInternalException(TVeltrixLogErrorCode::eeShowError, "Console");
+          return false;
+        }
+        return true;
+      case TChannelOutput::Dialog:
+        try {
+          ShowDialog(dialogType, report, ExceptionMessageToShow());
+        } catch (...) {
+          ReportInternalException(TVeltrixLogErrorCode::eeShowError, "GUI");
+          return false;
+        }
+        return true;
+      case TChannelOutput::None:
+        return true;
+    }
+    return true;
+  }
+
+  const THandlingRequest& request_;
+  int step_ = 0;
+  bool result_ = false;
+  uintptr_t address_ = 0;
+  std::string bugID_;
+};
+
+}  // namespace
+
+bool ProcessException(const THandlingRequest& request) {
+  const bool result = THandling(request).Run();
+  CurrentCallStack.reset();
+  ThreadExceptionState().InProcessing = false;
+  return result;
+}
+
+bool SetPendingTerminateAction(uint8_t action) {
+  TVeltrixModuleOptions* options = RunningModuleOptions;
+  if (!ComponentActive || !options) return false;
+  options->SetTerminateBtnOperation(action);
+  terminatePending = true;
+  return true;
+}
+
+void TerminateOrRestart(bool restart) {
+  if (restart) {
+    STARTUPINFOA startup{};
+    GetStartupInfoA(&startup);
+    PROCESS_INFORMATION process{};
+    std::string commandLine = GetCommandLineA();
+    const std::string directory = StartupDirectory();
+    if (CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0x220, nullptr,
+                       directory.empty() ? nullptr : directory.c_str(), &startup, &process)) {
+      CloseHandle(process.hThread);
+      CloseHandle(process.hProcess);
+    }
+  }
+  ExitProcess(1);
+}
+
+std::string BugIdentifier(const std::string& exceptionClass, const std::vector<TBugLocation>& locations) {
+  std::string text = exceptionClass;
+  for (const TBugLocation& location : locations)
+    text += location.Unit + location.ClassName + location.Procedure + IntToStr(location.Line);
+  return IntToHex(ComputeCrc16(text), 4);
+}
+
+int HandledExceptionCount() { return handledCount; }
