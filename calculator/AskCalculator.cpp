@@ -57,7 +57,7 @@ std::string AskReportText(TDateTime between, TDateTime andDate, const std::strin
   std::string datesText;
   for (TDateTime d : dates) datesText += "\r\n" + FormatDateTime(dateFormat, d);
   return Format("Between %s and %s, the following dates are [%s], %s\r\nTotal (%d) Dates\r\n",
-                {FormatDateTime(dateFormat, between), FormatDateTime(dateFormat, andDate), datesText, description,
+                {FormatDateTime(dateFormat, between), FormatDateTime(dateFormat, andDate), description, datesText,
                  static_cast<int>(dates.size())}) +
          std::string(kDashLineLength, '-');
 }

@@ -29,8 +29,8 @@ std::vector<TDateTime> FindAskDates(const TAskQuery& query);
 std::string AskDescription(const std::string& instanceText, const std::string& maskText);
 std::string AskDescription(const std::string& instanceText, const std::string& maskText,
                            const std::string& monthText);
-// The report line: the range as entered, the description, the dates (each on a line of
-// its own) and their total, closed by a line of dashes. Dates are written with
+// The report line: the range as entered, the description in brackets, the dates (each on a
+// line of its own) and their total, closed by a line of dashes. Dates are written with
 // `dateFormat`.
 std::string AskReportText(TDateTime between, TDateTime andDate, const std::string& description,
                           const std::vector<TDateTime>& dates, const std::string& dateFormat);

@@ -6,6 +6,7 @@
 #include "io/Registry.h"
 #include "ui/Application.h"
 #include "ui/Form.h"
+#include "ui/SpinEdit.h"
 
 namespace {
 const char* const kSender = "CommUnit";
@@ -42,6 +43,17 @@ void CommShowException(const std::exception& e, const std::string& title, const 
 void ShowTypedMessage(int kind, const std::string& text) {
   MessageKind box = KindOf(kind);
   Application->MessageBox(text, box.caption, kBoxFlags | box.icon);
+}
+
+bool ReadNumberField(TSpinEdit& field, const std::string& name, int32_t& value) {
+  if (field.TryValue(value)) return true;
+  const bool limited = field.MinValue() != field.MaxValue();
+  const int32_t low = limited ? field.MinValue() : INT32_MIN, high = limited ? field.MaxValue() : INT32_MAX;
+  ShowTypedMessage(2, "\"" + field.Text() + "\" in " + name + " is not a number that can be used.\r" +
+                          "Please enter a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
+                          ", without separators.");
+  field.SetFocus();
+  return false;
 }
 
 std::string FormPositionKey(const TForm& form) {

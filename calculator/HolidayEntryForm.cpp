@@ -195,6 +195,7 @@ bool TFrmHolidayEntry::SaveHoliday() {
     EditName->SetFocus();
     return false;
   }
+  if (RadioButtonMonthEvery1->Checked() && !YearlyDateChosen()) return false;
   const std::string path = HolidayIniPath();
   if (!EnsureFileExists(path)) {
     ShowTypedMessage(6, "Fail to create file " + path + "." + "\r" + "Please make sure the disk is not full or corrupted.");
@@ -208,6 +209,17 @@ bool TFrmHolidayEntry::SaveHoliday() {
     return false;
   }
   return true;
+}
+
+bool TFrmHolidayEntry::YearlyDateChosen() {
+  int32_t day;
+  if (!ReadNumberField(*EditDayOfMonth1, "the day of the month", day)) return false;
+  const int month = ComboBoxMonthOfYear1->ItemIndex();
+  if (YearlyDateExists(month, day)) return true;
+  ShowTypedMessage(2, MonthNames.at(month) + " " + std::to_string(day) + " is in no year.\rPlease choose a day from 1 to " +
+                          std::to_string(DaysInMonth(2000, month + 1)) + ".");
+  EditDayOfMonth1->SetFocus();
+  return false;
 }
 
 void TFrmHolidayEntry::ActionOkExecute(TComponent*) {

@@ -40,8 +40,8 @@ class TFrmHolidayEntry : public TForm {
   bool Answered = false;   // closing needs no question
   bool Cancelled = false;  // the caller need not refresh
 
-  // Writes the section; false (after telling the user) when the name is blank or the
-  // file cannot be written.
+  // Writes the section; false (after telling the user) when the name is blank, the
+  // yearly date is in no year (30 February) or the file cannot be written.
   bool SaveHoliday();
   void LoadHoliday();
   // Checks the pattern button of the row the control belongs to (by its tag).
@@ -56,6 +56,8 @@ class TFrmHolidayEntry : public TForm {
 
  private:
   THolidayRule RuleOfControls() const;
+  // The yearly date's day, when it can be read and some year has it; else a warning.
+  bool YearlyDateChosen();
   void ShowRule(const THolidayRule& rule);
 };
 

@@ -51,12 +51,12 @@ class TSectionReader {
     return value;
   }
 
- private:
   [[noreturn]] void Fail(const char* key, const std::string& text, const std::string& reason) const {
     throw EHolidayFileError("The holiday file " + ini_.FileName() + " cannot be read: in section [" + section_ +
                             "], the value \"" + text + "\" of " + key + " " + reason + ".");
   }
 
+ private:
   const TIniFile& ini_;
   const std::string& section_;
 };
@@ -65,18 +65,22 @@ constexpr int32_t MinInt = std::numeric_limits<int32_t>::min(), MaxInt = std::nu
 
 }  // namespace
 
-THolidayRule ReadHolidayRule(const TIniFile& ini, const std::string& section) {
-  const TSectionReader reader(ini, section);
+namespace {
+
+THolidayRule ReadRule(const TSectionReader& reader, const std::string& section, bool whenDisabled) {
   THolidayRule rule;
   rule.section = section;
   rule.name = reader.Text("HolidayName", "");
   rule.enabled = reader.Integer("HolidayEnabled", 1, MinInt, MaxInt) != 0;
-  rule.kind = reader.Integer("HolidayType", rule.kind, MinInt, MaxInt);
   rule.description = reader.Text("HolidayRPDesc", "");
+  if (!rule.enabled && !whenDisabled) return rule;
+  rule.kind = reader.Integer("HolidayType", rule.kind, MinInt, MaxInt);
   switch (static_cast<THolidayKind>(rule.kind)) {
     case THolidayKind::YearlyDate:
       rule.monthIndex = reader.Integer("MonthOfYear", 0, 0, 11);
       rule.dayOfMonth = reader.Integer("DayOfMonth", 1, 1, 31);
+      if (!YearlyDateExists(rule.monthIndex, rule.dayOfMonth))
+        reader.Fail("DayOfMonth", reader.Text("DayOfMonth", ""), "is no day of " + MonthNames[rule.monthIndex]);
       break;
     case THolidayKind::YearlyNth:
       rule.instance = reader.Integer("Instance", 0, 0, 4);
@@ -90,9 +94,16 @@ THolidayRule ReadHolidayRule(const TIniFile& ini, const std::string& section) {
   return rule;
 }
 
+}  // namespace
+
+THolidayRule ReadHolidayRule(const TIniFile& ini, const std::string& section) {
+  return ReadRule(TSectionReader(ini, section), section, true);
+}
+
 std::vector<THolidayRule> ReadHolidayRules(const TIniFile& ini) {
   std::vector<THolidayRule> rules;
-  for (const std::string& section : ReadHolidaySections(ini)) rules.push_back(ReadHolidayRule(ini, section));
+  for (const std::string& section : ReadHolidaySections(ini))
+    rules.push_back(ReadRule(TSectionReader(ini, section), section, false));
   return rules;
 }
 
@@ -100,18 +111,20 @@ void WriteHolidayRule(TIniFile& ini, const THolidayRule& rule) {
   const std::string& s = rule.section;
   ini.WriteString(s, "HolidayName", rule.name);
   ini.WriteBool(s, "HolidayEnabled", rule.enabled);
-  ini.WriteInteger(s, "HolidayType", rule.kind);
   switch (static_cast<THolidayKind>(rule.kind)) {
     case THolidayKind::YearlyDate:
+      ini.WriteInteger(s, "HolidayType", rule.kind);
       ini.WriteInteger(s, "MonthOfYear", rule.monthIndex);
       ini.WriteInteger(s, "DayOfMonth", rule.dayOfMonth);
       break;
     case THolidayKind::YearlyNth:
+      ini.WriteInteger(s, "HolidayType", rule.kind);
       ini.WriteInteger(s, "Instance", rule.instance);
       ini.WriteInteger(s, "WeekMask", rule.weekMaskIndex);
       ini.WriteInteger(s, "MonthOfYear", rule.monthIndex);
       break;
     case THolidayKind::OneDate:
+      ini.WriteInteger(s, "HolidayType", rule.kind);
       ini.WriteString(s, "HolidayDate", DateToStr(rule.date));
       break;
   }
@@ -121,6 +134,8 @@ void WriteHolidayRule(TIniFile& ini, const THolidayRule& rule) {
 
 bool EnsureFileExists(const std::string& path) {
   if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+  if (const auto cut = path.find_last_of('\\'); cut != std::string::npos)
+    CreateDirectoryA(path.substr(0, cut).c_str(), nullptr);
   const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;

@@ -16,16 +16,18 @@ std::string HolidayIniPath();
 // The holiday sections of the file, in file order.
 std::vector<std::string> ReadHolidaySections(const TIniFile& ini);
 // One section with the defaults for missing keys; only the keys of the holiday's kind are
-// read. A value that is present but no number, no date or out of range raises
-// EHolidayFileError.
+// read. A value that is present but no number, no date, out of range or a yearly date that
+// no year has (30 February) raises EHolidayFileError.
 THolidayRule ReadHolidayRule(const TIniFile& ini, const std::string& section);
+// Every holiday section, as the Count uses them: a disabled one with its name and flag
+// only, so that a bad value in it cannot stop a Count.
 std::vector<THolidayRule> ReadHolidayRules(const TIniFile& ini);
 
 // Writes HolidayName, HolidayEnabled, HolidayType and the keys of the rule's kind, then
-// HolidayRPDesc; a kind that is none of the three writes no type and an empty
-// description. Keys of other kinds stay. Raises EIniFileException when the file cannot be
+// HolidayRPDesc; a kind that is none of the three (no pattern chosen) writes no type and
+// an empty description. Keys of other kinds stay. Raises EIniFileException when the file cannot be
 // written.
 void WriteHolidayRule(TIniFile& ini, const THolidayRule& rule);
 
-// Creates an empty file when there is none; false when that fails.
+// Creates an empty file (and its folder) when there is none; false when that fails.
 bool EnsureFileExists(const std::string& path);

@@ -94,12 +94,13 @@ void TFrmHolidayManagement::RefreshGrid() {
     ++row;
   }
   nextSectionName_ = NextHolidaySectionName(sections);
+  if (!sections.empty()) StringGridMain->SetRow(1);
 }
 
 void TFrmHolidayManagement::ActionList1Update(TComponent*) {
-  const bool hasHolidays = StringGridMain->RowCount() > 1;
-  ActionEditHoliday->SetEnabled(hasHolidays);
-  ActionDelHoliday->SetEnabled(hasHolidays);
+  const bool selected = StringGridMain->Row() > 0;
+  ActionEditHoliday->SetEnabled(selected);
+  ActionDelHoliday->SetEnabled(selected);
 }
 
 void TFrmHolidayManagement::OpenEntry(int tag, const std::string& section) {
@@ -125,12 +126,12 @@ void TFrmHolidayManagement::ActionAddHolidayExecute(TComponent*) {
 }
 
 void TFrmHolidayManagement::ActionEditHolidayExecute(TComponent*) {
-  if (StringGridMain->RowCount() < 2) return;
+  if (StringGridMain->Row() < 1) return;
   OpenEntry(TFrmHolidayEntry::EditEntryTag, StringGridMain->Cell(0, StringGridMain->Row()));
 }
 
 void TFrmHolidayManagement::ActionDelHolidayExecute(TComponent*) {
-  if (StringGridMain->RowCount() < 2) return;
+  if (StringGridMain->Row() < 1) return;
   if (Application->MessageBox("Do you want to delete the selected entry?", "Confirm",
                               MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2 | MB_TOPMOST | MB_SYSTEMMODAL) != IDYES)
     return;

@@ -33,6 +33,11 @@ std::string RecurrenceDescription(const THolidayRule& rule) {
   return "";
 }
 
+bool YearlyDateExists(int32_t monthIndex, int32_t day) {
+  constexpr int kLeapYear = 2000;
+  return monthIndex >= 0 && monthIndex < 12 && day >= 1 && day <= DaysInMonth(kLeapYear, monthIndex + 1);
+}
+
 int NthDayOfMonthByWeekMask(int year, int month, int instance, uint8_t weekMask) {
   const TDateTime first = MakeDate(year, month, 1);
   const int firstWeekday = WeekdayNumber(first);

@@ -35,6 +35,9 @@ extern const std::vector<std::string> WeekMaskNames;   // "Day", "Weekday", "Wee
 // "Every June 3", "The First Monday of June", "7/1/2008 (Tuesday)"; empty for another kind.
 std::string RecurrenceDescription(const THolidayRule& rule);
 
+// False for a yearly date that no year has (30 February, 31 April); 29 February exists.
+bool YearlyDateExists(int32_t monthIndex, int32_t day);
+
 // The day (1..31) of the month that is the instance-th (0 first .. 3 fourth, 4 last) day
 // whose weekday lies in the mask.
 int NthDayOfMonthByWeekMask(int year, int month, int instance, uint8_t weekMask);

@@ -1,7 +1,6 @@
 #include "ProgramModules.h"
 
 #include "gif/GIFImage.h"
-#include "graphics/GraphicFormats.h"
 #include "rt/RuntimeModule.h"
 
 // Start-up order, first to last (finalisation runs the other way):
@@ -15,5 +14,5 @@
 //     dialogs and, last, the main window's module.
 void AddProgramModules(TModuleTable& modules) {
   modules.Add("Runtime", InitializeRuntime, FinalizeRuntime);
-  modules.Add("GIFImage", RegisterGIFImageFormat, [] { TGraphicFormats::UnregisterGraphicClass("TGIFImage"); });
+  modules.Add("GIFImage", RegisterGIFImageFormat, UnregisterGIFImageFormat);
 }

@@ -53,6 +53,7 @@ int32_t TFrmQuillory::CountDays(bool report, TDateTime startIn, TDateTime endIn)
     if (options.skipHolidays) options.holidays = ReadHolidayRules(TIniFile(HolidayIniPath()));
     const TDayCount count = ::CountDays(startIn, endIn, options);
     if (report) {
+      StartReport();
       if (options.skipHolidays) AddReportBlocks(HolidayListBlocks(count));
       AddReportBlocks(DayCountReportBlocks(count, startIn, endIn, options,
                                            [this](TDateTime d) { return FormatReportTime(false, d); }));
@@ -66,12 +67,14 @@ int32_t TFrmQuillory::CountDays(bool report, TDateTime startIn, TDateTime endIn)
 }
 
 TDaySearchResult TFrmQuillory::FindDaysToCountDate(bool forward, TDateTime start, TDateTime end) {
-  const int32_t target = SpinEditDaysToCount->Value();
+  int32_t target;
+  if (!ReadNumberField(*SpinEditDaysToCount, "Days to count", target)) return {};
   if (target < 0) {
     ShowTypedMessage(2, "The days to count cannot be negative.\rPlease enter 0 or a larger number.");
     return {};
   }
   const THourGlass hourGlass;
+  StartReport();
   Editor->Lines().Add("Start to calculating...");
   const TDaySearchResult result = SearchDaysToCount(
       forward, start, end, target, [this](TDateTime s, TDateTime e) { return CountDays(true, s, e); });
@@ -93,11 +96,19 @@ void TFrmQuillory::ActionAddDaysToCountExecute(TComponent*) {
                                                       TruncToDate(DateTimePickerListEnd->DateTime()));
   if (!result.found) return;
   const TDateTime start = DateTimePickerListStart->DateTime();
-  DateTimePickerListEnd->SetDateTime(start + result.span);
+  const TDateTime end = AddDays(start, result.span);
   Editor->Lines().Add(Format("Add days to count[%d] to the start date[%s], and get the end date[%s], which has "
                              "skipped the week days and holidays you specified.",
                              {SpinEditDaysToCount->Value(), FormatReportTime(false, start),
-                              FormatReportTime(false, DateTimePickerListEnd->DateTime())}));
+                              FormatReportTime(false, end)}));
+  ShowFoundDate(DateTimePickerListEnd, "end", end);
+}
+
+void TFrmQuillory::ShowFoundDate(TDateTimePicker* picker, const std::string& which, TDateTime x) {
+  if (TDateTimePicker::CanHold(x))
+    picker->SetDateTime(x);
+  else
+    ReportUnshownDate(which, false, x);
 }
 
 void TFrmQuillory::ActionSubtractDaysToCountExecute(TComponent*) {
@@ -105,11 +116,12 @@ void TFrmQuillory::ActionSubtractDaysToCountExecute(TComponent*) {
                                                       TruncToDate(DateTimePickerListEnd->DateTime()));
   if (!result.found) return;
   const TDateTime end = DateTimePickerListEnd->DateTime();
-  DateTimePickerListStart->SetDateTime(end - result.span);
+  const TDateTime start = AddDays(end, -result.span);
   Editor->Lines().Add(Format("Subtract days to count[%d] from the end date[%s], and get the start date[%s], which "
                              "has skipped the week days and holidays you specified.",
                              {SpinEditDaysToCount->Value(), FormatReportTime(false, end),
-                              FormatReportTime(false, DateTimePickerListStart->DateTime())}));
+                              FormatReportTime(false, start)}));
+  ShowFoundDate(DateTimePickerListStart, "start", start);
 }
 
 void TFrmQuillory::ActionHolidaysExecute(TComponent*) {

@@ -523,8 +523,7 @@ void TFrmQuillory::ActionAskCalculateExecute(TComponent*) {
   }
   const std::string report =
       AskReportText(query.From, query.To, description, FindAskDates(query), LongDateFormatWithWeekday());
-  Editor->SelAttributes().SetColor(clPurple);
-  Editor->SelAttributes().SetStyle(Editor->SelAttributes().Style() & ~fsUnderline);
+  StartReport().SetColor(clPurple);
   Editor->Lines().Add(report);
   Editor->ScrollToCaret();
 }

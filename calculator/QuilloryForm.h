@@ -151,6 +151,12 @@ class TFrmQuillory : public TForm {
   void ApplyAdvancedDelta(int sign);
   // Appends the coloured duration report of p and q (in either order) to the pane.
   void WriteDurationReport(const std::string& formula, TDateTime p, TDateTime q);
+  // Puts the caret at the pane's end in the pane's own style, where each report starts
+  // whatever the text before it looks like.
+  TTextAttributes& StartReport();
+  // Tells in the pane that a computed date lies outside the date pickers' calendar, which
+  // is why they keep their dates.
+  void ReportUnshownDate(const std::string& which, bool withTime, TDateTime x);
   // x in the system default long date format with the weekday, and its long time format.
   std::string FormatReportTime(bool withTime, TDateTime x) const;
 
@@ -164,6 +170,8 @@ class TFrmQuillory : public TForm {
   int32_t CountDays(bool report, TDateTime startIn, TDateTime endIn);
   TDaySearchResult FindDaysToCountDate(bool forward, TDateTime start, TDateTime end);
   TDayCountOptions CountOptions() const;
+  // Puts a found date into its picker, or says in the pane why the picker keeps its date.
+  void ShowFoundDate(TDateTimePicker* picker, const std::string& which, TDateTime x);
   void AddReportBlocks(const std::vector<TReportBlock>& blocks);
 
   // Puts x into the focused control when it is a date-time picker.

@@ -1,6 +1,7 @@
 // The Basic and Compare pages of the main window and the duration report they append to
 // the report pane.
 #include <array>
+#include <tuple>
 
 #include "BasicCompareCalculator.h"
 #include "CommonHelpers.h"
@@ -33,7 +34,7 @@ void TFrmQuillory::WriteDurationReport(const std::string& formula, TDateTime p, 
   try {
     const std::array<std::string, 5> blocks = DurationReportBlocks(
         formula, p, q, LongDateFormatWithWeekday(), SystemDefaultSettings().LongTimeFormat);
-    TTextAttributes& attributes = Editor->SelAttributes();
+    TTextAttributes& attributes = StartReport();
     Editor->Lines().Add(blocks[0]);
     attributes.SetColor(ReportConversionsColor);
     Editor->Lines().Add(blocks[1]);
@@ -50,10 +51,24 @@ void TFrmQuillory::WriteDurationReport(const std::string& formula, TDateTime p, 
   }
 }
 
+TTextAttributes& TFrmQuillory::StartReport() {
+  Editor->SetSelStart(Editor->TextLength());
+  Editor->SelAttributes().ResetToFont();
+  return Editor->SelAttributes();
+}
+
+void TFrmQuillory::ReportUnshownDate(const std::string& which, bool withTime, TDateTime x) {
+  Editor->Lines().Add("The date pickers cannot show the " + which + " date [" + FormatReportTime(withTime, x) +
+                      "]: they hold dates from September 14, 1752 to December 31, 9999. They keep their dates.");
+  Editor->ScrollToCaret();
+}
+
 void TFrmQuillory::ActionAddBasicExecute(TComponent*) {
+  int32_t amount;
+  if (!ReadNumberField(*SpinEditDelta, "Delta", amount)) return;
   try {
     const TDateTime start = Moment(DateTimePickerDateBasic, DateTimePickerTimeBasic);
-    const TDateTime end = AddBasicDelta(start, ComboBoxUnit->ItemIndex(), SpinEditDelta->Value());
+    const TDateTime end = AddBasicDelta(start, ComboBoxUnit->ItemIndex(), amount);
     WriteDurationReport(kAddFormula, end, start);
   } catch (const std::exception& e) {
     ShowCalculationFailure(e);
@@ -61,15 +76,23 @@ void TFrmQuillory::ActionAddBasicExecute(TComponent*) {
 }
 
 void TFrmQuillory::ApplyAdvancedDelta(int sign) {
+  TAdvancedDelta delta;
+  for (auto [spin, name, amount] :
+       {std::tuple{SpinEditYear, "Years", &delta.Years}, std::tuple{SpinEditMonth, "Months", &delta.Months},
+        std::tuple{SpinEditWeek, "Weeks", &delta.Weeks}, std::tuple{SpinEditDay, "Days", &delta.Days},
+        std::tuple{SpinEditHour, "Hours", &delta.Hours}, std::tuple{SpinEditMinute, "Minutes", &delta.Minutes},
+        std::tuple{SpinEditSecond, "Seconds", &delta.Seconds}})
+    if (!ReadNumberField(*spin, name, *amount)) return;
   try {
     const TDateTime start = Moment(DateTimePickerDateStart, DateTimePickerTimeStart);
-    const TAdvancedDelta delta{SpinEditYear->Value(), SpinEditMonth->Value(),  SpinEditWeek->Value(),
-                               SpinEditDay->Value(),  SpinEditHour->Value(),   SpinEditMinute->Value(),
-                               SpinEditSecond->Value()};
     const TDateTime end = ::ApplyAdvancedDelta(start, delta, sign);
-    DateTimePickerDateEnd->SetDateTime(end);
-    DateTimePickerTimeEnd->SetDateTime(end);
+    const bool shown = TDateTimePicker::CanHold(end);
+    if (shown) {
+      DateTimePickerDateEnd->SetDateTime(end);
+      DateTimePickerTimeEnd->SetDateTime(end);
+    }
     WriteDurationReport(sign > 0 ? kAddFormula : kSubtractFormula, end, start);
+    if (!shown) ReportUnshownDate("end", true, end);
   } catch (const std::exception& e) {
     ShowCalculationFailure(e);
   }

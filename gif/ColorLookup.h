@@ -19,7 +19,7 @@ class TColorLookup {
 };
 
 // Nearest entry of a palette by the sum of channel differences, cached per 15-bit colour.
-class TFastColorLookup : public TColorLookup {
+class TFastColorLookup final : public TColorLookup {
  public:
   explicit TFastColorLookup(const TLogPalette& palette);
   uint8_t Lookup(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen,
@@ -32,7 +32,7 @@ class TFastColorLookup : public TColorLookup {
 };
 
 // The 216-colour cube of the colour-cube palette.
-class TNetscapeColorLookup : public TColorLookup {
+class TNetscapeColorLookup final : public TColorLookup {
  public:
   TNetscapeColorLookup() : TColorLookup(216) {}
   uint8_t Lookup(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen,

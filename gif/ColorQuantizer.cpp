@@ -1,37 +1,94 @@
 #include "gif/ColorQuantizer.h"
 
-struct TColorQuantizer::Node {
-  bool leaf = false;
-  uint32_t pixels = 0;
-  uint32_t red = 0, green = 0, blue = 0;
-  std::array<std::unique_ptr<Node>, 8> children;
+namespace {
+
+// The distinct colours of a picture (0xRRGGBB) in the order of their first pixel, with
+// their pixel counts: an open-addressing table that grows at half load.
+class TColorCounter {
+ public:
+  TColorCounter() : slots_(1 << 12, kEmpty) {}
+
+  void Add(uint32_t color) {
+    if (color == last_) {
+      ++counts_[lastIndex_];
+      return;
+    }
+    uint32_t mask = static_cast<uint32_t>(slots_.size() - 1);
+    for (uint32_t slot = Hash(color) & mask;; slot = (slot + 1) & mask) {
+      const uint32_t index = slots_[slot];
+      if (index == kEmpty) {
+        slots_[slot] = lastIndex_ = static_cast<uint32_t>(colors_.size());
+        colors_.push_back(color);
+        counts_.push_back(1);
+        if (colors_.size() * 2 > slots_.size()) Grow();
+        break;
+      }
+      if (colors_[index] == color) {
+        ++counts_[lastIndex_ = index];
+        break;
+      }
+    }
+    last_ = color;
+  }
+
+  const std::vector<uint32_t>& Colors() const { return colors_; }
+  const std::vector<uint32_t>& Counts() const { return counts_; }
+
+ private:
+  static constexpr uint32_t kEmpty = 0xFFFFFFFF;
+  static uint32_t Hash(uint32_t color) { return (color * 2654435761u) >> 8; }
+
+  void Grow() {
+    slots_.assign(slots_.size() * 2, kEmpty);
+    const uint32_t mask = static_cast<uint32_t>(slots_.size() - 1);
+    for (uint32_t index = 0; index < colors_.size(); ++index) {
+      uint32_t slot = Hash(colors_[index]) & mask;
+      while (slots_[slot] != kEmpty) slot = (slot + 1) & mask;
+      slots_[slot] = index;
+    }
+  }
+
+  std::vector<uint32_t> slots_;
+  std::vector<uint32_t> colors_, counts_;
+  uint32_t last_ = kEmpty, lastIndex_ = 0;
 };
+
+}  // namespace
 
 TColorQuantizer::TColorQuantizer(int maxColors, int colorBits) : maxColors_(maxColors), colorBits_(colorBits) {}
 
 TColorQuantizer::~TColorQuantizer() = default;
 
-void TColorQuantizer::AddColor(uint8_t red, uint8_t green, uint8_t blue) {
-  std::unique_ptr<Node>* slot = &root_;
+int32_t TColorQuantizer::NewNode(int level) {
+  nodes_.emplace_back();
+  const int32_t index = static_cast<int32_t>(nodes_.size() - 1);
+  if (level == colorBits_) {
+    nodes_[index].leaf = true;
+    ++leafCount_;
+  } else {
+    reducible_[level].push_back(index);
+  }
+  return index;
+}
+
+void TColorQuantizer::AddColor(uint8_t red, uint8_t green, uint8_t blue, uint32_t count) {
+  if (nodes_.empty()) NewNode(0);
+  int32_t index = 0;
   for (int level = 0;; ++level) {
-    if (!*slot) {
-      *slot = std::make_unique<Node>();
-      if (level == colorBits_) {
-        (*slot)->leaf = true;
-        ++leafCount_;
-      } else {
-        reducible_[level].push_back(slot->get());
-      }
-    }
-    Node& node = **slot;
-    if (node.leaf) {
-      ++node.pixels;
-      node.red += red, node.green += green, node.blue += blue;
+    if (nodes_[index].leaf) {
+      Node& node = nodes_[index];
+      node.pixels += count;
+      node.red += red * count, node.green += green * count, node.blue += blue * count;
       break;
     }
     const int shift = 7 - level;
     const int child = ((red >> shift) & 1) << 2 | ((green >> shift) & 1) << 1 | ((blue >> shift) & 1);
-    slot = &node.children[child];
+    int32_t next = nodes_[index].children[child];
+    if (next < 0) {
+      next = NewNode(level + 1);
+      nodes_[index].children[child] = next;
+    }
+    index = next;
   }
   while (leafCount_ > maxColors_) Reduce();
 }
@@ -40,40 +97,47 @@ void TColorQuantizer::Reduce() {
   int level = colorBits_ - 1;
   while (level > 0 && reducible_[level].empty()) --level;
   if (reducible_[level].empty()) return;
-  Node* node = reducible_[level].back();
+  Node& node = nodes_[reducible_[level].back()];
   reducible_[level].pop_back();
   int children = 0;
-  for (auto& child : node->children) {
-    if (!child) continue;
-    node->pixels += child->pixels;
-    node->red += child->red, node->green += child->green, node->blue += child->blue;
-    child.reset();
+  for (int32_t& child : node.children) {
+    if (child < 0) continue;
+    const Node& merged = nodes_[child];
+    node.pixels += merged.pixels;
+    node.red += merged.red, node.green += merged.green, node.blue += merged.blue;
+    child = -1;
     ++children;
   }
-  node->leaf = true;
+  node.leaf = true;
   leafCount_ -= children - 1;
 }
 
 void TColorQuantizer::ProcessImage(const TBitmap& bitmap) {
+  TColorCounter counter;
   for (int32_t y = 0; y < bitmap.Height(); ++y) {
     const uint8_t* p = bitmap.ScanLine(y);
-    for (int32_t x = 0; x < bitmap.Width(); ++x, p += 3) AddColor(p[2], p[1], p[0]);
+    for (int32_t x = 0; x < bitmap.Width(); ++x, p += 3) counter.Add(uint32_t(p[2]) << 16 | p[1] << 8 | p[0]);
+  }
+  for (size_t i = 0; i < counter.Colors().size(); ++i) {
+    const uint32_t color = counter.Colors()[i];
+    AddColor(uint8_t(color >> 16), uint8_t(color >> 8), uint8_t(color), counter.Counts()[i]);
   }
 }
 
 TLogPalette TColorQuantizer::ColorTable() const {
   TLogPalette table;
-  auto walk = [&table](const Node* node, auto& self) -> void {
-    if (!node) return;
-    if (node->leaf) {
-      const uint32_t n = node->pixels;
-      table.push_back(n ? TPaletteEntry{uint8_t(node->red / n), uint8_t(node->green / n), uint8_t(node->blue / n), 0}
+  auto walk = [&](int32_t index, auto& self) -> void {
+    if (index < 0) return;
+    const Node& node = nodes_[index];
+    if (node.leaf) {
+      const uint32_t n = node.pixels;
+      table.push_back(n ? TPaletteEntry{uint8_t(node.red / n), uint8_t(node.green / n), uint8_t(node.blue / n), 0}
                         : TPaletteEntry{});
       return;
     }
-    for (const auto& child : node->children) self(child.get(), self);
+    for (int32_t child : node.children) self(child, self);
   };
-  walk(root_.get(), walk);
+  if (!nodes_.empty()) walk(0, walk);
   return table;
 }
 

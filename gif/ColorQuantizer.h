@@ -14,20 +14,28 @@ class TColorQuantizer {
   TColorQuantizer(int maxColors, int colorBits);
   ~TColorQuantizer();
 
-  // Adds every pixel of a 24-bit bitmap (rows of blue, green, red).
+  // Adds every pixel of a 24-bit bitmap (rows of blue, green, red): each distinct colour
+  // once, in the order of its first pixel, with the count of its pixels, which builds the
+  // same tree as adding pixel after pixel.
   void ProcessImage(const TBitmap& bitmap);
-  void AddColor(uint8_t red, uint8_t green, uint8_t blue);
+  void AddColor(uint8_t red, uint8_t green, uint8_t blue, uint32_t count = 1);
   // One entry per leaf in depth-first order (children 0 to 7): the average colour.
   TLogPalette ColorTable() const;
   int LeafCount() const { return leafCount_; }
 
  private:
-  struct Node;
+  struct Node {
+    bool leaf = false;
+    uint32_t pixels = 0;
+    uint32_t red = 0, green = 0, blue = 0;
+    std::array<int32_t, 8> children{-1, -1, -1, -1, -1, -1, -1, -1};
+  };
+  int32_t NewNode(int level);
   void Reduce();
 
-  std::unique_ptr<Node> root_;
+  std::vector<Node> nodes_;  // node 0 is the root once a colour was added
   int leafCount_ = 0;
-  std::array<std::vector<Node*>, 8> reducible_;
+  std::array<std::vector<int32_t>, 8> reducible_;
   int maxColors_;
   int colorBits_;
 };

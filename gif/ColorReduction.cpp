@@ -56,6 +56,76 @@ std::unique_ptr<TDitherEngine> CreateDitherer(TDitherMode mode, int width, TColo
   RaiseGIFError("Invalid reduction method");
 }
 
+// Row loops for the usual cases without a virtual call per pixel: nearest colour and
+// Floyd-Steinberg through a lookup of a known class. They walk the rows in the ditherers'
+// serpentine order with the same arithmetic, so the lookups' cached answers and the
+// results are the same as through the ditherer classes.
+template <class Lookup>
+void NearestRows(TDIBReader& reader, TDIBWriter& writer, int width, int height, Lookup& lookup) {
+  uint8_t r, g, b;
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* in = reader.ScanLine(y);
+    uint8_t* out = writer.ScanLine(y);
+    for (int i = 0; i < width; ++i) {
+      const int x = y % 2 == 0 ? i : width - 1 - i;
+      out[x] = lookup.Lookup(in[x * 3 + 2], in[x * 3 + 1], in[x * 3], r, g, b);
+    }
+  }
+}
+
+template <class Lookup>
+void FloydSteinbergRows(TDIBReader& reader, TDIBWriter& writer, int width, int height, Lookup& lookup) {
+  // Errors of the current and the next row, three channels per column, one column of
+  // margin on each side.
+  std::vector<int32_t> current(size_t(width + 2) * 3, 0), next(size_t(width + 2) * 3, 0);
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* in = reader.ScanLine(y);
+    uint8_t* out = writer.ScanLine(y);
+    const int direction = y % 2 == 0 ? 1 : -1;
+    for (int i = 0; i < width; ++i) {
+      const int x = direction > 0 ? i : width - 1 - i;
+      int32_t* here = &current[size_t(x + 1) * 3];
+      int32_t* below = &next[size_t(x + 1) * 3];
+      const int corrected[3] = {std::clamp(in[x * 3 + 2] + (here[0] + 8) / 16, 0, 255),
+                                std::clamp(in[x * 3 + 1] + (here[1] + 8) / 16, 0, 255),
+                                std::clamp(in[x * 3] + (here[2] + 8) / 16, 0, 255)};
+      uint8_t chosen[3];
+      out[x] = lookup.Lookup(uint8_t(corrected[0]), uint8_t(corrected[1]), uint8_t(corrected[2]), chosen[0], chosen[1],
+                             chosen[2]);
+      const int step = direction * 3;
+      for (int c = 0; c < 3; ++c) {
+        const int error = corrected[c] - chosen[c];
+        if (error == 0) continue;
+        here[c + step] += 7 * error;
+        below[c - step] += 3 * error;
+        below[c] += 5 * error;
+        below[c + step] += error;
+      }
+    }
+    current.swap(next);
+    std::fill(next.begin(), next.end(), 0);
+  }
+}
+
+// False when the mode has no row loop of its own.
+template <class Lookup>
+bool ReduceRows(TDitherMode mode, TDIBReader& reader, TDIBWriter& writer, int width, int height, Lookup& lookup) {
+  if (mode == TDitherMode::dmNearest)
+    NearestRows(reader, writer, width, height, lookup);
+  else if (mode == TDitherMode::dmFloydSteinberg)
+    FloydSteinbergRows(reader, writer, width, height, lookup);
+  else
+    return false;
+  return true;
+}
+
+bool ReduceRowsOfKnownLookup(TDitherMode mode, TDIBReader& reader, TDIBWriter& writer, int width, int height,
+                             TColorLookup& lookup) {
+  if (auto* fast = dynamic_cast<TFastColorLookup*>(&lookup)) return ReduceRows(mode, reader, writer, width, height, *fast);
+  if (auto* cube = dynamic_cast<TNetscapeColorLookup*>(&lookup)) return ReduceRows(mode, reader, writer, width, height, *cube);
+  return false;
+}
+
 }  // namespace
 
 std::unique_ptr<TBitmap> ReduceBitmapColors(const TBitmap& source, TColorReduction method, TDitherMode mode,
@@ -75,6 +145,10 @@ std::unique_ptr<TBitmap> ReduceBitmapColors(const TBitmap& source, TColorReducti
   if (choice.lookup->Colors() == 0) RaiseGIFError("Invalid reduction method");
   std::unique_ptr<TDitherEngine> ditherer = CreateDitherer(mode, source.Width(), *choice.lookup);
   TDIBWriter writer(*result, choice.palette, source.Height(), source.Width(), TPixelFormat::pf8bit);
+  if (ReduceRowsOfKnownLookup(mode, reader, writer, source.Width(), source.Height(), *choice.lookup)) {
+    writer.Commit();
+    return result;
+  }
   for (int32_t y = 0; y < source.Height(); ++y) {
     const uint8_t* in = reader.ScanLine(y);
     uint8_t* out = writer.ScanLine(y);

@@ -16,6 +16,8 @@ class TDitherEngine {
   // The index for the pixel at the current column; then the column moves on.
   virtual uint8_t Dither(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen,
                          uint8_t& outBlue);
+  // Passes over the pixel at the current column, spreading no error.
+  void Skip() { column_ += direction_; }
   // Call after each row: the direction reverses.
   virtual void NextLine();
 

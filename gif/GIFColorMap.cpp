@@ -152,12 +152,15 @@ std::vector<int> TGIFGlobalColorMap::BuildHistogram() const {
   std::vector<int> uses(std::max(Count(), 256), 0);
   for (int i = 0; i < image_->Images().Count(); ++i)
     if (&image_->Images()[i].ActiveColorMap() == this) CountPixels(image_->Images()[i], uses);
+  // The background colour stays in the table even when no pixel shows it.
+  ++uses[image_->Header().BackgroundIndex()];
   return uses;
 }
 
 void TGIFGlobalColorMap::MapImages(const std::vector<uint8_t>& map) {
   for (int i = 0; i < image_->Images().Count(); ++i)
     if (&image_->Images()[i].ActiveColorMap() == this) RemapFrame(image_->Images()[i], map);
+  image_->Header().SetBackgroundIndex(map[image_->Header().BackgroundIndex()]);
 }
 
 bool TGIFGlobalColorMap::Optimize() { return image_->Images().Count() > 0 && SortByUse(); }

@@ -9,6 +9,10 @@
 
 class TGIFImage;
 class TGIFSubImage;
+#ifdef _WIN32
+struct HPALETTE__;
+struct HDC__;
+#endif
 
 // A GIF colour table of at most 256 colours stored as red, green, blue triplets.
 class TGIFColorMap {
@@ -37,6 +41,14 @@ class TGIFColorMap {
   // Takes `count` entries given as blue, green, red, reserved.
   void TakeQuadTable(const uint8_t* quads, int count);
   TLogPalette MakePalette() const;
+#ifdef _WIN32
+  // Takes up to 256 entries of a system palette.
+  void TakeSystemPalette(HPALETTE__* palette);
+  // Takes the colour table of the DIB section selected into the device context.
+  void TakeDIBColorTable(HDC__* dc);
+  // A new system palette of the table's colours (no-collapse entries); null when empty.
+  HPALETTE__* MakeSystemPalette() const;
+#endif
   // 0 for an empty table, else the bits needed to index it (at least 1).
   int TableBits() const;
   void SaveToStream(TStream& stream) const;

@@ -33,6 +33,11 @@ void TGIFHeader::Assign(const TGIFHeader& source) {
   descriptor_ = source.descriptor_;
 }
 
+void TGIFHeader::Assign(const TGIFColorMap& colorMap) {
+  Clear();
+  colorMap_.Assign(colorMap);
+}
+
 void TGIFHeader::LoadFromStream(TStream& stream) {
   const int64_t start = stream.Position();
   uint8_t signature[6];

@@ -31,6 +31,8 @@ class TGIFHeader : public TGIFItem {
 
   void Clear();
   void Assign(const TGIFHeader& source);
+  // Clears the header and takes the colour table.
+  void Assign(const TGIFColorMap& colorMap);
   // Computes the packed flags byte from the global table and the picture's frames.
   void PrepareFlags();
 

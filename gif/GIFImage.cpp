@@ -3,14 +3,11 @@
 #include <algorithm>
 
 #include "gif/GIFException.h"
+#include "gif/GIFPainter.h"
 #include "gif/GIFUtils.h"
+#include "io/MemoryStream.h"
+#include "graphics/BitmapCanvas.h"
 #include "graphics/GraphicFormats.h"
-
-namespace {
-int MulDiv(int64_t number, int64_t numerator, int64_t denominator) {
-  return denominator == 0 ? -1 : static_cast<int>(number * numerator / denominator);
-}
-}  // namespace
 
 void TGIFItem::Warning(const void* sender, int severity, const std::string& message) const {
   if (image_) image_->ReportWarning(sender, severity, message);
@@ -65,9 +62,19 @@ void TGIFImageList::SaveToStream(TStream& stream) {
   trailing_->Extensions().SaveToStream(stream);
 }
 
-TGIFImage::TGIFImage() : header_(this), frames_(this) { Clear(); }
+bool TGIFImage::PaletteDisplay = false;
+uint32_t TGIFImage::ClipboardFormat = 0;
 
-TGIFImage::~TGIFImage() { frames_.Clear(); }
+TGIFImage::TGIFImage() : header_(this), frames_(this), painters_(std::make_shared<TGIFPainterList>()) { Clear(); }
+
+TGIFImage::~TGIFImage() {
+  StopPainters();
+  {
+    std::lock_guard<std::recursive_mutex> lock(painters_->Lock());
+    for (TGIFPainter* painter : painters_->Items()) painter->Detach();
+  }
+  frames_.Clear();
+}
 
 void TGIFImage::ReportWarning(const void* sender, int severity, const std::string& message) {
   if (OnWarning) OnWarning(sender, severity, message);
@@ -84,14 +91,197 @@ bool TGIFImage::ClaimPixelsWithoutData(uint64_t pixels) {
 }
 
 void TGIFImage::Clear() {
+  StopPainters();
   pixelsWithoutData_ = 0;
   frames_.Clear();
   header_.Clear();
   header_.PrepareFlags();
+  palette_.reset();
+}
+
+bool TGIFImage::DitheringApplies() const {
+  return (DrawOptions & DrawOptDither) && (!(DrawOptions & DrawOptAutoDither) || PaletteDisplay);
+}
+
+void TGIFImage::PaletteChanged() {
+  palette_.reset();
+  FreeBitmap();
+}
+
+TLogPalette TGIFImage::Palette() {
+  if (insidePalette_) RaiseGIFError("No global or local color table defined");
+  insidePalette_ = true;
+  struct Leave {
+    bool& flag;
+    ~Leave() { flag = false; }
+  } leave{insidePalette_};
+  if (bitmap_ && !bitmap_->PaletteEntries().empty()) return bitmap_->PaletteEntries();
+  if (palette_) return *palette_;
+  if (DitheringApplies())
+    palette_ = CreateColorCubePalette();
+  else if (header_.ColorMap().Count() > 0)
+    palette_ = header_.ColorMap().MakePalette();
+  else
+    return frames_.Count() > 0 ? frames_[0].Palette() : TLogPalette{};
+  return *palette_;
+}
+
+void TGIFImage::SetPalette(const TLogPalette& palette) {
+  if (palette_ && *palette_ == palette) return;
+  palette_ = palette;
+  if (!bitmap_ || bitmap_->PaletteEntries() == palette) return;
+  FreeBitmap();
+  SetPaletteModified(true);
+  Changed();
+}
+
+const TBitmap& TGIFImage::Bitmap() {
+  if (bitmap_) return *bitmap_;
+  bitmap_ = std::make_unique<TBitmap>();
+  if (Empty()) return *bitmap_;
+  TGIFSubImage& first = frames_[0];
+  if (first.Width() == Width() && first.Height() == Height()) {
+    bitmap_->Assign(first.Bitmap());
+  } else {
+    bitmap_->SetSize(Width(), Height());
+    TBitmapCanvas canvas(*bitmap_);
+    first.Draw(canvas, {0, 0, Width(), Height()}, false, false);
+  }
+  return *bitmap_;
+}
+
+void TGIFImage::FreeBitmap() { StopDrawPainter(); }
+
+void TGIFImage::AssignTo(TBitmap& target) { target.Assign(Bitmap()); }
+
+void TGIFImage::Assign(const TGIFImage* source) {
+  if (source == this) return;
+  Clear();
+  if (!source) return;
+  OnProgress = source->OnProgress;
+  OnWarning = source->OnWarning;
+  ReportProgress(TProgressStage::psStarting, 0, false, "Copying...");
+  try {
+    header_.Assign(source->header_);
+    ThreadPriority = source->ThreadPriority;
+    BackgroundColorOverride = source->BackgroundColorOverride;
+    DrawOptions = source->DrawOptions;
+    ColorReduction = source->ColorReduction;
+    DitherMode = source->DitherMode;
+    const int count = source->frames_.Count();
+    for (int i = 0; i < count; ++i) {
+      auto frame = std::make_unique<TGIFSubImage>(this);
+      frame->Assign(source->frames_[i]);
+      frames_.Add(std::move(frame));
+      ReportProgress(TProgressStage::psRunning, MulDiv(i, 100, count), false, "Copying...");
+    }
+    TMemoryStream trailing;
+    const_cast<TGIFImage*>(source)->frames_.TrailingExtensions().SaveToStream(trailing);
+    WriteByte(trailing, ';');
+    trailing.SetPosition(0);
+    frames_.TrailingExtensions().LoadFromStream(trailing);
+  } catch (...) {
+    ReportProgress(TProgressStage::psEnding, 0, true, "Copying...");
+    OnProgress = nullptr;
+    OnWarning = nullptr;
+    throw;
+  }
+  ReportProgress(TProgressStage::psEnding, 100, true, "Copying...");
+  OnProgress = nullptr;
+  OnWarning = nullptr;
+  Changed();
+}
+
+void TGIFImage::Draw(TCanvas& canvas, const TRect& rect) {
+  if (drawing_ || Empty()) return;
+  drawing_ = true;
+  struct Leave {
+    bool& flag;
+    ~Leave() { flag = false; }
+  } leave{drawing_};
+  if (frames_.Count() == 1 || !(DrawOptions & DrawOptAnimate)) {
+    frames_[0].Draw(canvas, rect, DrawOptions & DrawOptTile, DrawOptions & DrawOptTransparent);
+    return;
+  }
+  const bool direct = DrawOptions & DrawOptDirect;
+  if (bitmap_ && !direct) {
+    ShowBitmap(canvas, rect);
+    return;
+  }
+  std::lock_guard<std::recursive_mutex> lock(painters_->Lock());
+  if (drawPainter_ && &drawPainter_->Canvas() == &canvas && drawPainter_->Rect() == rect) return;
+  StopDrawPainter();
+  TCanvas* target = &canvas;
+  TRect area = rect;
+  if (!direct) {
+    bitmap_ = std::make_unique<TBitmap>(Width(), Height(), TPixelFormat::pf24bit);
+    auto bitmapCanvas = std::make_unique<TBitmapCanvas>(*bitmap_);
+    bitmapCanvas->StretchDraw({0, 0, Width(), Height()}, canvas.CopyArea(rect));
+    bitmapCanvas->OnChange = [this] { Changed(); };
+    bitmapCanvas_ = std::move(bitmapCanvas);
+    target = bitmapCanvas_.get();
+    area = {0, 0, Width(), Height()};
+  }
+  TGIFPainter* painter = StartPainter(*target, DrawOptions, area);
+  if (!painter) return;
+  drawPainter_ = painter;
+  painter->StartPainting();
+  if (!direct) ShowBitmap(canvas, rect);
+}
+
+void TGIFImage::ShowBitmap(TCanvas& canvas, const TRect& rect) {
+  if (!(DrawOptions & DrawOptTile)) {
+    canvas.StretchDraw(rect, *bitmap_);
+    return;
+  }
+  for (int32_t top = rect.Top; top < rect.Bottom; top += Height())
+    for (int32_t left = rect.Left; left < rect.Right; left += Width())
+      canvas.StretchDraw({left, top, left + Width(), top + Height()}, *bitmap_);
+}
+
+TGIFPainter* TGIFImage::StartPainter(TCanvas& canvas, uint16_t options, const TRect& rect) {
+  if (Empty() || rect.Left >= rect.Right || rect.Top >= rect.Bottom) return nullptr;
+  if (frames_.Count() == 1) options &= ~(DrawOptAsync | DrawOptAnimate);
+  if (!TGIFPainter::CreateAsync) options &= ~DrawOptAsync;
+  TGIFPainter* painter;
+  {
+    std::lock_guard<std::recursive_mutex> lock(painters_->Lock());
+    painter = (options & DrawOptAsync) ? TGIFPainter::CreateAsync(*this, options, rect, canvas, nullptr)
+                                       : new TGIFPainter(*this, options, rect, canvas, nullptr);
+    painters_->Add(painter);
+  }
+  if (options & DrawOptAsync) return painter;
+  std::unique_ptr<TGIFPainter> finished(painter);
+  finished->Execute();
+  finished->Cleanup();
+  if (finished->CapturedException()) std::rethrow_exception(finished->CapturedException());
+  return nullptr;
+}
+
+void TGIFImage::StopPainters() {
+  {
+    std::lock_guard<std::recursive_mutex> lock(painters_->Lock());
+    const std::vector<TGIFPainter*>& items = painters_->Items();
+    for (auto painter = items.rbegin(); painter != items.rend(); ++painter) (*painter)->StopPainting();
+    drawPainter_ = nullptr;
+  }
+  bitmapCanvas_.reset();
+  bitmap_.reset();
+}
+
+void TGIFImage::StopDrawPainter() {
+  {
+    std::lock_guard<std::recursive_mutex> lock(painters_->Lock());
+    if (drawPainter_) drawPainter_->StopPainting();
+    drawPainter_ = nullptr;
+  }
+  bitmapCanvas_.reset();
+  bitmap_.reset();
 }
 
 int TGIFImage::AddFrame(std::unique_ptr<TGIFSubImage> frame) {
   const int index = frames_.Add(std::move(frame));
+  FreeBitmap();
   Changed();
   return index;
 }
@@ -135,6 +325,7 @@ void TGIFImage::SetWidth(int32_t value) {
   CheckFramesFit(value, INT32_MAX);
   if (value == Width()) return;
   header_.SetWidth(static_cast<uint16_t>(value));
+  FreeBitmap();
   Changed();
 }
 
@@ -142,6 +333,7 @@ void TGIFImage::SetHeight(int32_t value) {
   CheckFramesFit(INT32_MAX, value);
   if (value == Height()) return;
   header_.SetHeight(static_cast<uint16_t>(value));
+  FreeBitmap();
   Changed();
 }
 
@@ -172,8 +364,4 @@ void TGIFImage::SaveToStream(TStream& stream) {
     throw;
   }
   ReportProgress(TProgressStage::psEnding, 100, true, "Saving...");
-}
-
-void RegisterGIFImageFormat() {
-  TGraphicFormats::RegisterFileFormat("GIF", "GIF Image", "TGIFImage", [] { return std::make_unique<TGIFImage>(); });
 }

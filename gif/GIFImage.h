@@ -1,13 +1,38 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "gif/GIFHeader.h"
 #include "gif/GIFItem.h"
 #include "gif/GIFSubImage.h"
+#include "graphics/Canvas.h"
 #include "graphics/Graphic.h"
+
+class TGIFPainter;
+class TGIFPainterList;
+
+// Draw options of a picture.
+enum TGIFDrawOption : uint16_t {
+  DrawOptAsync = 0x0001,           // animate on a painter thread
+  DrawOptTransparent = 0x0002,     // honour transparent colour indexes
+  DrawOptAnimate = 0x0004,         // show all frames in turn
+  DrawOptLoop = 0x0008,            // repeat as the loop extension says
+  DrawOptLoopForever = 0x0010,     // repeat without end
+  DrawOptValidateCanvas = 0x0020,  // stop once the canvas's device context is gone
+  DrawOptDirect = 0x0040,          // paint on the target canvas, not the cached bitmap
+  DrawOptClearOnLoop = 0x0080,     // clear to the background at the start of every pass
+  DrawOptTile = 0x0100,            // tile instead of stretching
+  DrawOptDither = 0x0200,          // render dithered to the colour cube
+  DrawOptAutoDither = 0x0400,      // dither only on palette displays
+};
+
+// "No colour": the header's background colour is used.
+constexpr TColor kNoBackgroundOverride = 0x1FFFFFFF;
+
+using TGIFPainterEvent = std::function<void(TGIFPainter& sender)>;
 
 // Compression of the image data when saving.
 enum class TGIFCompression : uint8_t { gcLZW = 0, gcRLE = 1 };
@@ -47,6 +72,31 @@ class TGIFImage : public TGraphic {
   void SetHeight(int32_t value) override;
   void LoadFromStream(TStream& stream) override;
   void SaveToStream(TStream& stream) override;
+  // Frame 0 still, or animated by a painter (DrawOptAnimate with several frames).
+  void Draw(TCanvas& canvas, const TRect& rect) override;
+  // The cached bitmap's palette, else the cached one (the colour cube when dithering
+  // applies, else the global table's), else frame 0's. Raises "No global or local color
+  // table defined" when asked again while answering.
+  TLogPalette Palette() override;
+  void SetPalette(const TLogPalette& palette) override;
+
+  // Another picture is copied frame by frame; null clears.
+  void Assign(const TGIFImage* source);
+  // A copy of the picture's bitmap.
+  void AssignTo(TBitmap& target);
+  // The picture rendered: frame 0's bitmap, or frame 0 drawn on a bitmap of the picture's
+  // size; made on first use, an empty bitmap for an empty picture.
+  const TBitmap& Bitmap();
+  // Drops the cached bitmap, stopping the painter that draws on it first.
+  void FreeBitmap();
+  bool DitheringApplies() const;
+
+  // Starts a painter on the canvas and rectangle; null when the picture or rectangle is
+  // empty or the painter ran synchronously to its end.
+  TGIFPainter* StartPainter(TCanvas& canvas, uint16_t options, const TRect& rect);
+  void StopPainters();
+  void StopDrawPainter();
+  const std::shared_ptr<TGIFPainterList>& SharedPainters() const { return painters_; }
 
   TGIFHeader& Header() { return header_; }
   const TGIFHeader& Header() const { return header_; }
@@ -65,18 +115,35 @@ class TGIFImage : public TGraphic {
   int BitsPerPixel() const;
   TColor BackgroundColor() const { return header_.BackgroundColor(); }
 
+  uint16_t DrawOptions = 0x060F;
   TGIFCompression Compression = TGIFCompression::gcLZW;
   uint8_t ColorReduction = 6;
   int ReductionBits = 8;
   uint8_t DitherMode = 0;
   TGIFWarning OnWarning;
+  int ThreadPriority = 3;
+  int AnimationSpeed = 100;  // percent of the recorded delays' speed
+  TColor BackgroundColorOverride = kNoBackgroundOverride;
+  TGIFPainterEvent OnStartPaint, OnPaint, OnAfterPaint, OnLoop, OnEndPaint;
+
+  // Set at start-up when the display shows at most 256 colours.
+  static bool PaletteDisplay;
+  // The clipboard format "GIF Image" (registered with the system at start-up on Windows).
+  static uint32_t ClipboardFormat;
+
+  // Windows only, with the clipboard open. Saving hands the picture's bitmap back as a
+  // clipboard format, data and palette for the caller to put on the clipboard, and puts
+  // the GIF stream itself on the clipboard under "GIF Image". Loading takes "GIF Image"
+  // data or a bitmap (data 0: the clipboard's own of that format).
+  void SaveToClipboardFormat(uint16_t& format, uintptr_t& data, uintptr_t& palette);
+  void LoadFromClipboardFormat(uint16_t format, uintptr_t data, uintptr_t palette);
 
   // Calls the warning handler when one is assigned.
   virtual void ReportWarning(const void* sender, int severity, const std::string& message);
   // Reports progress of a long operation with one of the fixed texts.
   void ReportProgress(TProgressStage stage, int percent, bool redraw, const std::string& message);
-  // Told when the global colour table changes; the picture caches no palette of its own.
-  void PaletteChanged() {}
+  // Told when the global colour table changes: the cached palette and bitmap go.
+  void PaletteChanged();
   // Accounts for a frame being loaded whose size its image data cannot fill (a cut or
   // early-ended frame); false once such frames would hold more than a fixed budget, so
   // that a small file cannot ask for gigabytes.
@@ -86,10 +153,21 @@ class TGIFImage : public TGraphic {
  private:
   void CheckFramesFit(int32_t width, int32_t height) const;
 
+  void ShowBitmap(TCanvas& canvas, const TRect& rect);
+
   TGIFHeader header_;
   TGIFImageList frames_;
   uint64_t pixelsWithoutData_ = 0;
+  bool drawing_ = false;
+  bool insidePalette_ = false;
+  std::optional<TLogPalette> palette_;
+  std::unique_ptr<TBitmap> bitmap_;
+  std::unique_ptr<TCanvas> bitmapCanvas_;  // the draw painter's target on the cached bitmap
+  std::shared_ptr<TGIFPainterList> painters_;
+  TGIFPainter* drawPainter_ = nullptr;
 };
 
-// Registers the picture class for the file extension "GIF".
+// Registers the picture class for the file extension "GIF" (and, on Windows, for the
+// clipboard format "GIF Image").
 void RegisterGIFImageFormat();
+void UnregisterGIFImageFormat();

@@ -25,6 +25,10 @@ class TGIFItem {
   virtual void Warning(const void* sender, int severity, const std::string& message) const;
   virtual void SaveToStream(TStream& stream) = 0;
   virtual void LoadFromStream(TStream& stream) = 0;
+  // Saves to a new file (replacing one of that name) / loads from a file, which others may
+  // read but not write meanwhile.
+  virtual void SaveToFile(const std::string& fileName);
+  virtual void LoadFromFile(const std::string& fileName);
 
   TGIFImage* Image() const { return image_; }
 

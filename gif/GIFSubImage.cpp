@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "gif/ColorLookup.h"
 #include "gif/ColorReduction.h"
+#include "gif/Ditherer.h"
 #include "gif/GIFEncoder.h"
 #include "gif/GIFException.h"
 #include "gif/GIFImage.h"
@@ -33,7 +35,10 @@ void TGIFSubImage::SetBounds(uint16_t left, uint16_t top, uint16_t width, uint16
   PutWord(&descriptor_[3], top);
   PutWord(&descriptor_[5], width);
   PutWord(&descriptor_[7], height);
-  if (resized) pixels_.assign(size_t(width) * height, 0);
+  if (resized) {
+    FreeBitmap();
+    pixels_.assign(size_t(width) * height, 0);
+  }
   if (!image_) return;
   TGIFHeader& header = image_->Header();
   bool grew = false;
@@ -80,6 +85,7 @@ void TGIFSubImage::Clear() {
   PutWord(&descriptor_[7], 0);
   transparent_ = false;
   graphicControl_ = nullptr;
+  FreeBitmap();
 }
 
 void TGIFSubImage::Assign(const TGIFSubImage& source) {
@@ -96,7 +102,10 @@ void TGIFSubImage::Assign(const TGIFSubImage& source) {
   WriteByte(copy, ',');
   copy.SetPosition(0);
   extensions_.LoadFromStream(copy);
+  if (source.bitmap_) bitmap_ = std::make_unique<TBitmap>(), bitmap_->Assign(*source.bitmap_);
 }
+
+void TGIFSubImage::AssignTo(TBitmap& target) { target.Assign(Bitmap()); }
 
 void TGIFSubImage::Assign(const TBitmap& source) {
   Clear();
@@ -214,10 +223,139 @@ void TGIFSubImage::SaveToStream(TStream& stream) {
     TLZWEncoder().Encode(stream, bits, colors, pixels_.data(), Interlaced(), Height(), Width());
 }
 
-TBitmap TGIFSubImage::RenderBitmap() const {
-  TBitmap bitmap(Width(), Height(), TPixelFormat::pf8bit);
-  bitmap.SetPalette(ActiveColorMap().MakePalette());
-  for (int y = 0; y < Height() && !pixels_.empty(); ++y)
-    std::copy_n(pixels_.data() + size_t(y) * Width(), Width(), bitmap.ScanLine(y));
-  return bitmap;
+void TGIFSubImage::PaletteChanged() {
+  palette_.reset();
+  FreeBitmap();
+}
+
+TLogPalette TGIFSubImage::Palette() {
+  if (bitmap_ && !bitmap_->PaletteEntries().empty()) return bitmap_->PaletteEntries();
+  if (palette_) return *palette_;
+  if (image_ && image_->DitheringApplies())
+    palette_ = CreateColorCubePalette();
+  else if (colorMap_.Count() > 0)
+    palette_ = colorMap_.MakePalette();
+  else
+    return image_ ? image_->Palette() : TLogPalette{};
+  return *palette_;
+}
+
+void TGIFSubImage::SetPalette(const TLogPalette& palette) {
+  palette_ = palette;
+  if (!bitmap_ || bitmap_->PaletteEntries() == palette) return;
+  FreeBitmap();
+  if (image_) {
+    image_->SetPaletteModified(true);
+    image_->Changed();
+  }
+}
+
+void TGIFSubImage::FreeBitmap() {
+  bitmap_.reset();
+  mask_.reset();
+  needMask_ = true;
+}
+
+const TBitmap& TGIFSubImage::Bitmap() {
+  if (bitmap_) return *bitmap_;
+  if (image_) image_->ReportProgress(TProgressStage::psStarting, 0, false, "Rendering...");
+  try {
+    Render();
+  } catch (const EAbort&) {
+    FreeBitmap();
+  } catch (...) {
+    FreeBitmap();
+    if (image_) image_->ReportProgress(TProgressStage::psEnding, 0, false, "Rendering...");
+    throw;
+  }
+  if (image_) {
+    const bool modified = image_->PaletteModified();
+    image_->ReportProgress(TProgressStage::psEnding, bitmap_ ? 100 : 0, modified, "Rendering...");
+    if (modified) image_->Changed();
+  }
+  if (!bitmap_) bitmap_ = std::make_unique<TBitmap>();
+  return *bitmap_;
+}
+
+const TBitmap* TGIFSubImage::Mask() { return HasMask() ? mask_.get() : nullptr; }
+
+bool TGIFSubImage::HasMask() {
+  if (needMask_ && transparent_) {
+    FreeBitmap();
+    Bitmap();
+  }
+  return mask_ != nullptr;
+}
+
+void TGIFSubImage::Render() {
+  auto bitmap = std::make_unique<TBitmap>(Width(), Height(), TPixelFormat::pf8bit);
+  bitmap->SetPalette(Palette());
+  const bool buildMask = needMask_ && transparent_;
+  needMask_ = false;
+  std::unique_ptr<TBitmap> mask;
+  if (buildMask && !Empty()) {
+    mask = std::make_unique<TBitmap>(Width(), Height(), TPixelFormat::pf1bit);
+    mask->SetPalette({{0, 0, 0, 0}, {255, 255, 255, 0}});
+  }
+  bool masked = false;
+  if (!Empty()) RenderRows(*bitmap, mask.get(), masked);
+  bitmap_ = std::move(bitmap);
+  if (masked) mask_ = std::move(mask);
+}
+
+void TGIFSubImage::RenderRows(TBitmap& bitmap, TBitmap* mask, bool& masked) {
+  const int transparent = TransparentIndex();
+  const bool dither = image_ && image_->DitheringApplies();
+  const TGIFColorMap& table = ActiveColorMap();
+  TNetscapeColorLookup cube;
+  TFloydSteinbergDitherer ditherer(Width(), cube);
+  for (int y = 0; y < Height(); ++y) {
+    const uint8_t* in = pixels_.data() + size_t(y) * Width();
+    uint8_t* out = bitmap.ScanLine(y);
+    uint8_t* maskRow = mask ? mask->ScanLine(y) : nullptr;
+    if (!dither) std::copy_n(in, Width(), out);
+    for (int step = 0; step < Width(); ++step) {
+      const int x = dither ? ditherer.Column() : step;
+      if (in[x] == transparent) {
+        if (maskRow) maskRow[x / 8] |= uint8_t(0x80 >> (x % 8)), masked = true;
+        if (dither) ditherer.Skip();
+      } else if (dither) {
+        const uint8_t* rgb = in[x] < table.Count() ? table.Triplet(in[x]) : table.Triplet(0);
+        uint8_t r, g, b;
+        out[x] = ditherer.Dither(rgb[0], rgb[1], rgb[2], r, g, b);
+      }
+    }
+    if (dither) ditherer.NextLine();
+    if (image_ && y % 32 == 0) image_->ReportProgress(TProgressStage::psRunning, MulDiv(y, 100, Height()), false, "Rendering...");
+  }
+}
+
+void TGIFSubImage::Draw(TCanvas& canvas, const TRect& rect, bool tile, bool transparent) {
+  ForEachPlace(rect, tile, [&](const TRect& place) { DrawAt(canvas, place, transparent); });
+}
+
+void TGIFSubImage::ForEachPlace(const TRect& rect, bool tile, const std::function<void(const TRect&)>& visit) const {
+  const int32_t pictureWidth = image_ ? image_->Width() : Width();
+  const int32_t pictureHeight = image_ ? image_->Height() : Height();
+  if (!tile) {
+    const int32_t width = rect.Right - rect.Left, height = rect.Bottom - rect.Top;
+    visit({rect.Left + MulDiv(Left(), width, pictureWidth), rect.Top + MulDiv(Top(), height, pictureHeight),
+           rect.Left + MulDiv(Left() + Width(), width, pictureWidth),
+           rect.Top + MulDiv(Top() + Height(), height, pictureHeight)});
+    return;
+  }
+  if (pictureWidth <= 0 || pictureHeight <= 0) return;
+  for (int32_t top = rect.Top; top < rect.Bottom; top += pictureHeight)
+    for (int32_t left = rect.Left; left < rect.Right; left += pictureWidth)
+      visit({left + Left(), top + Top(), left + Left() + Width(), top + Top() + Height()});
+}
+
+void TGIFSubImage::DrawAt(TCanvas& canvas, const TRect& target, bool transparent) {
+  if (Empty()) return;
+  const bool masked = transparent && transparent_ && HasMask();
+  const TBitmap& bitmap = Bitmap();
+  if (masked)
+    canvas.StretchDrawMasked(target, bitmap, *mask_);
+  else
+    canvas.StretchDraw(target, bitmap);
 }

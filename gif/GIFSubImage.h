@@ -1,12 +1,16 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "gif/GIFColorMap.h"
 #include "gif/GIFExtension.h"
 #include "gif/GIFItem.h"
 #include "graphics/Bitmap.h"
+#include "graphics/Canvas.h"
 
 class TGIFGraphicControlExtension;
 
@@ -58,23 +62,46 @@ class TGIFSubImage : public TGIFItem {
   // The transparent colour index, -1 for an opaque frame.
   int TransparentIndex() const;
 
-  // Renders the frame into an 8-bit bitmap with the active colour table as palette.
-  TBitmap RenderBitmap() const;
+  // The frame rendered to an 8-bit bitmap with the frame's palette, made on first use
+  // (dithered to the colour cube when the picture's dithering applies). A transparent
+  // frame whose transparent index occurs gets a mask as well.
+  const TBitmap& Bitmap();
+  // The one-bit mask of the rendering, set where the frame is transparent; null without one.
+  const TBitmap* Mask();
+  bool HasMask();
+  // Drops the rendering and its mask; the next use renders again.
+  void FreeBitmap();
+  // The bitmap's palette, else the cached one: the colour cube when the picture's
+  // dithering applies, the local table's palette, or (not cached) the picture's.
+  TLogPalette Palette();
+  void SetPalette(const TLogPalette& palette);
+  // Draws the frame at its place in the picture stretched into the rectangle, or unscaled
+  // in picture-sized cells laid from the rectangle's corner; transparent pixels keep the
+  // canvas when asked to.
+  void Draw(TCanvas& canvas, const TRect& rect, bool tile, bool transparent);
+  // Each rectangle the frame is drawn into within `rect`: its place in the picture scaled
+  // to the rectangle, or, tiled, its place in every picture-sized cell from the corner.
+  void ForEachPlace(const TRect& rect, bool tile, const std::function<void(const TRect&)>& visit) const;
 
   void Clear();
   void Assign(const TGIFSubImage& source);
+  // A copy of the frame's bitmap.
+  void AssignTo(TBitmap& target);
   // Takes the size, colours and pixels of a bitmap: 1, 4 and 8-bit bitmaps as they are,
   // deeper ones through the picture's colour reduction (with reduction method 0 their
   // colours are collected; more than 256 raise "Color table overflow").
   void Assign(const TBitmap& source);
-  // Told when the local colour table changes; the frame caches no palette of its own.
-  void PaletteChanged() {}
+  // Told when the local colour table changes: the cached palette and rendering go.
+  void PaletteChanged();
 
  private:
   uint16_t ReadField(int offset) const { return static_cast<uint16_t>(descriptor_[offset] | descriptor_[offset + 1] << 8); }
   void CheckDimensionsAgainstData(TStream& stream) const;
   void ImportRows(const TBitmap& bitmap);
   void ImportTrueColorRows(const TBitmap& bitmap);
+  void Render();
+  void RenderRows(TBitmap& bitmap, TBitmap* mask, bool& masked);
+  void DrawAt(TCanvas& canvas, const TRect& target, bool transparent);
 
   std::vector<uint8_t> pixels_;
   TGIFLocalColorMap colorMap_;
@@ -82,4 +109,8 @@ class TGIFSubImage : public TGIFItem {
   bool transparent_ = false;
   TGIFGraphicControlExtension* graphicControl_ = nullptr;
   TGIFExtensionList extensions_;
+  std::unique_ptr<TBitmap> bitmap_;
+  std::unique_ptr<TBitmap> mask_;
+  bool needMask_ = true;
+  std::optional<TLogPalette> palette_;
 };

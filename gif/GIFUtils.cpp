@@ -1,6 +1,7 @@
 #include "gif/GIFUtils.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "gif/GIFException.h"
 
@@ -61,4 +62,11 @@ uint16_t ReadWord(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] 
 void PutWord(uint8_t* bytes, uint16_t value) {
   bytes[0] = static_cast<uint8_t>(value);
   bytes[1] = static_cast<uint8_t>(value >> 8);
+}
+
+int MulDiv(int64_t number, int64_t numerator, int64_t denominator) {
+  if (denominator == 0) return -1;
+  const int64_t product = number * numerator;
+  const int64_t magnitude = (std::llabs(product) + std::llabs(denominator) / 2) / std::llabs(denominator);
+  return static_cast<int>((product < 0) != (denominator < 0) ? -magnitude : magnitude);
 }

@@ -27,5 +27,8 @@ void ReadSubBlockStrings(TStream& stream, std::vector<std::string>& strings);
 // The 216-colour cube: index 36r + 6g + b holds (51r, 51g, 51b).
 TLogPalette CreateColorCubePalette();
 
+// number * numerator / denominator rounded to the nearest, -1 for a zero denominator.
+int MulDiv(int64_t number, int64_t numerator, int64_t denominator);
+
 uint16_t ReadWord(const uint8_t* bytes);
 void PutWord(uint8_t* bytes, uint16_t value);

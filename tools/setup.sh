@@ -15,6 +15,7 @@ packages=(
   googletest cmake ninja-build g++ make python3 python3-pil dpkg-dev zlib1g-dev unzip
   clang libclang-rt-14-dev
   giflib-tools gifsicle
+  python3-aiosmtpd python3-pyftpdlib dnsmasq-base iproute2 openssl ca-certificates
 )
 
 need_update=0

@@ -128,10 +128,11 @@ std::string InternetDateText(TDateTime value) {
   int year, month, day, hour, minute, second, millisecond;
   DecodeDate(value, year, month, day);
   DecodeTime(value, hour, minute, second, millisecond);
-  const int offset = GetUtcOffsetHours();
-  return Format("%s, %d %s %d %.2d:%.2d:%.2d %s%.2d00",
+  const int offset = GetUtcOffsetMinutes();
+  const int magnitude = offset < 0 ? -offset : offset;
+  return Format("%s, %d %s %d %.2d:%.2d:%.2d %s%.2d%.2d",
                 {kDays[DayOfWeek(value) - 1], day, kMonths[month - 1], year, hour, minute, second,
-                 offset < 0 ? "-" : "+", offset < 0 ? -offset : offset});
+                 offset < 0 ? "-" : "+", magnitude / 60, magnitude % 60});
 }
 
 bool DebuggerPresent() {

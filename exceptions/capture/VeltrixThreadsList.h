@@ -6,13 +6,16 @@
 
 class TThread;
 
+// The thread priority slot of a record before anyone has read it.
+constexpr int32_t UnknownThreadPriority = static_cast<int32_t>(0x80000000);
+
 // One thread of the process as the component knows it. The registry owns Handle (its own
 // duplicate of the creator's handle, closed with the record) and the saved stack copy.
 struct TVeltrixThreadRecord {
   DWORD ThreadID = 0;
   HANDLE Handle = nullptr;
   DWORD ResumerID = 0;  // the thread that last resumed this one
-  uint32_t Reserved = 0x80000000;
+  int32_t Priority = UnknownThreadPriority;  // GetThreadPriority, read when a report first asks
   TThread* ThreadObject = nullptr;  // threads of the class library
   uintptr_t StackTop = 0;
   void* PreviousExecute = nullptr;  // the thread class's Execute before it was wrapped

@@ -1,6 +1,8 @@
 #include "codecs/BlockCipher.h"
 
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "codecs/Digest.h"
 
@@ -16,6 +18,8 @@ constexpr uint32_t kFinalSum = kDelta * kRounds;
 constexpr uint8_t kInitialFeedbackByte = 0xA5;
 
 TKey cipherKey{};
+// The password the key was made from; none before the first key is set.
+std::optional<std::string> keyPassword;
 
 uint32_t LoadBigEndian(const uint8_t* bytes) {
   return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | uint32_t{bytes[3]};
@@ -53,7 +57,10 @@ void ApplyFeedbackToTail(const uint8_t* source, uint8_t* destination, size_t cou
 void SetCipherKey(std::string_view password) {
   const TDigest digest = ComputeDigest(password.data(), password.size());
   for (size_t index = 0; index < cipherKey.size(); ++index) cipherKey[index] = LoadBigEndian(&digest[4 * index]);
+  keyPassword = std::string(password);
 }
+
+bool CipherKeyMadeFrom(std::string_view password) { return keyPassword && *keyPassword == password; }
 
 TCipherBlock EncryptBlock(const TCipherBlock& block) {
   const auto [k0, k1, k2, k3] = cipherKey;

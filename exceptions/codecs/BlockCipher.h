@@ -12,6 +12,8 @@ using TCipherBlock = std::array<uint8_t, 8>;
 
 // The key becomes the digest of the password, read as four big-endian 32-bit words.
 void SetCipherKey(std::string_view password);
+// Whether a key is set and was made from this password (an empty password too).
+bool CipherKeyMadeFrom(std::string_view password);
 
 // Blocks are read and written as two big-endian 32-bit words.
 TCipherBlock EncryptBlock(const TCipherBlock& block);

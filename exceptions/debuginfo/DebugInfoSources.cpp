@@ -1,9 +1,20 @@
 #include "debuginfo/DebugInfoSources.h"
 
-// The readers of the three kinds join this table as they are built; until then a module
-// without option data is resolved through its exports alone.
+#include "debuginfo/VXDebugInfoJedy.h"
+#include "debuginfo/VXDebugInfoMap.h"
+#include "debuginfo/VXDebugInfoTD32.h"
+#include "debuginfo/VXLoadedModuleImage.h"
+
+namespace {
+template <typename TSource>
+std::unique_ptr<TVXDebugInfoSource> MakeSource(uint32_t moduleHandle) {
+  return std::make_unique<TSource>(LoadedModuleImage(moduleHandle));
+}
+}  // namespace
+
 const std::vector<TDebugInfoSourceFactory>& DebugInfoSourceKinds() {
-  static const std::vector<TDebugInfoSourceFactory> kinds;
+  static const std::vector<TDebugInfoSourceFactory> kinds = {MakeSource<TVXDebugInfoMap>, MakeSource<TVXDebugInfoTD32>,
+                                                             MakeSource<TVXDebugInfoJedy>};
   return kinds;
 }
 

@@ -151,16 +151,3 @@ bool ReadModuleExports(HMODULE module, TVeltrixFunctionsList& functions) {
   functions.Sort([](const TVeltrixFunctionInfo& a, const TVeltrixFunctionInfo& b) { return a.Address < b.Address; });
   return functions.Count() > before;
 }
-
-bool FindImageSection(HMODULE module, const char* name, const uint8_t*& address, uint32_t& size) {
-  const IMAGE_NT_HEADERS32* nt = ImageHeaders(module);
-  const IMAGE_SECTION_HEADER* sections = nt ? SectionTable(nt) : nullptr;
-  if (!sections) return false;
-  for (int i = 0; i < nt->FileHeader.NumberOfSections; ++i) {
-    if (std::strncmp(reinterpret_cast<const char*>(sections[i].Name), name, 8) != 0) continue;
-    address = reinterpret_cast<const uint8_t*>(module) + sections[i].VirtualAddress;
-    size = std::min<uint32_t>(sections[i].SizeOfRawData, sections[i].Misc.VirtualSize);
-    return true;
-  }
-  return false;
-}

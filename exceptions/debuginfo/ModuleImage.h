@@ -29,7 +29,3 @@ TModuleKind ModuleKind(HMODULE module);
 // one was added. Each function's size runs to its first return instruction (1 for an
 // export below the code start).
 bool ReadModuleExports(HMODULE module, TVeltrixFunctionsList& functions);
-
-// The image's section of that name (first 8 bytes compared): its address and the smaller
-// of its raw and virtual sizes. False when the image or the section cannot be read.
-bool FindImageSection(HMODULE module, const char* name, const uint8_t*& address, uint32_t& size);

@@ -8,6 +8,7 @@
 
 #include "debuginfo/DebugInfoSources.h"
 #include "debuginfo/ModuleImage.h"
+#include "debuginfo/ModuleOptionData.h"
 #include "options/FileAccess.h"
 #include "options/OptionsStream.h"
 
@@ -118,8 +119,12 @@ bool RegisterModule(HMODULE module) {
     record->Kind = ModuleKind(module);
   }
   record->Options = TVeltrixModuleOptions::Create(path, true);
-  record->OptionDataVersion = CurrentOptionsStreamVersion;
-  if (!refreshing) CreateDebugInfoSource(record->Handle, record->DebugInfoSource);
+  if (!LoadModuleOptionData(*record, refreshing)) {
+    record->OptionDataVersion = CurrentOptionsStreamVersion;
+    record->OptionDataDateTime = 0;
+    record->OwnDebugRecords.reset();
+    if (!refreshing) CreateDebugInfoSource(record->Handle, record->DebugInfoSource);
+  }
   registry->Add(std::move(record));
   return true;
 }

@@ -1,52 +1,116 @@
 #include "debuginfo/OwnDebugRecords.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "codecs/Base64.h"
 #include "codecs/BlockCipher.h"
 #include "debuginfo/LocationNames.h"
-#include "io/Stream.h"
+#include "rt/StandardErrors.h"
 
 namespace {
 
 constexpr uint8_t kNameKey = 0xB3;
 
-template <class T>
-T ReadValue(TStream& stream) {
-  T value;
-  stream.ReadBuffer(&value, sizeof value);
-  return value;
-}
-
-class TRecordsWalk {
+// Reads the tables in place; reading past their end raises EReadError.
+class TCursor {
  public:
-  TRecordsWalk(TStream& stream, const TOwnRecordsReader& reader) : s_(stream), r_(reader) {}
+  TCursor(const uint8_t* data, size_t size) : data_(data), size_(size) {}
 
-  std::string StoredName() {
-    const uint8_t length = ReadValue<uint8_t>(s_);
-    const bool qualified = r_.Version > 501 && (length & 0x80);
-    std::string name = NameBytes(qualified ? length & 0x7F : length);
-    if (qualified) name += "." + StoredName();
-    return name;
+  template <class T>
+  T Value() {
+    T value;
+    std::memcpy(&value, Take(sizeof value), sizeof value);
+    return value;
+  }
+  const uint8_t* Take(size_t count) {
+    if (count > size_ - position_) throw EReadError("Stream read error");
+    const uint8_t* at = data_ + position_;
+    position_ += count;
+    return at;
+  }
+  size_t Position() const { return position_; }
+  void SetPosition(size_t position) {
+    if (position > size_) throw EReadError("Stream read error");
+    position_ = position;
   }
 
  private:
-  std::string NameBytes(uint8_t length) {
-    std::string bytes(length, '\0');
-    s_.ReadBuffer(bytes.data(), length);
-    if (r_.Version < 500) {
-      for (char& c : bytes) c = static_cast<char>(c ^ kNameKey);
-    } else if (r_.DataReadable) {
-      DecryptBuffer(bytes.data(), bytes.data(), bytes.size());
-    } else if (!bytes.empty()) {
-      bytes = "?" + Base64EncodeBuffer(bytes.data(), bytes.size());
+  const uint8_t* data_;
+  size_t size_;
+  size_t position_ = 0;
+};
+
+// A stored name as it lies in the tables; decoded only when an answer needs it. A
+// qualified name has its parts joined by dots.
+struct TRawName {
+  struct TPart {
+    const uint8_t* Bytes;
+    uint8_t Length;
+  };
+  static constexpr size_t kMaxParts = 4;
+  TPart Parts[kMaxParts];
+  size_t Count = 0;
+};
+
+TRawName ReadRawName(TCursor& cursor, uint16_t version) {
+  TRawName name;
+  bool qualified = true;
+  while (qualified) {
+    const uint8_t length = cursor.Value<uint8_t>();
+    qualified = version > 501 && (length & 0x80);
+    const uint8_t count = qualified ? length & 0x7F : length;
+    if (name.Count == TRawName::kMaxParts) throw EReadError("Stream read error");
+    name.Parts[name.Count++] = {cursor.Take(count), count};
+  }
+  return name;
+}
+
+std::string DecodeBytes(const uint8_t* bytes, uint8_t length, const TOwnRecordsReader& reader) {
+  std::string text(reinterpret_cast<const char*>(bytes), length);
+  if (reader.Version < 500) {
+    for (char& c : text) c = static_cast<char>(c ^ kNameKey);
+  } else if (reader.DataReadable) {
+    DecryptBuffer(text.data(), text.data(), text.size());
+  } else if (!text.empty()) {
+    text = "?" + Base64EncodeBuffer(text.data(), text.size());
+  }
+  return text;
+}
+
+// Deciphers stored names, keeping each one deciphered in the tables' cache when they
+// have one: the cipher is most of a lookup's cost.
+class TNameDecoder {
+ public:
+  TNameDecoder(const TOwnRecordsReader& reader, const uint8_t* tables, TOwnDebugTables* cache)
+      : r_(reader), tables_(tables), cache_(cache) {}
+
+  std::string Decode(const TRawName& name) const {
+    if (!cache_ || name.Count == 0) return Deciphered(name);
+    const size_t place = static_cast<size_t>(name.Parts[0].Bytes - tables_);
+    std::lock_guard<std::mutex> guard(cache_->NamesLock);
+    if (cache_->NamesPassword != r_.Password || cache_->NamesReadable != r_.DataReadable) {
+      cache_->Names.clear();
+      cache_->NamesPassword = r_.Password;
+      cache_->NamesReadable = r_.DataReadable;
     }
-    return bytes;
+    auto known = cache_->Names.find(place);
+    if (known == cache_->Names.end()) known = cache_->Names.emplace(place, Deciphered(name)).first;
+    return known->second;
   }
 
-  TStream& s_;
+ private:
+  std::string Deciphered(const TRawName& name) const {
+    std::string text;
+    for (size_t i = 0; i < name.Count; ++i)
+      text += (i ? "." : "") + DecodeBytes(name.Parts[i].Bytes, name.Parts[i].Length, r_);
+    return text;
+  }
+
   const TOwnRecordsReader& r_;
+  const uint8_t* tables_;
+  TOwnDebugTables* cache_;
 };
 
 struct TProcedureName {
@@ -75,7 +139,7 @@ struct TUnitHeader {
   int32_t FirstLine;
   uint32_t CodeStart;
   uint32_t CodeSize;
-  int64_t TagsEnd;
+  size_t TagsEnd;
 };
 
 struct TRowMatch {
@@ -88,38 +152,35 @@ struct TRowMatch {
 
 class TUnitWalk {
  public:
-  TUnitWalk(TStream& stream, TRecordsWalk& names, const TOwnRecordsReader& reader, const TUnitHeader& unit)
-      : s_(stream), names_(names), r_(reader), unit_(unit) {}
+  TUnitWalk(TCursor& cursor, const TOwnRecordsReader& reader, const TNameDecoder& names, const TUnitHeader& unit)
+      : c_(cursor), r_(reader), decoder_(names), unit_(unit) {}
 
   // Walks the unit's rows until one holds the offset.
   bool Find(uint32_t offset, TRowMatch& match) {
     int32_t line = unit_.FirstLine;
     uint32_t code = unit_.CodeStart;
-    TProcedureName current;
-    TProcedureName pending;
-    std::string lastClass;
+    int current = -1;  // index of the current procedure's name
     bool startedProcedure = false;
     int32_t pendingFirstLine = 0;
     uint32_t pendingStart = 0;
-    while (s_.Position() < unit_.TagsEnd && code <= offset) {
+    while (c_.Position() < unit_.TagsEnd && code <= offset) {
       if (startedProcedure) Enter(pendingFirstLine, pendingStart);
-      const TLineStep step = ReadLineStep(s_, r_.Version);
+      const TLineStep step = ReadStep();
       const int32_t nextLine = line + step.LineDelta;
       const uint32_t nextCode = code + step.CodeDelta;
       startedProcedure = step.NewProcedure;
       if (step.NewProcedure) {
         pendingFirstLine = nextLine;
         pendingStart = Address(nextCode);
-        pending = SplitProcedureName(names_.StoredName(), lastClass);
-        if (!pending.ClassName.empty()) lastClass = pending.ClassName;
-        if (current.Name.empty()) current = pending;
+        names_.push_back(ReadRawName(c_, r_.Version));
+        if (current < 0) current = static_cast<int>(names_.size()) - 1;
       }
-      if (code <= offset && offset <= nextCode - 1 && nextCode > code) return Matched(line, current, match);
-      if (step.NewProcedure) current = pending;
+      if (code <= offset && nextCode > code && offset <= nextCode - 1) return Matched(line, current, match);
+      if (step.NewProcedure) current = static_cast<int>(names_.size()) - 1;
       line = nextLine;
       code = nextCode;
     }
-    if (s_.Position() >= unit_.TagsEnd && code <= offset && offset <= unit_.CodeStart + unit_.CodeSize - 1) {
+    if (c_.Position() >= unit_.TagsEnd && code <= offset && offset <= unit_.CodeStart + unit_.CodeSize - 1) {
       if (startedProcedure) Enter(pendingFirstLine, pendingStart);
       return Matched(line, current, match);
     }
@@ -129,25 +190,52 @@ class TUnitWalk {
  private:
   uint32_t Address(uint32_t code) const { return r_.ModuleHandle + 4096 + code; }
 
+  TLineStep ReadStep() {
+    const size_t at = c_.Position();
+    // At most 8 bytes; a step cut short by the tables' end raises.
+    uint8_t bytes[8] = {};
+    const size_t available = std::min<size_t>(8, unit_.TagsEnd > at ? unit_.TagsEnd - at : 0);
+    std::memcpy(bytes, c_.Take(std::max<size_t>(available, 1)), std::max<size_t>(available, 1));
+    size_t used = 0;
+    const TLineStep step = DecodeLineStep(bytes, std::max<size_t>(available, 1), r_.Version, used);
+    c_.SetPosition(at + used);
+    return step;
+  }
+
   void Enter(int32_t firstLine, uint32_t start) {
     hasStart_ = true;
     firstLine_ = firstLine;
     start_ = start;
   }
 
-  bool Matched(int32_t line, const TProcedureName& procedure, TRowMatch& match) const {
+  // The class that a name beginning with "." takes: that of the nearest earlier name
+  // with a class of its own.
+  std::string ClassBefore(int index) const {
+    for (int i = index - 1; i >= 0; --i) {
+      const std::string name = decoder_.Decode(names_[i]);
+      const size_t dot = name.find('.');
+      if (dot != std::string::npos && dot > 0) return name.substr(0, dot);
+    }
+    return {};
+  }
+
+  bool Matched(int32_t line, int current, TRowMatch& match) const {
     match.Line = line;
-    match.Procedure = procedure;
+    if (current >= 0) {
+      const std::string name = decoder_.Decode(names_[current]);
+      match.Procedure = SplitProcedureName(name, !name.empty() && name[0] == '.' ? ClassBefore(current) : "");
+    }
     match.HasProcedureStart = hasStart_;
     match.ProcedureFirstLine = firstLine_;
     match.ProcedureStart = start_;
     return true;
   }
 
-  TStream& s_;
-  TRecordsWalk& names_;
+  TCursor& c_;
   const TOwnRecordsReader& r_;
+  const TNameDecoder& decoder_;
   const TUnitHeader& unit_;
+  std::vector<TRawName> names_;
   bool hasStart_ = false;
   int32_t firstLine_ = 0;
   uint32_t start_ = 0;
@@ -162,23 +250,79 @@ int32_t LineOffset(const TRowMatch& match, const TOwnRecordsReader& reader) {
   return std::max(0, match.Line - firstLine);
 }
 
-bool ReadUnitHeader(TStream& stream, TRecordsWalk& names, const TOwnRecordsReader& reader, TUnitHeader& unit) {
-  unit.Name = names.StoredName();
-  if (!reader.DataReadable && !unit.Name.empty()) unit.Name.insert(1, "p");
-  if (reader.DataReadable && unit.Name.find('.') == std::string::npos) unit.Name += ".src";
-  unit.FirstLine = ReadValue<int32_t>(stream);
-  unit.CodeStart = ReadValue<uint32_t>(stream);
-  unit.CodeSize = ReadValue<uint32_t>(stream);
-  const uint32_t tagLength = ReadValue<uint32_t>(stream);
-  unit.TagsEnd = stream.Position() + tagLength;
+// The unit's header with its name undecoded.
+struct TRawUnit {
+  TRawName Name;
+  int32_t FirstLine;
+  uint32_t CodeStart;
+  uint32_t CodeSize;
+  size_t TagsEnd;
+};
+
+TRawUnit ReadRawUnit(TCursor& cursor, uint16_t version) {
+  TRawUnit unit;
+  unit.Name = ReadRawName(cursor, version);
+  unit.FirstLine = cursor.Value<int32_t>();
+  unit.CodeStart = cursor.Value<uint32_t>();
+  unit.CodeSize = cursor.Value<uint32_t>();
+  const uint32_t tagLength = cursor.Value<uint32_t>();
+  unit.TagsEnd = cursor.Position() + tagLength;
+  return unit;
+}
+
+std::string UnitName(const TRawName& raw, const TOwnRecordsReader& reader, const TNameDecoder& names) {
+  std::string name = names.Decode(raw);
+  if (!reader.DataReadable && !name.empty()) name.insert(1, "p");
+  if (reader.DataReadable && name.find('.') == std::string::npos) name += ".src";
+  return name;
+}
+
+void SkipVersionBlock(TCursor& cursor, uint16_t version) {
+  if (version >= 405 && version <= 499) cursor.Take(cursor.Value<uint32_t>());
+}
+
+// Walks the unit at the cursor when it holds the offset. True when the lookup ends here:
+// with `found` for a located address, without it for a unit the component hides.
+bool LookupInUnit(TCursor& cursor, const TOwnRecordsReader& reader, const TNameDecoder& names, uint32_t offset,
+                  TVeltrixStackEntry& entry, bool& found) {
+  const TRawUnit raw = ReadRawUnit(cursor, reader.Version);
+  TUnitHeader unit{"", raw.FirstLine, raw.CodeStart, raw.CodeSize, raw.TagsEnd};
+  TRowMatch match;
+  if (raw.CodeSize == 0 || offset < raw.CodeStart || offset > raw.CodeStart + raw.CodeSize - 1 ||
+      !TUnitWalk(cursor, reader, names, unit).Find(offset, match)) {
+    cursor.SetPosition(raw.TagsEnd);
+    return false;
+  }
+  unit.Name = UnitName(raw.Name, reader, names);
+  if (reader.IsHiddenUnit && reader.IsHiddenUnit(unit.Name)) {
+    entry.EntryKind = TStackEntryKind::ModuleOnly;
+    entry.UnitName.clear();
+    entry.ClassName.clear();
+    entry.ProcedureName.clear();
+    entry.LineNumber = entry.LineOffset = 0;
+    return true;
+  }
+  entry.EntryKind = TStackEntryKind::LineKnown;
+  entry.Address = reader.ModuleHandle + 4096 + offset;
+  entry.UnitName = CutEntryName(unit.Name);
+  entry.ClassName = CutEntryName(match.Procedure.ClassName);
+  entry.ProcedureName = CutEntryName(match.Procedure.Name);
+  entry.LineNumber = match.Line;
+  entry.LineOffset = LineOffset(match, reader);
+  found = true;
   return true;
 }
 
 }  // namespace
 
-TLineStep ReadLineStep(TStream& tags, uint16_t version) {
+TLineStep DecodeLineStep(const uint8_t* bytes, size_t available, uint16_t version, size_t& used) {
+  auto need = [&](size_t count) {
+    if (count > available) throw EReadError("Stream read error");
+    used = count;
+  };
   TLineStep step;
-  const uint8_t t = ReadValue<uint8_t>(tags);
+  need(1);
+  const uint8_t t = bytes[0];
   if (!(t & 1)) {
     step.LineDelta = (t >> 6) + 1;
     step.CodeDelta = ((t >> 1) & 0x1F) + 1;
@@ -192,17 +336,18 @@ TLineStep ReadLineStep(TStream& tags, uint16_t version) {
   }
   step.NewProcedure = (t & 4) != 0;
   if (!(t & 8)) {
-    const uint16_t w = static_cast<uint16_t>(t | ReadValue<uint8_t>(tags) << 8);
+    need(2);
+    const uint16_t w = static_cast<uint16_t>(t | bytes[1] << 8);
     step.LineDelta = (w >> 11) + 1;
     step.CodeDelta = ((w >> 4) & 0x7F) + 1;
     return step;
   }
-  uint8_t rest[3];
-  tags.ReadBuffer(rest, 3);
-  const uint32_t d = t | rest[0] << 8 | rest[1] << 16 | static_cast<uint32_t>(rest[2]) << 24;
+  need(4);
+  const uint32_t d = t | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
   if ((d >> 4) == 0xFFEFFFE && version >= 423) {
-    step.LineDelta = static_cast<int16_t>(ReadValue<uint16_t>(tags) + 1);
-    step.CodeDelta = static_cast<uint16_t>(ReadValue<uint16_t>(tags) + 1);
+    need(8);
+    step.LineDelta = static_cast<int16_t>((bytes[4] | bytes[5] << 8) + 1);
+    step.CodeDelta = static_cast<uint16_t>((bytes[6] | bytes[7] << 8) + 1);
     return step;
   }
   step.LineDelta = static_cast<int16_t>(((d >> 4) & 0xFFFF) + 1);
@@ -211,42 +356,51 @@ TLineStep ReadLineStep(TStream& tags, uint16_t version) {
   return step;
 }
 
-bool LookupOwnDebugRecords(TStream& records, const TOwnRecordsReader& reader, uint32_t address,
-                           TVeltrixStackEntry& entry) {
-  try {
-    records.SetPosition(0);
-    if (reader.Version >= 405 && reader.Version <= 499) records.Seek(ReadValue<uint32_t>(records), SeekOrigin::Current);
-    if (reader.Version >= 500 && reader.DataReadable) SetCipherKey(reader.Password);
-    TRecordsWalk names(records, reader);
-    const uint32_t offset = address - reader.ModuleHandle - 4096;
-    const uint32_t units = ReadValue<uint32_t>(records);
-    for (uint32_t i = 0; i < units; ++i) {
-      TUnitHeader unit;
-      ReadUnitHeader(records, names, reader, unit);
-      if (offset < unit.CodeStart || offset > unit.CodeStart + unit.CodeSize - 1 || unit.CodeSize == 0) {
-        records.SetPosition(unit.TagsEnd);
-        continue;
+const std::vector<TOwnDebugTables::TUnitSpan>& TOwnDebugTables::Units(uint16_t version) {
+  std::call_once(indexed_, [&] {
+    TCursor cursor(Memory(), static_cast<size_t>(Size()));
+    try {
+      SkipVersionBlock(cursor, version);
+      const uint32_t count = cursor.Value<uint32_t>();
+      for (uint32_t i = 0; i < count; ++i) {
+        const size_t position = cursor.Position();
+        const TRawUnit unit = ReadRawUnit(cursor, version);
+        cursor.SetPosition(unit.TagsEnd);
+        units_.push_back({unit.CodeStart, unit.CodeSize, static_cast<int64_t>(position)});
       }
-      TRowMatch match;
-      if (!TUnitWalk(records, names, reader, unit).Find(offset, match)) return false;
-      if (reader.IsHiddenUnit && reader.IsHiddenUnit(unit.Name)) {
-        entry.EntryKind = TStackEntryKind::ModuleOnly;
-        entry.UnitName.clear();
-        entry.ClassName.clear();
-        entry.ProcedureName.clear();
-        entry.LineNumber = entry.LineOffset = 0;
-        return false;
-      }
-      entry.EntryKind = TStackEntryKind::LineKnown;
-      entry.Address = address;
-      entry.UnitName = CutEntryName(unit.Name);
-      entry.ClassName = CutEntryName(match.Procedure.ClassName);
-      entry.ProcedureName = CutEntryName(match.Procedure.Name);
-      entry.LineNumber = match.Line;
-      entry.LineOffset = LineOffset(match, reader);
-      return true;
+    } catch (const std::exception&) {
+      // A damaged unit ends the index: the units before it are still found.
     }
+    std::stable_sort(units_.begin(), units_.end(),
+                     [](const TUnitSpan& a, const TUnitSpan& b) { return a.CodeStart < b.CodeStart; });
+  });
+  return units_;
+}
+
+bool LookupOwnDebugRecords(TCustomMemoryStream& records, const TOwnRecordsReader& reader, uint32_t address,
+                           TVeltrixStackEntry& entry) {
+  bool found = false;
+  try {
+    if (reader.Version >= 500 && reader.DataReadable && !CipherKeyMadeFrom(reader.Password))
+      SetCipherKey(reader.Password);
+    TCursor cursor(records.Memory(), static_cast<size_t>(records.Size()));
+    const uint32_t offset = address - reader.ModuleHandle - 4096;
+    auto* tables = dynamic_cast<TOwnDebugTables*>(&records);
+    const TNameDecoder names(reader, records.Memory(), tables);
+    if (tables) {
+      const auto& units = tables->Units(reader.Version);
+      auto after = std::upper_bound(units.begin(), units.end(), offset,
+                                    [](uint32_t o, const TOwnDebugTables::TUnitSpan& u) { return o < u.CodeStart; });
+      if (after == units.begin()) return false;
+      cursor.SetPosition((after - 1)->Position);
+      LookupInUnit(cursor, reader, names, offset, entry, found);
+      return found;
+    }
+    SkipVersionBlock(cursor, reader.Version);
+    const uint32_t units = cursor.Value<uint32_t>();
+    for (uint32_t i = 0; i < units; ++i)
+      if (LookupInUnit(cursor, reader, names, offset, entry, found)) return found;
   } catch (const std::exception&) {
   }
-  return false;
+  return found;
 }

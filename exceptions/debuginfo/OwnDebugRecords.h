@@ -1,11 +1,13 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "capture/VeltrixStackList.h"
-
-class TStream;
+#include "io/MemoryStream.h"
 
 // The reader of a module's own line and procedure tables: units with their code ranges,
 // and per unit a sequence of tag-encoded line steps that also mark where procedures
@@ -22,11 +24,38 @@ struct TOwnRecordsReader {
   std::function<bool(const std::string& unitName)> IsHiddenUnit;
 };
 
+// A module's own tables in memory, with an index of its units by code range made on the
+// first lookup: a lookup then walks the tags of one unit instead of reading every unit
+// before it. The answers are those of reading the tables from their start.
+class TOwnDebugTables : public TMemoryStream {
+ public:
+  using TMemoryStream::TMemoryStream;
+
+  struct TUnitSpan {
+    uint32_t CodeStart;
+    uint32_t CodeSize;
+    int64_t Position;  // where the unit's block begins
+  };
+  // The units in order of their code start; built once, on first use.
+  const std::vector<TUnitSpan>& Units(uint16_t version);
+
+  // Names deciphered so far, by their place in the tables, for the password they were
+  // deciphered with.
+  std::mutex NamesLock;
+  std::unordered_map<size_t, std::string> Names;
+  std::string NamesPassword;
+  bool NamesReadable = true;
+
+ private:
+  std::once_flag indexed_;
+  std::vector<TUnitSpan> units_;
+};
+
 // Resolves the address through the tables read from the stream's start. On a match the
 // entry gets kind 4, unit, class, procedure, line and line offset, and the result is
 // true; a match in a hidden unit leaves the entry at kind 1 with no names and answers
 // false. A malformed or short stream answers false.
-bool LookupOwnDebugRecords(TStream& records, const TOwnRecordsReader& reader, uint32_t address,
+bool LookupOwnDebugRecords(TCustomMemoryStream& records, const TOwnRecordsReader& reader, uint32_t address,
                            TVeltrixStackEntry& entry);
 
 // One decoded tag step: how far the line and the code offset move to the next row, and
@@ -36,5 +65,6 @@ struct TLineStep {
   uint32_t CodeDelta = 0;
   bool NewProcedure = false;
 };
-// Reads one step from the stream (1, 2, 4 or 8 bytes).
-TLineStep ReadLineStep(TStream& tags, uint16_t version);
+// Decodes the step at `bytes` (1, 2, 4 or 8 of the `available` bytes; `used` tells how
+// many). A step cut short raises EReadError.
+TLineStep DecodeLineStep(const uint8_t* bytes, size_t available, uint16_t version, size_t& used);

@@ -26,12 +26,14 @@ unsigned DefaultAnsiCodePage() {
 
 }  // namespace
 
-int GetUtcOffsetHours() {
+int GetUtcOffsetHours() { return static_cast<int>(std::lround(GetUtcOffsetMinutes() / 60.0)); }
+
+int GetUtcOffsetMinutes() {
   SYSTEMTIME local, universal;
   GetLocalTime(&local);
   GetSystemTime(&universal);
-  constexpr double TicksPerHour = 36e9;
-  return static_cast<int>(std::lround((FileTimeTicks(local) - FileTimeTicks(universal)) / TicksPerHour));
+  constexpr double TicksPerMinute = 6e8;
+  return static_cast<int>(std::lround((FileTimeTicks(local) - FileTimeTicks(universal)) / TicksPerMinute));
 }
 
 unsigned GetDefaultCharset() {

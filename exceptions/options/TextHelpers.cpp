@@ -2,17 +2,12 @@
 
 #include "io/StringList.h"
 
-namespace {
-
-// Blanks and control characters off both ends.
-std::string Trimmed(std::string_view text) {
+std::string Trim(std::string_view text) {
   size_t first = 0, last = text.size();
   while (first < last && static_cast<unsigned char>(text[first]) <= ' ') ++first;
   while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') --last;
   return std::string(text.substr(first, last - first));
 }
-
-}  // namespace
 
 int PosFrom(std::string_view pattern, std::string_view text, int start) {
   if (pattern.empty() || start < 1 || static_cast<size_t>(start) > text.size()) return 0;
@@ -42,7 +37,7 @@ void SplitByChars(std::string_view separators, std::string_view text, TStringLis
   size_t itemStart = begin;
   for (size_t separator; (separator = text.find_first_of(separators, itemStart)) != std::string_view::npos;
        itemStart = separator + 1)
-    list.Add(Trimmed(text.substr(itemStart, separator - itemStart)));
-  const std::string rest = Trimmed(text.substr(itemStart));
+    list.Add(Trim(text.substr(itemStart, separator - itemStart)));
+  const std::string rest = Trim(text.substr(itemStart));
   if (!rest.empty()) list.Add(rest);
 }

@@ -4,6 +4,9 @@
 
 class TStringList;
 
+// The text without blanks and control characters at either end.
+std::string Trim(std::string_view text);
+
 // The first 1-based position at or after `start` where `pattern` occurs in `text`
 // (exact comparison), 0 when there is none.
 int PosFrom(std::string_view pattern, std::string_view text, int start);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "options/FileNameParts.h"
 #include "options/HostServices.h"
 #include "options/OptionBits.h"
 #include "options/OptionsStream.h"
@@ -29,25 +30,6 @@ const char* const DefaultHTMLLayout =
     "    </table>\r\n"
     "  </body>\r\n"
     "</html>";
-
-// Windows file-name parts: the folder ends at the last "\" or ":", the extension starts
-// at the last "." after it.
-size_t NameStart(const std::string& fileName) {
-  const size_t delimiter = fileName.find_last_of("\\:");
-  return delimiter == std::string::npos ? 0 : delimiter + 1;
-}
-
-size_t ExtensionStart(const std::string& fileName) {
-  const size_t dot = fileName.find_last_of(".\\:");
-  return dot != std::string::npos && fileName[dot] == '.' ? dot : fileName.size();
-}
-
-std::string ExtractFilePath(const std::string& fileName) { return fileName.substr(0, NameStart(fileName)); }
-std::string ExtractFileName(const std::string& fileName) { return fileName.substr(NameStart(fileName)); }
-std::string ExtractFileExt(const std::string& fileName) { return fileName.substr(ExtensionStart(fileName)); }
-std::string ChangeFileExt(const std::string& fileName, const std::string& extension) {
-  return fileName.substr(0, ExtensionStart(fileName)) + extension;
-}
 
 std::string LowerCase(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });

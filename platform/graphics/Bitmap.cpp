@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 
+#include "graphics/Canvas.h"
 #include "rt/StandardErrors.h"
 
 namespace {
@@ -201,3 +202,5 @@ void TBitmap::LoadFromStream(TStream& stream) {
   Allocate();
   for (int32_t i = 0; i < height_; ++i) stream.ReadBuffer(ScanLine(rawHeight < 0 ? i : height_ - 1 - i), rowSize_);
 }
+
+void TBitmap::Draw(TCanvas& canvas, const TRect& rect) { canvas.StretchDraw(rect, *this); }

@@ -44,6 +44,7 @@ class TBitmap : public TGraphic {
   void Assign(const TBitmap& source);
   void LoadFromStream(TStream& stream) override;
   void SaveToStream(TStream& stream) override;
+  void Draw(TCanvas& canvas, const TRect& rect) override;
 
  private:
   void Allocate();

@@ -24,13 +24,18 @@ TDIBSection::TDIBSection(const TBitmap& bitmap) : width_(bitmap.Width()), height
   void* pixels = nullptr;
   handle_ = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &pixels, nullptr, 0);
   if (!handle_) throw EOutOfResources("Out of system resources");
-  for (int32_t y = 0; y < height_; ++y)
-    std::memcpy(static_cast<uint8_t*>(pixels) + size_t(y) * bitmap.RowSize(), bitmap.ScanLine(y), bitmap.RowSize());
+  pixels_ = static_cast<uint8_t*>(pixels);
+  for (int32_t y = 0; y < height_; ++y) std::memcpy(pixels_ + size_t(y) * bitmap.RowSize(), bitmap.ScanLine(y), bitmap.RowSize());
   GdiFlush();
 }
 
 TDIBSection::~TDIBSection() {
   if (handle_) DeleteObject(handle_);
+}
+
+void TDIBSection::CopyTo(TBitmap& bitmap) const {
+  GdiFlush();
+  for (int32_t y = 0; y < height_; ++y) std::memcpy(bitmap.ScanLine(y), pixels_ + size_t(y) * bitmap.RowSize(), bitmap.RowSize());
 }
 
 void TDIBSection::Draw(HDC dc, const TRect& rect) const {

@@ -15,8 +15,11 @@ class TDIBSection {
   HBITMAP Handle() const { return handle_; }
   // Stretches the bitmap into the rectangle of the device context.
   void Draw(HDC dc, const TRect& rect) const;
+  // Copies the section's pixels back into a bitmap of its size and format.
+  void CopyTo(TBitmap& bitmap) const;
 
  private:
   HBITMAP handle_ = nullptr;
+  uint8_t* pixels_ = nullptr;
   int32_t width_, height_;
 };

@@ -15,6 +15,7 @@ struct TRect {
 enum class TProgressStage { psStarting = 0, psRunning = 1, psEnding = 2 };
 
 class TGraphic;
+class TCanvas;
 using TProgressEvent = std::function<void(TGraphic& sender, TProgressStage stage, uint8_t percentDone,
                                           bool redrawNow, const TRect& rect, const std::string& message)>;
 using TNotifyEvent = std::function<void(TGraphic& sender)>;
@@ -34,6 +35,8 @@ class TGraphic {
   virtual void SetPalette(const TLogPalette&) {}
   virtual void LoadFromStream(TStream& stream) = 0;
   virtual void SaveToStream(TStream& stream) = 0;
+  // Draws the picture stretched into the rectangle.
+  virtual void Draw(TCanvas& canvas, const TRect& rect) = 0;
 
   bool PaletteModified() const { return paletteModified_; }
   void SetPaletteModified(bool value) { paletteModified_ = value; }

@@ -45,3 +45,6 @@ class TFileStream : public TStream {
   std::string fileName_;
   intptr_t handle_;
 };
+
+// Whether a file (not a folder) of that name exists.
+bool FileExists(const std::string& fileName);

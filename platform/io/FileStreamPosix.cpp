@@ -67,3 +67,8 @@ void TFileStream::SetSize(int64_t newSize) {
     throw EWriteError(FailureText("Cannot change the size of file", fileName_));
   Seek(std::min(position, newSize), SeekOrigin::Beginning);
 }
+
+bool FileExists(const std::string& fileName) {
+  struct stat status;
+  return stat(fileName.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}

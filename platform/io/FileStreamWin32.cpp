@@ -79,3 +79,8 @@ void TFileStream::SetSize(int64_t newSize) {
   if (!SetEndOfFile(AsHandle(handle_))) throw EWriteError(FailureText("Cannot change the size of file", fileName_));
   Seek(std::min(position, newSize), SeekOrigin::Beginning);
 }
+
+bool FileExists(const std::string& fileName) {
+  const DWORD attributes = GetFileAttributesA(fileName.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}

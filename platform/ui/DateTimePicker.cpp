@@ -1,5 +1,7 @@
 #include "ui/DateTimePicker.h"
 
+#include <cmath>
+
 #include "rt/SystemTime.h"
 
 TDateTimePicker::TDateTimePicker(TComponent* owner, TControl* parent, TDateTimeKind kind)
@@ -17,9 +19,16 @@ TDateTime TDateTimePicker::DateTime() const {
 
 void TDateTimePicker::SetDateTime(TDateTime value) {
   SYSTEMTIME time;
-  if (!TryDateTimeToSystemTime(value, time)) throw EDateTimeError("Invalid date");
+  if (!CanHold(value) || !TryDateTimeToSystemTime(value, time)) throw EDateTimeError("Invalid date");
   if (!SendMessageA(Handle(), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&time)))
     throw EDateTimeError("Failed to set date or time");
+}
+
+bool TDateTimePicker::CanHold(TDateTime value) {
+  static const TDateTime first = EncodeDate(1752, 9, 14), last = EncodeDate(9999, 12, 31);
+  // Before 30 December 1899 the time of day is carried away from zero: the day is the
+  // integer part.
+  return std::trunc(value) >= first && value <= last;
 }
 
 void TDateTimePicker::SetFormat(const std::string& format) {

@@ -19,6 +19,9 @@ class TDateTimePicker : public TControl {
   TDateTime DateTime() const;
   // Raises EDateTimeError for a value the picker cannot hold.
   void SetDateTime(TDateTime value);
+  // The control's calendar runs from 14 September 1752 to the first moment of
+  // 31 December 9999; it may ignore a value outside without saying so.
+  static bool CanHold(TDateTime value);
   void SetFormat(const std::string& format);
   TNotifyEvent OnChange;
 

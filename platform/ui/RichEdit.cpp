@@ -40,6 +40,8 @@ TColor TTextAttributes::Color() const {
   return (format.dwEffects & CFE_AUTOCOLOR) ? GetSysColor(COLOR_WINDOWTEXT) : format.crTextColor;
 }
 
+void TTextAttributes::ResetToFont() { SetSelectionFormat(edit_.Handle(), edit_.FontFormat()); }
+
 void TTextAttributes::SetColor(TColor color) {
   CHARFORMAT2A format{};
   format.dwMask = CFM_COLOR;
@@ -106,11 +108,7 @@ TRichEdit::TRichEdit(TComponent* owner, TControl* parent) : TControl(owner, pare
   FontChanged();
 }
 
-// The rich edit ignores WM_SETFONT for its default character format (and under some
-// systems starts bold), so the whole text and the default take the font explicitly.
-void TRichEdit::FontChanged() {
-  TControl::FontChanged();
-  if (!Handle()) return;
+CHARFORMAT2A TRichEdit::FontFormat() const {
   const TFont& font = Font();
   CHARFORMAT2A format{};
   format.cbSize = sizeof format;
@@ -126,8 +124,28 @@ void TRichEdit::FontChanged() {
     format.dwEffects |= CFE_AUTOCOLOR;
   else
     format.crTextColor = font.Color();
+  return format;
+}
+
+// The rich edit ignores WM_SETFONT for its default character format (and under some
+// systems starts bold), so the whole text and the default take the font explicitly.
+void TRichEdit::FontChanged() {
+  TControl::FontChanged();
+  if (!Handle()) return;
+  CHARFORMAT2A format = FontFormat();
   SendMessageA(Handle(), EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&format));
   SendMessageA(Handle(), EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format));
+}
+
+// Tab and Shift+Tab move the focus on; the control takes every other key. The query goes
+// on without the message, because one with a message puts the control into dialog mode,
+// in which Escape closes the window that holds it.
+LRESULT TRichEdit::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_GETDLGCODE) return TControl::WndProc(message, wParam, lParam);
+  LRESULT code = DefaultHandler(message, wParam, 0) & ~DLGC_WANTTAB;
+  const auto* key = reinterpret_cast<const MSG*>(lParam);
+  if (key && key->message == WM_KEYDOWN && key->wParam == VK_TAB) code &= ~DLGC_WANTMESSAGE;
+  return code;
 }
 
 void TRichEdit::GetSelection(LONG& start, LONG& end) const {

@@ -3,6 +3,8 @@
 
 #include "ui/Control.h"
 
+#include <richedit.h>
+
 class TRichEdit;
 
 // The character attributes of a rich edit's selection (or of the text typed or added
@@ -12,6 +14,8 @@ class TTextAttributes {
   explicit TTextAttributes(TRichEdit& edit) : edit_(edit) {}
   TColor Color() const;
   void SetColor(TColor color);
+  // The control's own font, colour and style, whatever the text before has.
+  void ResetToFont();
   TFontStyles Style() const;
   void SetStyle(TFontStyles style);
 
@@ -68,10 +72,12 @@ class TRichEdit : public TControl {
 
  protected:
   void FontChanged() override;
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
   friend class TTextAttributes;
   friend class TRichEditLines;
+  CHARFORMAT2A FontFormat() const;
   void GetSelection(LONG& start, LONG& end) const;
   void SetSelection(LONG start, LONG end);
   TRichEditLines lines_{*this};

@@ -37,6 +37,19 @@ int32_t TSpinEdit::Value() const {
   return Clamp(value);
 }
 
+bool TSpinEdit::TryValue(int32_t& value) const {
+  const std::string text = Text();
+  const char* first = text.c_str();
+  if (*first == '+' || *first == '-') ++first;
+  if (!*first || !std::all_of(first, text.c_str() + text.size(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  errno = 0;
+  const long long number = std::strtoll(text.c_str(), nullptr, 10);
+  if (errno == ERANGE || Clamp(number) != number) return false;
+  value = static_cast<int32_t>(number);
+  return true;
+}
+
 void TSpinEdit::SetValue(int32_t value) {
   value = Clamp(value);
   SetText(std::to_string(value));

@@ -11,6 +11,10 @@ class TSpinEdit : public TControl {
   ~TSpinEdit() override;
 
   int32_t Value() const;
+  // The value when the text is a whole decimal number within the limits (an optional sign,
+  // digits only); false for anything else, such as "", "1,000", "1e5" or a number beyond
+  // them, which Value would turn into MinValue or clamp.
+  bool TryValue(int32_t& value) const;
   void SetValue(int32_t value);
   int32_t MinValue() const { return minValue_; }
   int32_t MaxValue() const { return maxValue_; }

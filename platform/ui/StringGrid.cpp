@@ -71,9 +71,7 @@ void TStringGrid::SetCell(int column, int row, const std::string& text) {
 }
 
 int TStringGrid::Row() const {
-  if (RowCount() < 2) return 0;
-  auto selected = static_cast<int>(SendMessageA(Handle(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
-  return selected < 0 ? 1 : selected + 1;
+  return 1 + static_cast<int>(SendMessageA(Handle(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
 
 void TStringGrid::SetRow(int row) {

@@ -16,7 +16,8 @@ class TStringGrid : public TControl {
   void SetRowCount(int count);
   std::string Cell(int column, int row) const;
   void SetCell(int column, int row, const std::string& text);
-  // The selected row; the first data row when none is selected; 0 without data rows.
+  // The selected data row; 0 when none is selected (a click on the empty space under
+  // the rows takes the selection away).
   int Row() const;
   void SetRow(int row);
   void SetColor(TColor background);

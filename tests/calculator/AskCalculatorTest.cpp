@@ -70,11 +70,11 @@ TEST(AskCalculator, FindsTheDaysOfTheQueryWithinTheRange) {
 
 TEST(AskCalculator, ReportLineNamesTheRangeAsEnteredTheDatesAndTheirTotal) {
   const std::string dashes(65, '-');
-  EXPECT_EQ("Between 2025-12-31 and 2023-01-01, the following dates are [\r\n2023-11-23\r\n2024-11-28\r\n2025-11-27], "
-            "The fourth Thursday  of November\r\nTotal (3) Dates\r\n" + dashes,
+  EXPECT_EQ("Between 2025-12-31 and 2023-01-01, the following dates are [The fourth Thursday  of November], "
+            "\r\n2023-11-23\r\n2024-11-28\r\n2025-11-27\r\nTotal (3) Dates\r\n" + dashes,
             AskReportText(At(2025, 12, 31, 9), At(2023, 1, 1), AskDescription("fourth", "Thursday ", "November"),
                           {At(2023, 11, 23), At(2024, 11, 28), At(2025, 11, 27)}, "yyyy-mm-dd"));
-  EXPECT_EQ("Between 2024-06-04 and 2024-06-30, the following dates are [], The first Wednesday \r\n"
+  EXPECT_EQ("Between 2024-06-04 and 2024-06-30, the following dates are [The first Wednesday ], \r\n"
             "Total (0) Dates\r\n" + dashes,
             AskReportText(At(2024, 6, 4), At(2024, 6, 30), AskDescription("first", "Wednesday "), {}, "yyyy-mm-dd"));
 }

@@ -69,8 +69,14 @@ TEST_F(HolidayFileTest, AddingEditingAndDeletingGiveTheExpectedText) {
             "HolidayRPDesc=7/1/2008 (Tuesday)\r\n");
   const std::vector<THolidayRule> rules = ReadHolidayRules(TIniFile(path_));
   ASSERT_EQ(rules.size(), 2u);
-  EXPECT_EQ(rules[1].date, MakeDate(2008, 7, 1));
   EXPECT_FALSE(rules[1].enabled);
+  EXPECT_EQ(ReadHolidayRule(TIniFile(path_), "Holiday 2").date, MakeDate(2008, 7, 1));
+
+  // Without a chosen pattern the section gets no type.
+  THolidayRule none = Rule("Holiday 4", "Unsorted", 0);
+  WriteHolidayRule(ini, none);
+  EXPECT_NE(ReadFileText(path_).find("[Holiday 4]\r\nHolidayName=Unsorted\r\nHolidayEnabled=1\r\nHolidayRPDesc=\r\n"),
+            std::string::npos);
 }
 
 TEST_F(HolidayFileTest, UnreadableValuesNameTheirSectionAndKey) {
@@ -89,6 +95,10 @@ TEST_F(HolidayFileTest, UnreadableValuesNameTheirSectionAndKey) {
        "in section [Holiday 9], the value \"12\" of MonthOfYear is outside 0..11."},
       {"[Holiday 9]\r\nHolidayEnabled=yes\r\n",
        "in section [Holiday 9], the value \"yes\" of HolidayEnabled is not a valid number."},
+      {"[Holiday 9]\r\nHolidayType=2\r\nMonthOfYear=1\r\nDayOfMonth=30\r\n",
+       "in section [Holiday 9], the value \"30\" of DayOfMonth is no day of February."},
+      {"[Holiday 9]\r\nHolidayType=2\r\nMonthOfYear=3\r\nDayOfMonth=31\r\n",
+       "in section [Holiday 9], the value \"31\" of DayOfMonth is no day of April."},
   };
   for (const auto& c : cases) {
     WriteFileText(path_, c.section);
@@ -99,6 +109,13 @@ TEST_F(HolidayFileTest, UnreadableValuesNameTheirSectionAndKey) {
       EXPECT_EQ(e.Message(), "The holiday file " + path_ + " cannot be read: " + c.message);
     }
   }
+  // A disabled holiday is never counted: its other values are not read for a Count.
+  WriteFileText(path_, "[Holiday 9]\r\nHolidayEnabled=0\r\nHolidayType=x\r\nDayOfMonth=x1\r\n");
+  EXPECT_FALSE(ReadHolidayRules(TIniFile(path_)).at(0).enabled);
+  EXPECT_THROW(ReadHolidayRule(TIniFile(path_), "Holiday 9"), EHolidayFileError) << "the entry dialog reads them";
+  // 29 February exists in leap years.
+  WriteFileText(path_, "[Holiday 9]\r\nHolidayType=2\r\nMonthOfYear=1\r\nDayOfMonth=29\r\n");
+  EXPECT_EQ(ReadHolidayRules(TIniFile(path_)).at(0).dayOfMonth, 29);
   // A type the reader does not know has no dates and is no error.
   WriteFileText(path_, "[Holiday 9]\r\nHolidayType=7\r\nHolidayDate=bad\r\n");
   EXPECT_EQ(ReadHolidayRules(TIniFile(path_)).at(0).kind, 7);
@@ -115,5 +132,11 @@ TEST_F(HolidayFileTest, AFileThatCannotBeWrittenIsReportedAndKept) {
   CloseHandle(lock);
   EXPECT_EQ(ReadFileText(path_), before);
   EXPECT_TRUE(EnsureFileExists(path_));
-  EXPECT_FALSE(EnsureFileExists(path_ + "\\missing folder\\Holiday.INI"));
+  EXPECT_FALSE(EnsureFileExists(path_ + "\\Holiday.INI")) << "a file stands where the folder would be";
+  // A missing folder is made.
+  const std::string folder = path_ + ".Config", file = folder + "\\Holiday.INI";
+  EXPECT_TRUE(EnsureFileExists(file));
+  EXPECT_NE(GetFileAttributesA(file.c_str()), INVALID_FILE_ATTRIBUTES);
+  DeleteFileA(file.c_str());
+  RemoveDirectoryA(folder.c_str());
 }

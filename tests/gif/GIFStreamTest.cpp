@@ -215,7 +215,7 @@ TEST(GIFImage, RegisteredFormatCreatesPicturesThatLoad) {
   picture->LoadFromStream(stream);
   EXPECT_EQ(2, picture->Width());
   EXPECT_FALSE(picture->Empty());
-  TGraphicFormats::UnregisterGraphicClass("TGIFImage");
+  UnregisterGIFImageFormat();
 }
 
 }  // namespace

@@ -4,6 +4,13 @@
 //   "-", writes OUTDIR/frame-I.rgba (the frame's own pixels, transparent ones with alpha
 //   0) and OUTDIR/frame-I.idx (its colour indexes). Warnings go to standard error as
 //   "warning: TEXT"; a failure prints "error: CLASS: TEXT" and exits with 1.
+// gifraw composite IN.gif OUTDIR RED GREEN BLUE
+//   Paints the frames one after another, as the animation painter does with
+//   transparency, on a canvas of the picture's size filled with the colour, and writes
+//   OUTDIR/canvas-I.rgb (red, green, blue) after each frame: the frames as a viewer shows
+//   them.
+// gifraw optimize IN.gif OUT.gif
+//   Loads, optimises with every pass (crop, merge, clean-up, colour tables) and saves.
 // gifraw encode OUT.gif lzw|rle WIDTH HEIGHT PALETTE.rgb [--interlace] FRAME.idx...
 //   Writes a GIF whose global colour table is PALETTE.rgb (red, green, blue triplets)
 //   with one full-size frame per index file.
@@ -22,7 +29,10 @@
 #include <vector>
 
 #include "gif/ColorReduction.h"
+#include "gif/GIFCompositor.h"
+#include "gif/GIFOptimizer.h"
 #include "gif/GIFImage.h"
+#include "graphics/BitmapCanvas.h"
 #include "io/MemoryStream.h"
 #include "rt/Exception.h"
 
@@ -66,6 +76,47 @@ int Decode(const std::string& input, const std::string& outDir) {
     WriteFile(base + ".rgba", rgba.data(), rgba.size());
     WriteFile(base + ".idx", frame.Pixels().data(), frame.Pixels().size());
   }
+  return 0;
+}
+
+int Composite(char** argv) {
+  TGIFImage image;
+  image.OnWarning = Warn;
+  TMemoryStream stream(ReadFile(argv[2]));
+  image.LoadFromStream(stream);
+  const TColor color = RGBColor(uint8_t(std::stoi(argv[4])), uint8_t(std::stoi(argv[5])), uint8_t(std::stoi(argv[6])));
+  TBitmap screen(image.Width(), image.Height(), TPixelFormat::pf24bit);
+  TBitmapCanvas canvas(screen);
+  canvas.FillRect({0, 0, image.Width(), image.Height()}, color);
+  TGIFCompositor compositor(image, DrawOptTransparent, {0, 0, image.Width(), image.Height()}, canvas);
+  int previous = 1;
+  for (int i = 0; i < image.Images().Count(); ++i) {
+    const TGIFGraphicControlExtension* control = image.Images()[i].GraphicControlExtension();
+    const int disposal = control ? int(control->Disposal()) : 1;
+    compositor.Paint(i, disposal, previous);
+    previous = disposal;
+    std::vector<uint8_t> rgb;
+    for (int y = 0; y < screen.Height(); ++y)
+      for (int x = 0; x < screen.Width(); ++x) {
+        const TColor c = screen.PixelColor(x, y);
+        rgb.insert(rgb.end(), {RedOf(c), GreenOf(c), BlueOf(c)});
+      }
+    WriteFile(std::string(argv[3]) + "/canvas-" + std::to_string(i) + ".rgb", rgb.data(), rgb.size());
+  }
+  std::cout << "screen " << image.Width() << " " << image.Height() << " frames " << image.Images().Count() << "\n";
+  return 0;
+}
+
+int Optimize(char** argv) {
+  TGIFImage image;
+  image.OnWarning = Warn;
+  TMemoryStream in(ReadFile(argv[2]));
+  image.LoadFromStream(in);
+  OptimizeImage(image, OptimizeCropBorders | OptimizeMergePixels | OptimizeCleanup | OptimizeColorMaps,
+                TColorReduction::rmNone, 8, TDitherMode::dmNearest);
+  TMemoryStream out;
+  image.SaveToStream(out);
+  WriteFile(argv[3], out.Memory(), out.Bytes().size());
   return 0;
 }
 
@@ -149,10 +200,14 @@ int main(int argc, char** argv) {
   try {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "decode" && argc == 4) return Decode(argv[2], argv[3]);
+    if (command == "composite" && argc == 7) return Composite(argv);
+    if (command == "optimize" && argc == 4) return Optimize(argv);
     if (command == "encode") return Encode(argc, argv);
     if (command == "encode-rgba") return EncodeRgba(argc, argv);
     if (command == "reduce" && argc == 7) return Reduce(argv);
     std::cerr << "usage: gifraw decode IN.gif OUTDIR|-\n"
+                 "       gifraw composite IN.gif OUTDIR RED GREEN BLUE\n"
+                 "       gifraw optimize IN.gif OUT.gif\n"
                  "       gifraw encode OUT.gif lzw|rle WIDTH HEIGHT PALETTE.rgb [--interlace] FRAME.idx...\n"
                  "       gifraw encode-rgba OUT.gif lzw|rle WIDTH HEIGHT METHOD MODE BITS FRAME.rgba...\n"
                  "       gifraw reduce IN.bmp OUT.bmp METHOD MODE BITS\n";

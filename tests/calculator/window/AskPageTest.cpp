@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 
 #include "Calendar.h"
-#include "ProgramKeys.h"
+#include "MainFormTest.h"
 #include "QuilloryForm.h"
 #include "ReportFormats.h"
 #include "rt/FormatDateTime.h"
@@ -15,24 +17,14 @@
 // query and its description, and the report line is written in purple.
 namespace {
 
-class AskPageTest : public ::testing::Test {
+class AskPageTest : public MainFormTest {
  protected:
-  void SetUp() override {
-    RemoveProgramKeys();
-    form_ = TForm::Create<TFrmQuillory>(nullptr);
-    form_->ActionClearExecute(nullptr);
-  }
-  void TearDown() override {
-    form_.reset();
-    RemoveProgramKeys();
-  }
   // Chooses an item as the user does, with the list's change event.
   void Choose(TComboBox* combo, int index) {
     combo->SetItemIndex(index);
     combo->OnChange(combo);
   }
   std::string Date(int y, int m, int d) { return FormatDateTime(LongDateFormatWithWeekday(), MakeDate(y, m, d)); }
-  TForm::Ptr<TFrmQuillory> form_;
 };
 
 TEST_F(AskPageTest, YearlyRowChosenFromItsListsGivesOneDatePerYearInPurple) {
@@ -45,11 +37,12 @@ TEST_F(AskPageTest, YearlyRowChosenFromItsListsGivesOneDatePerYearInPurple) {
   f->Editor->SelAttributes().SetStyle(fsUnderline);
   f->ActionAskCalculate->Execute();
 
-  std::string text;
-  for (int i = 0; i < f->Editor->Lines().Count(); ++i) text += f->Editor->Lines()[i] + "\n";
-  EXPECT_EQ("Between " + Date(2023, 1, 1) + " and " + Date(2025, 12, 31) + ", the following dates are [\n" +
+  std::string text = f->Editor->Text();
+  std::erase(text, '\n');
+  std::replace(text.begin(), text.end(), '\r', '\n');
+  EXPECT_EQ("Between " + Date(2023, 1, 1) + " and " + Date(2025, 12, 31) + ", the following dates are [The fourth Thursday  of November], \n" +
                 Date(2023, 11, 23) + "\n" + Date(2024, 11, 28) + "\n" + Date(2025, 11, 27) +
-                "], The fourth Thursday  of November\nTotal (3) Dates\n" + std::string(65, '-') + "\n",
+                "\nTotal (3) Dates\n" + std::string(65, '-'),
             text);
   f->Editor->SetSelStart(3);
   f->Editor->SetSelLength(5);

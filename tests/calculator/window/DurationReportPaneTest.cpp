@@ -6,7 +6,7 @@
 
 #include "Calendar.h"
 #include "DurationReport.h"
-#include "ProgramKeys.h"
+#include "MainFormTest.h"
 #include "QuilloryForm.h"
 
 namespace {
@@ -15,22 +15,11 @@ TDateTime At(int year, int month, int day, int hour = 0, int minute = 0) {
   return ComposeDateTime(MakeDate(year, month, day), MakeTime(hour, minute, 0, 0));
 }
 
-class DurationReportPaneTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    RemoveProgramKeys();
-    form_ = TForm::Create<TFrmQuillory>(nullptr);
-    form_->Editor->Clear();
-  }
-  void TearDown() override {
-    form_.reset();
-    RemoveProgramKeys();
-  }
-  TForm::Ptr<TFrmQuillory> form_;
-};
+class DurationReportPaneTest : public MainFormTest {};
 
-// Each block keeps the colour and underline it was added with; the first block takes the
-// pane's attributes as they were, and the caret ends after the closing line.
+// Each block keeps the colour and underline it was added with; the first block is in the
+// pane's own style whatever the text before it and the caret look like, and the caret ends
+// after the closing line.
 TEST_F(DurationReportPaneTest, CompareAppendsTheBlocksInTheirColours) {
   TFrmQuillory& form = *form_;
   TRichEdit& pane = *form.Editor;
@@ -39,10 +28,15 @@ TEST_F(DurationReportPaneTest, CompareAppendsTheBlocksInTheirColours) {
   form.DateTimePickerDateEnd->SetDateTime(At(2024, 1, 1, 10));
   form.DateTimePickerTimeEnd->SetDateTime(At(2024, 1, 1, 10));
   const TColor plain = pane.SelAttributes().Color();
+  pane.Lines().Add("A title");
+  pane.SetSelStart(2);
+  pane.SetSelLength(5);
+  pane.SelAttributes().SetColor(clNavy);
+  pane.SelAttributes().SetStyle(fsBold | fsUnderline);
   ASSERT_TRUE(form.ActionCompare->Execute());
 
   EXPECT_EQ(pane.SelStart(), pane.TextLength());
-  EXPECT_EQ(pane.Lines()[0], "Formula: Delta = End Time - Start Time");
+  EXPECT_EQ(pane.Lines()[1], "Formula: Delta = End Time - Start Time");
   struct Block {
     const char* text;
     TColor color;
@@ -62,7 +56,7 @@ TEST_F(DurationReportPaneTest, CompareAppendsTheBlocksInTheirColours) {
     pane.SetSelStart(at);
     pane.SetSelLength(static_cast<int>(std::strlen(block.text)));
     EXPECT_EQ(pane.SelAttributes().Color(), block.color) << block.text;
-    EXPECT_EQ((pane.SelAttributes().Style() & fsUnderline) != 0, block.underlined) << block.text;
+    EXPECT_EQ(pane.SelAttributes().Style(), block.underlined ? TFontStyles{fsUnderline} : TFontStyles{0}) << block.text;
   }
 
   // The later moment is reached from the earlier one by the delta Compare leaves behind.

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 
+#include "BoxAnswer.h"
 #include "Calendar.h"
 #include "HolidayEntryForm.h"
 #include "HolidayFile.h"
@@ -20,54 +20,6 @@
 // The dialogs and the main window are built inside the test program, whose base folder's
 // Config folder holds the holiday file for the time of a test.
 namespace {
-
-// Answers the next message box with the caption by a button (or closes a window with
-// that caption, for WM_CLOSE), from another thread as a user would, and keeps its text; a
-// window that does not come within the wait gets no answer.
-class TBoxAnswer {
- public:
-  TBoxAnswer(const std::string& caption, WPARAM command, int waitMs = 5000)
-      : thread_([this, caption, command, waitMs] {
-          for (int waited = 0; waited < waitMs; waited += 20) {
-            HWND box = FindWindowA(nullptr, caption.c_str());
-            if (box && IsWindowVisible(box)) {
-              EnumChildWindows(box, CollectText, reinterpret_cast<LPARAM>(&text_));
-              answered_ = true;
-              if (command == WM_CLOSE)
-                PostMessageA(box, WM_CLOSE, 0, 0);
-              else
-                PostMessageA(box, WM_COMMAND, command, 0);
-              return;
-            }
-            Sleep(20);
-          }
-        }) {}
-  ~TBoxAnswer() { Wait(); }
-  // The box's text; empty when none came.
-  std::string Text() {
-    Wait();
-    return text_;
-  }
-  bool Answered() {
-    Wait();
-    return answered_;
-  }
-
- private:
-  static BOOL CALLBACK CollectText(HWND child, LPARAM data) {
-    char name[32] = {}, text[512] = {};
-    GetClassNameA(child, name, sizeof name);
-    GetWindowTextA(child, text, sizeof text);
-    if (std::string(name) == "Static" && text[0]) *reinterpret_cast<std::string*>(data) = text;
-    return TRUE;
-  }
-  void Wait() {
-    if (thread_.joinable()) thread_.join();
-  }
-  std::string text_;
-  bool answered_ = false;
-  std::thread thread_;
-};
 
 class HolidayDialogsTest : public ::testing::Test {
  protected:
@@ -187,13 +139,50 @@ TEST_F(HolidayDialogsTest, EditedEntryShowsItsSectionAndNeverAsks) {
   EXPECT_FALSE(none.Answered());
 }
 
-TEST_F(HolidayDialogsTest, MissingConfigFolderIsReportedOnSave) {
+TEST_F(HolidayDialogsTest, MissingConfigFolderIsMadeOnSaveAndAFailedSaveIsReported) {
   DeleteFileA(HolidayIniPath().c_str());
   RemoveDirectoryA((BaseFolderPath() + "Config").c_str());
+  {
+    auto entry = Entry(TFrmHolidayEntry::NewEntryTag, "Holiday 1");
+    EXPECT_TRUE(entry->SaveHoliday());
+    EXPECT_EQ(ReadHolidayRule(TIniFile(HolidayIniPath()), "Holiday 1").name, "Holiday 1");
+  }
+  // A file where the folder belongs cannot be replaced.
+  DeleteFileA(HolidayIniPath().c_str());
+  RemoveDirectoryA((BaseFolderPath() + "Config").c_str());
+  WriteFileText(BaseFolderPath() + "Config", "");
   auto entry = Entry(TFrmHolidayEntry::NewEntryTag, "Holiday 1");
   TBoxAnswer error("Error", IDOK);
   EXPECT_FALSE(entry->SaveHoliday());
   EXPECT_EQ(error.Text(), "Fail to create file " + HolidayIniPath() + ".\rPlease make sure the disk is not full or corrupted.");
+  DeleteFileA((BaseFolderPath() + "Config").c_str());
+}
+
+TEST_F(HolidayDialogsTest, AYearlyDateThatNoYearHasOrAnUnreadableDayIsRefused) {
+  const std::string before = ReadFileText(HolidayIniPath());
+  auto entry = Entry(TFrmHolidayEntry::NewEntryTag, "Holiday 2");
+  const struct {
+    int month;
+    const char* day;
+    const char* warning;
+  } cases[] = {
+      {1, "30", "February 30 is in no year.\rPlease choose a day from 1 to 29."},
+      {3, "31", "April 31 is in no year.\rPlease choose a day from 1 to 30."},
+      {0, "x", "\"x\" in the day of the month is not a number that can be used.\rPlease enter a whole number from 1 "
+               "to 31, without separators."},
+  };
+  for (const auto& c : cases) {
+    entry->ComboBoxMonthOfYear1->SetItemIndex(c.month);
+    entry->EditDayOfMonth1->SetText(c.day);
+    entry->RadioButtonMonthEvery1->SetChecked(true);
+    TBoxAnswer warning("Warning", IDOK);
+    EXPECT_FALSE(entry->SaveHoliday()) << c.day;
+    EXPECT_EQ(warning.Text(), c.warning);
+  }
+  EXPECT_EQ(ReadFileText(HolidayIniPath()), before);
+  entry->EditDayOfMonth1->SetText("29");
+  entry->ComboBoxMonthOfYear1->SetItemIndex(1);
+  EXPECT_TRUE(entry->SaveHoliday()) << "29 February exists in leap years";
 }
 
 TEST_F(HolidayDialogsTest, UnreadableEntryIsNamedAndNeitherEditedNorCounted) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ProgramKeys.h"
+#include "RunningProgram.h"
 #include "QuilloryCommands.h"
 #include "QuilloryVersion.h"
 
@@ -41,191 +42,6 @@ void WritePosition(const StoredPosition& position) {
                              std::pair{"Top", position.top}, std::pair{"Width", position.width}})
     RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
   RegCloseKey(key);
-}
-
-std::string WindowText(HWND window) {
-  char text[256] = {};
-  GetWindowTextA(window, text, sizeof text);
-  return text;
-}
-
-std::string ClassOf(HWND window) {
-  char name[64] = {};
-  GetClassNameA(window, name, sizeof name);
-  return name;
-}
-
-struct ClassSearch {
-  std::string className;
-  std::vector<HWND> found;
-};
-
-BOOL CALLBACK CollectOfClass(HWND window, LPARAM data) {
-  auto* search = reinterpret_cast<ClassSearch*>(data);
-  if (ClassOf(window) == search->className) search->found.push_back(window);
-  return TRUE;
-}
-
-std::vector<HWND> Descendants(HWND parent, const std::string& className) {
-  ClassSearch search{className, {}};
-  EnumChildWindows(parent, CollectOfClass, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-struct ProcessSearch {
-  DWORD processId;
-  std::vector<HWND> found;
-};
-
-BOOL CALLBACK CollectVisibleOfProcess(HWND window, LPARAM data) {
-  auto* search = reinterpret_cast<ProcessSearch*>(data);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  if (owner == search->processId && IsWindowVisible(window)) search->found.push_back(window);
-  return TRUE;
-}
-
-std::vector<HWND> VisibleWindowsOf(DWORD processId) {
-  ProcessSearch search{processId, {}};
-  EnumWindows(CollectVisibleOfProcess, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-RECT RectIn(HWND window, HWND parent) {
-  RECT r;
-  GetWindowRect(window, &r);
-  MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
-  return r;
-}
-
-// One run of the program from its own base folder.
-class RunningProgram {
- public:
-  explicit RunningProgram(bool withReadMe) {
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    base_ = std::string(temp) + "QuilloryWindowTest" + std::to_string(GetCurrentProcessId()) + "\\";
-    CreateDirectoryA(base_.c_str(), nullptr);
-    CreateDirectoryA((base_ + "Bin").c_str(), nullptr);
-    std::string exe = base_ + "Bin\\Quillory.exe";
-    CopyFileA(QUILLORY_EXE, exe.c_str(), FALSE);
-    if (withReadMe) CopyFileA(QUILLORY_README, (base_ + "Bin\\ReadMe.RTF").c_str(), FALSE);
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    std::string command = "\"" + exe + "\"";
-    if (!CreateProcessA(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process_))
-      return;
-    WaitForInputIdle(process_.hProcess, 10000);
-    for (int i = 0; i < 200 && !window_; ++i) {
-      for (HWND window : VisibleWindowsOf(process_.dwProcessId))
-        if (WindowText(window) == "Quillory") window_ = window;
-      if (!window_) Sleep(50);
-    }
-  }
-
-  ~RunningProgram() {
-    if (process_.hProcess) {
-      if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
-        if (window_) PostMessageA(window_, WM_CLOSE, 0, 0);
-        if (WaitForSingleObject(process_.hProcess, 10000) == WAIT_TIMEOUT) TerminateProcess(process_.hProcess, 1);
-      }
-      CloseHandle(process_.hProcess);
-      CloseHandle(process_.hThread);
-    }
-    DeleteFileA((base_ + "Bin\\ReadMe.RTF").c_str());
-    for (int i = 0; i < 50 && !DeleteFileA((base_ + "Bin\\Quillory.exe").c_str()); ++i) Sleep(100);
-    RemoveDirectoryA((base_ + "Bin").c_str());
-    RemoveDirectoryA(base_.c_str());
-  }
-
-  HWND Window() const { return window_; }
-  const std::string& Base() const { return base_; }
-  DWORD ProcessId() const { return process_.dwProcessId; }
-
-  // Closes the window as its close box does; true when the program then ended.
-  bool Close() {
-    PostMessageA(window_, WM_CLOSE, 0, 0);
-    return WaitForSingleObject(process_.hProcess, 10000) == WAIT_OBJECT_0;
-  }
-
-  void Command(unsigned command) { SendMessageA(window_, WM_COMMAND, command, 0); }
-
-  // Gives a control of the program the keyboard focus, as a click would.
-  void Focus(HWND control) {
-    DWORD target = GetWindowThreadProcessId(control, nullptr);
-    AttachThreadInput(GetCurrentThreadId(), target, TRUE);
-    SetFocus(control);
-    AttachThreadInput(GetCurrentThreadId(), target, FALSE);
-    SendMessageA(window_, WM_NULL, 0, 0);
-  }
-
-  // Picker messages carry a pointer, so the SYSTEMTIME lives in the program's memory.
-  SYSTEMTIME PickerTime(HWND picker) {
-    SYSTEMTIME time{};
-    void* remote = VirtualAllocEx(process_.hProcess, nullptr, sizeof time, MEM_COMMIT, PAGE_READWRITE);
-    SendMessageA(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(remote));
-    ReadProcessMemory(process_.hProcess, remote, &time, sizeof time, nullptr);
-    VirtualFreeEx(process_.hProcess, remote, 0, MEM_RELEASE);
-    return time;
-  }
-
-  void SetPickerTime(HWND picker, SYSTEMTIME time) {
-    void* remote = VirtualAllocEx(process_.hProcess, nullptr, sizeof time, MEM_COMMIT, PAGE_READWRITE);
-    WriteProcessMemory(process_.hProcess, remote, &time, sizeof time, nullptr);
-    SendMessageA(picker, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(remote));
-    VirtualFreeEx(process_.hProcess, remote, 0, MEM_RELEASE);
-  }
-
-  std::vector<std::string> TabTexts(HWND tabs) {
-    struct Remote {
-      TCITEMA item;
-      char text[64];
-    } local{};
-    auto* remote = static_cast<Remote*>(VirtualAllocEx(process_.hProcess, nullptr, sizeof local, MEM_COMMIT, PAGE_READWRITE));
-    std::vector<std::string> texts;
-    for (int i = 0; i < SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0); ++i) {
-      local = {};
-      local.item.mask = TCIF_TEXT;
-      local.item.pszText = remote->text;
-      local.item.cchTextMax = sizeof local.text;
-      WriteProcessMemory(process_.hProcess, remote, &local, sizeof local, nullptr);
-      SendMessageA(tabs, TCM_GETITEMA, i, reinterpret_cast<LPARAM>(remote));
-      ReadProcessMemory(process_.hProcess, remote, &local, sizeof local, nullptr);
-      texts.emplace_back(local.text);
-    }
-    VirtualFreeEx(process_.hProcess, remote, 0, MEM_RELEASE);
-    return texts;
-  }
-
-  HWND Find(const std::string& className, int index = 0) {
-    std::vector<HWND> found = Descendants(window_, className);
-    return index < static_cast<int>(found.size()) ? found[index] : nullptr;
-  }
-
-  std::vector<HWND> Pickers(bool timePickers) {
-    std::vector<HWND> pickers;
-    for (HWND picker : Descendants(window_, "SysDateTimePick32"))
-      if (((GetWindowLongA(picker, GWL_STYLE) & DTS_TIMEFORMAT) == DTS_TIMEFORMAT) == timePickers)
-        pickers.push_back(picker);
-    return pickers;
-  }
-
- private:
-  std::string base_;
-  PROCESS_INFORMATION process_{};
-  HWND window_ = nullptr;
-};
-
-SYSTEMTIME MakeSystemTime(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
-  SYSTEMTIME time{};
-  time.wYear = year;
-  time.wMonth = month;
-  time.wDay = day;
-  time.wHour = hour;
-  time.wMinute = minute;
-  time.wSecond = second;
-  return time;
 }
 
 class QuilloryWindowTest : public ::testing::Test {
@@ -517,12 +333,6 @@ TEST_F(QuilloryWindowTest, ResizeKeepsThePaneBetweenPagesAndStatusBar) {
   }
 }
 
-std::string PaneText(HWND pane) {
-  std::string text(SendMessageA(pane, WM_GETTEXTLENGTH, 0, 0) + 1, '\0');
-  text.resize(SendMessageA(pane, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data())));
-  std::erase(text, '\r');
-  return text;
-}
 
 // The platform's own long date text (the program shows the weekday with it).
 std::string LongDateText(WORD year, WORD month, WORD day) {
@@ -532,19 +342,7 @@ std::string LongDateText(WORD year, WORD month, WORD day) {
   return text;
 }
 
-HWND WaitForWindowTitled(DWORD processId, const std::string& title) {
-  for (int i = 0; i < 200; ++i) {
-    for (HWND window : VisibleWindowsOf(processId))
-      if (WindowText(window) == title) return window;
-    Sleep(25);
-  }
-  return nullptr;
-}
 
-bool WaitUntilGone(HWND window) {
-  for (int i = 0; i < 200 && IsWindow(window) && IsWindowVisible(window); ++i) Sleep(50);
-  return !IsWindow(window) || !IsWindowVisible(window);
-}
 
 std::vector<std::string> ChildTexts(HWND window, const std::string& className) {
   std::vector<std::string> texts;
@@ -567,15 +365,15 @@ TEST_F(QuilloryWindowTest, AskListsTheDaysInThePaneAndTheAboutBoxOpensFromMenuAn
   SendMessageA(program.Find("ComboBox", 1), CB_SETCURSEL, 4, 0);  // "last" of the monthly row
   program.Command(cmAskCalculate);
   std::string expected = "Between " + LongDateText(2024, 12, 31) + " and " + LongDateText(2024, 1, 1) +
-                         ", the following dates are [";
+                         ", the following dates are [The last Day], ";
   const WORD lastDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   for (WORD month = 1; month <= 12; ++month) expected += "\n" + LongDateText(2024, month, lastDays[month - 1]);
-  expected += "], The last Day\nTotal (12) Dates\n" + std::string(65, '-');
+  expected += "\nTotal (12) Dates\n" + std::string(65, '-');
   EXPECT_EQ(expected, PaneText(pane));
 
   // From the Help menu, closed with Escape.
   PostMessageA(program.Window(), WM_COMMAND, cmAbout, 0);
-  HWND about = WaitForWindowTitled(program.ProcessId(), "About Quillory");
+  HWND about = WaitForWindow(program.ProcessId(), "About Quillory");
   ASSERT_NE(about, nullptr);
   std::vector<std::string> texts = ChildTexts(about, "Static");
   const std::string versionLine = "Version " + std::to_string(QUILLORY_VERSION_MAJOR) + "." +
@@ -605,7 +403,7 @@ TEST_F(QuilloryWindowTest, AskListsTheDaysInThePaneAndTheAboutBoxOpensFromMenuAn
   ASSERT_EQ(3u, images.size());
   PostMessageA(images[2], WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
   PostMessageA(images[2], WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
-  about = WaitForWindowTitled(program.ProcessId(), "About Quillory");
+  about = WaitForWindow(program.ProcessId(), "About Quillory");
   ASSERT_NE(about, nullptr);
   PostMessageA(Descendants(about, "Button").at(0), BM_CLICK, 0, 0);
   EXPECT_TRUE(WaitUntilGone(about));
@@ -617,20 +415,7 @@ TEST_F(QuilloryWindowTest, AskListsTheDaysInThePaneAndTheAboutBoxOpensFromMenuAn
 
 namespace {
 
-HWND WaitForWindow(DWORD processId, const std::string& caption) {
-  for (int i = 0; i < 200; ++i) {
-    for (HWND window : VisibleWindowsOf(processId))
-      if (WindowText(window) == caption) return window;
-    Sleep(50);
-  }
-  return nullptr;
-}
 
-HWND ChildWithText(HWND parent, const std::string& className, const std::string& text) {
-  for (HWND child : Descendants(parent, className))
-    if (WindowText(child) == text) return child;
-  return nullptr;
-}
 
 std::string LongText(HWND window) {
   std::string text(SendMessageA(window, WM_GETTEXTLENGTH, 0, 0) + 1, '\0');

@@ -24,11 +24,11 @@ TVeltrixThreadRecord* AddThread(TVeltrixThreadsList& list, DWORD id, HANDLE hand
 
 DWORD WINAPI WaitForEvent(void* event) { return WaitForSingleObject(event, INFINITE); }
 
-TEST(VeltrixThreadsList, NewRecordsCarryTheReservedValue) {
+TEST(VeltrixThreadsList, NewRecordsHaveAnUnknownPriority) {
   TVeltrixThreadsList list;
   TVeltrixThreadRecord* added = list.NewRecord(true);
   TVeltrixThreadRecord* loose = list.NewRecord(false);
-  EXPECT_EQ(added->Reserved, 0x80000000u);
+  EXPECT_EQ(added->Priority, UnknownThreadPriority);
   EXPECT_EQ(list.Count(), 1);
   list.FreeRecord(loose);
 }

@@ -8,6 +8,7 @@
 #include "codecs/BlockCipher.h"
 #include "debuginfo/OwnDebugRecords.h"
 #include "io/MemoryStream.h"
+#include "rt/StandardErrors.h"
 
 // The reader of the component's own line tables, on byte fixtures written by hand from
 // the tag table (not by the build step that writes the real tables).
@@ -73,10 +74,19 @@ struct TLookup {
   TVeltrixStackEntry Entry;
 };
 
+// Looks the address up reading the tables from their start, and through the index of
+// their units: both must give the same answer.
 TLookup Lookup(const std::vector<uint8_t>& data, uint32_t offset, TOwnRecordsReader reader) {
   TMemoryStream stream(data);
   TLookup result;
   result.Found = LookupOwnDebugRecords(stream, reader, kCode + offset, result.Entry);
+  TOwnDebugTables indexed(data);
+  TLookup viaIndex;
+  viaIndex.Found = LookupOwnDebugRecords(indexed, reader, kCode + offset, viaIndex.Entry);
+  EXPECT_EQ(viaIndex.Found, result.Found) << "offset " << offset;
+  EXPECT_EQ(viaIndex.Entry.LineNumber, result.Entry.LineNumber) << "offset " << offset;
+  EXPECT_EQ(viaIndex.Entry.ProcedureName, result.Entry.ProcedureName) << "offset " << offset;
+  EXPECT_EQ(viaIndex.Entry.EntryKind, result.Entry.EntryKind) << "offset " << offset;
   return result;
 }
 
@@ -178,9 +188,8 @@ TEST(OwnDebugRecords, QualifiedStoredNamesFromVersion502) {
   EXPECT_EQ(result.Entry.LineNumber, 2);
 }
 
-TLineStep Step(std::vector<uint8_t> bytes, uint16_t version) {
-  TMemoryStream stream(std::move(bytes));
-  return ReadLineStep(stream, version);
+TLineStep Step(const std::vector<uint8_t>& bytes, uint16_t version, size_t& used) {
+  return DecodeLineStep(bytes.data(), bytes.size(), version, used);
 }
 
 TEST(OwnDebugRecords, FourByteStepsAndTheEscape) {
@@ -190,22 +199,27 @@ TEST(OwnDebugRecords, FourByteStepsAndTheEscape) {
     int32_t Line;
     uint32_t Code;
     bool Procedure;
+    size_t Used = 0;  // 0: every byte given
   } steps[] = {
       {{0xFB, 0xFF, 0x0F, 0x00}, 6000, 0, 1, false},          // line field FFFF: +0
       {{0xEB, 0xFF, 0x0F, 0x00}, 6000, -1, 1, false},         // line field FFFE: -1
       {{0x0F, 0x00, 0xF0, 0xFF}, 6000, 1, 0, true},           // code field FFF: +0
       {{0xEB, 0xFF, 0xEF, 0xFF, 2, 0, 9, 0}, 423, 3, 10, false},  // escape: two u16 deltas follow
-      {{0xEB, 0xFF, 0xEF, 0xFF, 2, 0, 9, 0}, 422, -1, 0xFFF, false},  // before 423: an ordinary step
+      {{0xEB, 0xFF, 0xEF, 0xFF, 2, 0, 9, 0}, 422, -1, 0xFFF, false, 4},  // before 423: an ordinary step
       {{0xF7, 0xFF}, 6000, 32, 128, true},                    // 2 bytes, all fields at their maximum
       {{0xFE}, 6000, 4, 32, false},
       {{0xFD}, 6000, 8, 8, true},
   };
   for (const auto& s : steps) {
-    const TLineStep step = Step(s.Bytes, s.Version);
+    size_t used = 0;
+    const TLineStep step = Step(s.Bytes, s.Version, used);
+    EXPECT_EQ(used, s.Used ? s.Used : s.Bytes.size()) << int(s.Bytes[0]) << " at " << s.Version;
     EXPECT_EQ(step.LineDelta, s.Line) << int(s.Bytes[0]) << " at " << s.Version;
     EXPECT_EQ(step.CodeDelta, s.Code) << int(s.Bytes[0]) << " at " << s.Version;
     EXPECT_EQ(step.NewProcedure, s.Procedure) << int(s.Bytes[0]) << " at " << s.Version;
   }
+  size_t used = 0;
+  EXPECT_THROW(Step({0xEB, 0xFF, 0xEF, 0xFF, 2, 0}, 423, used), EReadError) << "an escape cut short";
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
-// GIFBenchmark ANIMATION.gif PICTURE.bmp
+// GIFBenchmark ANIMATION.gif PICTURE.bmp OUTDIR
 // Prints, one per line, "NAME SECONDS UNITS" for: decoding the animation, encoding it
 // again with LZW and with run-length codes, and reducing the picture's colours with
 // the octree palette (nearest colour and Floyd-Steinberg). UNITS is the pixel count.
+// The reduced pictures go to OUTDIR/quantize.bmp and OUTDIR/quantize-dither.bmp.
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -41,8 +42,8 @@ uint64_t PixelCount(const TGIFImage& image) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: GIFBenchmark ANIMATION.gif PICTURE.bmp\n";
+  if (argc != 4) {
+    std::cerr << "usage: GIFBenchmark ANIMATION.gif PICTURE.bmp OUTDIR\n";
     return 2;
   }
   const std::vector<uint8_t> gif = ReadFile(argv[1]);
@@ -66,8 +67,14 @@ int main(int argc, char** argv) {
   picture.LoadFromStream(bitmapStream);
   const uint64_t picturePixels = uint64_t(picture.Width()) * picture.Height();
   for (TDitherMode mode : {TDitherMode::dmNearest, TDitherMode::dmFloydSteinberg}) {
-    const double reduce = Time([&] { ReduceBitmapColors(picture, TColorReduction::rmQuantize, mode, {}, 8); });
-    std::cout << (mode == TDitherMode::dmNearest ? "quantize " : "quantize-dither ") << reduce << " " << picturePixels << "\n";
+    std::unique_ptr<TBitmap> reduced;
+    const double reduce = Time([&] { reduced = ReduceBitmapColors(picture, TColorReduction::rmQuantize, mode, {}, 8); });
+    const std::string name = mode == TDitherMode::dmNearest ? "quantize" : "quantize-dither";
+    std::cout << name << " " << reduce << " " << picturePixels << "\n";
+    TMemoryStream out;
+    reduced->SaveToStream(out);
+    std::ofstream(std::string(argv[3]) + "/" + name + ".bmp", std::ios::binary)
+        .write(reinterpret_cast<const char*>(out.Memory()), static_cast<std::streamsize>(out.Bytes().size()));
   }
   return 0;
 }

@@ -6,14 +6,19 @@ usage: gif_benchmark.py BUILD_DIR   (the native build folder, e.g. build/native)
 
 Makes a 200-frame 800 x 600 animation and a 12-megapixel true-colour picture, then
 prints the throughput of decoding, encoding and colour quantizing, ours beside Pillow's
-and ImageMagick's, with the ratios (above 1: ours is faster)."""
+and ImageMagick's, with the ratios (above 1: ours is faster), decoding beside giflib's
+DGifSlurp too, and the quantized pictures' PSNR beside Pillow's. Pillow's dithered figure
+is its octree palette followed by Floyd-Steinberg to that palette (its quantize() with a
+method ignores the dither argument)."""
+import ctypes
+import math
 import os
 import subprocess
 import sys
 import tempfile
 import time
 
-from PIL import Image, ImageChops
+from PIL import Image, ImageChops, ImageStat
 
 MAGICK = next(p for p in ("/usr/bin/convert-im6.q16", "/usr/bin/convert.im6", "/usr/bin/magick") if os.path.exists(p))
 
@@ -50,13 +55,37 @@ def pillow_decode(path):
             image.load()
 
 
+def giflib_decode(path):
+    """Every frame decoded by giflib's DGifSlurp."""
+    giflib = ctypes.CDLL("libgif.so.7")
+    giflib.DGifOpenFileName.restype = ctypes.c_void_p
+    giflib.DGifOpenFileName.argtypes = [ctypes.c_char_p, ctypes.POINTER(ctypes.c_int)]
+    giflib.DGifSlurp.argtypes = [ctypes.c_void_p]
+    giflib.DGifCloseFile.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int)]
+    error = ctypes.c_int()
+    gif = giflib.DGifOpenFileName(path.encode(), ctypes.byref(error))
+    assert gif and giflib.DGifSlurp(gif) == 1, "giflib could not read " + path
+    giflib.DGifCloseFile(gif, ctypes.byref(error))
+
+
+def psnr(a, b):
+    squares = ImageStat.Stat(ImageChops.difference(a, b).point(lambda v: v * v))
+    return 10 * math.log10(255 * 255 / max(sum(squares.mean) / 3, 1e-9))
+
+
+def pillow_quantize_dither(photo):
+    palette = photo.quantize(256, method=Image.Quantize.FASTOCTREE, dither=Image.Dither.NONE)
+    return photo.quantize(palette=palette, dither=Image.Dither.FLOYDSTEINBERG)
+
+
 def main():
     build = sys.argv[1]
     bench = os.path.join(build, "tests/gif/bench/GIFBenchmark")
     with tempfile.TemporaryDirectory() as tmp:
         animation, picture = make_files(tmp)
         ours = {}
-        for line in subprocess.run([bench, animation, picture], check=True, capture_output=True, text=True).stdout.splitlines():
+        for line in subprocess.run([bench, animation, picture, tmp], check=True, capture_output=True,
+                                   text=True).stdout.splitlines():
             name, seconds, units = line.split()
             ours[name] = (float(seconds), int(units))
         with Image.open(picture) as p:
@@ -75,8 +104,7 @@ def main():
                            best_of_three(lambda: subprocess.run([MAGICK, animation, os.path.join(tmp, "im.gif")], check=True))),
             "quantize": (best_of_three(lambda: photo.quantize(256, method=Image.Quantize.FASTOCTREE, dither=Image.Dither.NONE)),
                          best_of_three(lambda: subprocess.run([MAGICK, picture, "+dither", "-colors", "256", "null:"], check=True))),
-            "quantize-dither": (best_of_three(lambda: photo.quantize(256, method=Image.Quantize.FASTOCTREE,
-                                                                     dither=Image.Dither.FLOYDSTEINBERG)),
+            "quantize-dither": (best_of_three(lambda: pillow_quantize_dither(photo)),
                                 best_of_three(lambda: subprocess.run([MAGICK, picture, "-dither", "FloydSteinberg", "-colors",
                                                                       "256", "null:"], check=True))),
         }
@@ -89,6 +117,15 @@ def main():
                 pillow, magick = (units / s / 1e6 for s in peers[name])
                 row += f"{pillow:>14.1f}{magick:>10.1f}{mpx / pillow:>13.2f}{mpx / magick:>9.2f}"
             print(row)
+        giflib = ours["decode"][1] / best_of_three(lambda: giflib_decode(animation)) / 1e6
+        print(f"decode beside giflib: ours {ours['decode'][1] / ours['decode'][0] / 1e6:.1f} Mpx/s, giflib {giflib:.1f} Mpx/s, "
+              f"ours/giflib {ours['decode'][1] / ours['decode'][0] / 1e6 / giflib:.2f}")
+        pillow_results = {"quantize": photo.quantize(256, method=Image.Quantize.FASTOCTREE, dither=Image.Dither.NONE),
+                          "quantize-dither": pillow_quantize_dither(photo)}
+        for name, theirs in pillow_results.items():
+            with Image.open(os.path.join(tmp, name + ".bmp")) as reduced:
+                print(f"PSNR {name}: ours {psnr(photo, reduced.convert('RGB')):.2f} dB, "
+                      f"Pillow {psnr(photo, theirs.convert('RGB')):.2f} dB")
 
 
 if __name__ == "__main__":

@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "gif/GIFCompositor.h"
 #include "gif/GIFImage.h"
+#include "gif/GIFOptimizer.h"
+#include "graphics/BitmapCanvas.h"
 #include "io/MemoryStream.h"
 #include "rt/Exception.h"
 
@@ -25,6 +28,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     image.LoadFromStream(stream);
     TMemoryStream out;
     if (!image.Empty()) image.SaveToStream(out);
+    // Small pictures are also composed frame by frame and optimised.
+    if (!image.Empty() && image.Width() * image.Height() <= 1 << 16) {
+      TBitmap screen(image.Width(), image.Height(), TPixelFormat::pf24bit);
+      TBitmapCanvas canvas(screen);
+      TGIFCompositor compositor(image, DrawOptTransparent, {0, 0, image.Width(), image.Height()}, canvas);
+      for (int i = 0; i < image.Images().Count() && i < 64; ++i) compositor.Paint(i, i % 4, (i + 3) % 4);
+      OptimizeImage(image, OptimizeCropBorders | OptimizeMergePixels | OptimizeCleanup | OptimizeColorMaps,
+                    TColorReduction::rmNone, 8, TDitherMode::dmNearest);
+      TMemoryStream optimized;
+      if (!image.Empty()) image.SaveToStream(optimized);
+    }
   } catch (const Exception&) {
   }
   return 0;

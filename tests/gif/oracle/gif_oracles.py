@@ -329,13 +329,18 @@ def clear_code_lzw(pixels, code_size=2):
     return bytes([code_size]) + blocks + b"\0"
 
 
-def hand_made_gif(*blocks):
-    screen = b"GIF89a" + struct.pack("<HHBBB", 4, 4, 0x81, 0, 0) + bytes([255, 0, 0, 0, 0, 255, 0, 255, 0, 255, 255, 255])
-    return screen + b"".join(blocks) + b";"
+def hand_made_gif(*blocks, width=4, height=4):
+    screen = struct.pack("<6sHHBBB", b"GIF89a", width, height, 0x81, 0, 0)
+    return screen + bytes([255, 0, 0, 0, 0, 255, 0, 255, 0, 255, 255, 255]) + b"".join(blocks) + b";"
 
 
-def image_block(pixels):
-    return b"," + struct.pack("<HHHHB", 0, 0, 4, 4, 0) + clear_code_lzw(pixels)
+def image_block(pixels, box=(0, 0, 4, 4)):
+    return b"," + struct.pack("<HHHHB", *box, 0) + clear_code_lzw(pixels)
+
+
+def graphic_control(disposal, transparent=None, delay=5):
+    flags = disposal << 2 | (transparent is not None)
+    return b"!\xf9\x04" + struct.pack("<BHB", flags, delay, transparent or 0) + b"\0"
 
 
 GRAPHIC_CONTROL = b"!\xf9\x04\x04\x05\x00\x00\x00"
@@ -380,6 +385,89 @@ class HandMadeFiles(unittest.TestCase):
                         self.assertEqual(magick_rgba(path, frame["index"]), frame["rgba"])
                     info = run(["gifsicle", "--info", path]).stdout.decode()
                     self.assertIn(f"{gifsicle} images", info)
+
+
+class ComposedFrames(unittest.TestCase):
+    """Frames as a viewer shows them (gifraw composite, the painter's buffered drawing)
+    against ImageMagick's -coalesce flattened over the same canvas colour, for every
+    disposal method, with and without transparent pixels."""
+
+    BOXES = [(1, 1, 4, 3), (3, 2, 4, 3), (0, 0, 3, 2), (2, 0, 5, 5)]
+    SEQUENCES = [[d] * 4 for d in range(4)] + [[1, 3, 2, 3], [3, 3, 2, 1], [2, 3, 3, 0], [0, 2, 1, 3]]
+    # ImageMagick starts an opaque animation on the background colour (entry 0, red), a
+    # transparent one on nothing, which flattens to the canvas colour.
+    CANVAS = {False: (255, 0, 0), True: (40, 90, 160)}
+
+    def animation(self, disposals, transparent):
+        rng = random.Random(sum(disposals) * 2 + transparent)
+        blocks = []
+        for disposal, box in zip(disposals, self.BOXES):
+            pixels = [rng.randrange(4) for _ in range(box[2] * box[3])]
+            blocks.append(graphic_control(disposal, 2 if transparent else None))
+            blocks.append(image_block(pixels, box))
+        return hand_made_gif(*blocks, width=8, height=6)
+
+    def test_every_disposal_matches_imagemagick_coalesce(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            for disposals in self.SEQUENCES:
+                for transparent in (False, True):
+                    red, green, blue = self.CANVAS[transparent]
+                    with self.subTest(disposals=disposals, transparent=transparent):
+                        path = f"{tmp}/anim.gif"
+                        write(path, self.animation(disposals, transparent))
+                        out = tempfile.mkdtemp(dir=tmp)
+                        result = run([GIFRAW, "composite", path, out, str(red), str(green), str(blue)])
+                        self.assertEqual(0, result.returncode, result.stderr.decode())
+                        theirs = run([MAGICK, path, "-coalesce", "-background", f"rgb({red},{green},{blue})",
+                                      "-alpha", "remove", "-alpha", "off", "rgb:-"]).stdout
+                        size = 8 * 6 * 3
+                        self.assertEqual(4 * size, len(theirs))
+                        for i in range(4):
+                            self.assertEqual(theirs[i * size:(i + 1) * size], read(f"{out}/canvas-{i}.rgb"), f"frame {i}")
+
+
+def coalesced(path, canvas):
+    red, green, blue = canvas
+    result = run([MAGICK, path, "-coalesce", "-background", f"rgb({red},{green},{blue})", "-alpha", "remove",
+                  "-alpha", "off", "rgb:-"])
+    assert result.returncode == 0, result.stderr.decode()
+    return result.stdout
+
+
+class OptimizedFiles(unittest.TestCase):
+    """Optimised files show the same frames (ImageMagick's -coalesce, and our compositor)
+    and are not larger than what they were made from; gifsicle -O2's size is printed
+    beside ours."""
+
+    def test_same_frames_and_not_larger(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            corpus = Corpus(tempfile.mkdtemp(dir=tmp))
+            files = [corpus.path(n) for n in ("animation", "optimized", "comment-loop", "pil-animation")]
+            for i, disposals in enumerate(ComposedFrames.SEQUENCES):
+                for transparent in (False, True):
+                    path = f"{tmp}/hand-{i}-{transparent}.gif"
+                    write(path, ComposedFrames().animation(disposals, transparent))
+                    files.append(path)
+            report = []
+            for path in files:
+                with self.subTest(file=os.path.basename(path)):
+                    out = f"{tmp}/optimized.gif"
+                    result = run([GIFRAW, "optimize", path, out])
+                    self.assertEqual(0, result.returncode, result.stderr.decode())
+                    for canvas in ((255, 0, 0), (40, 90, 160)):
+                        self.assertEqual(coalesced(path, canvas), coalesced(out, canvas))
+                    ours = [tempfile.mkdtemp(dir=tmp) for _ in range(2)]
+                    run([GIFRAW, "composite", path, ours[0], "40", "90", "160"])
+                    run([GIFRAW, "composite", out, ours[1], "40", "90", "160"])
+                    self.assertEqual(sorted(os.listdir(ours[0])), sorted(os.listdir(ours[1])))
+                    for name in os.listdir(ours[0]):
+                        self.assertEqual(read(f"{ours[0]}/{name}"), read(f"{ours[1]}/{name}"), name)
+                    if path != corpus.path("optimized"):  # gifsicle -O3's own output: re-encoding may cost bytes
+                        self.assertLessEqual(os.path.getsize(out), os.path.getsize(path))
+                    subprocess.run(["gifsicle", "-O2", path, "-o", f"{tmp}/gifsicle.gif"], check=True)
+                    report.append(f"{os.path.basename(path)}: {os.path.getsize(path)} -> ours {os.path.getsize(out)}, "
+                                  f"gifsicle -O2 {os.path.getsize(tmp + '/gifsicle.gif')} bytes")
+            print("\n" + "\n".join(report), file=sys.stderr)
 
 
 def psnr(a, b):

@@ -309,7 +309,7 @@ TEST_F(UiTest, StringGridKeepsHeaderAndRowsAndItsTextCopiesThroughTheClipboard) 
   const char* cells[3][2] = {{"No.", "Name"}, {"Holiday 1", "New Year"}, {"Holiday 2", "Midsummer"}};
   for (int row = 0; row < 3; ++row)
     for (int column = 0; column < 2; ++column) grid->SetCell(column, row, cells[row][column]);
-  EXPECT_EQ(grid->Row(), 1);
+  EXPECT_EQ(grid->Row(), 0) << "nothing selected";
   grid->SetRow(2);
   EXPECT_EQ(grid->Row(), 2);
   std::string text;

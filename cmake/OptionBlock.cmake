@@ -1,0 +1,63 @@
+# The exception component's build step for a Windows program.
+#
+# quillory_option_block(<target> [RECORDS <kind>=<symbol>...] [STRIPPED <path>])
+#
+# The program is linked twice. <target>Unmarked is linked first from the same sources and
+# libraries; the host tool vxdata-builder reads its symbols and line table with binutils
+# and writes the option block (options, the directory of recorded routines, the own line
+# and procedure tables); <target> is then linked with that block as its "VXDATA" resource,
+# and the build fails when its code differs from the first link's, which the tables
+# describe. With STRIPPED, a copy without debug sections is written to <path> (checked the
+# same way); the target's own file keeps them for the tools and tests.
+
+set(QUILLORY_HOST_BUILD ${CMAKE_SOURCE_DIR}/build/native CACHE PATH "The native build that makes the host tools")
+set(QUILLORY_VXDATA_BUILDER ${QUILLORY_HOST_BUILD}/tools/vxdata/vxdata-builder)
+set(QUILLORY_BINUTILS_PREFIX i686-w64-mingw32-)
+
+if(NOT TARGET vxdata_builder_host)
+  add_custom_target(vxdata_builder_host
+    COMMAND sh -c "[ -f '${QUILLORY_HOST_BUILD}/CMakeCache.txt' ] || cmake -S '${CMAKE_SOURCE_DIR}' -B '${QUILLORY_HOST_BUILD}' -G Ninja >/dev/null"
+    COMMAND cmake --build ${QUILLORY_HOST_BUILD} --target vxdata-builder
+    BYPRODUCTS ${QUILLORY_VXDATA_BUILDER}
+    COMMENT "Building the host tool vxdata-builder"
+    USES_TERMINAL)
+endif()
+
+function(quillory_option_block target)
+  cmake_parse_arguments(B "" "STRIPPED" "RECORDS" ${ARGN})
+  set(unmarked ${target}Unmarked)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(libraries ${target} LINK_LIBRARIES)
+  get_target_property(includes ${target} INCLUDE_DIRECTORIES)
+  get_target_property(gui ${target} WIN32_EXECUTABLE)
+  add_executable(${unmarked} ${sources})
+  target_link_libraries(${unmarked} PRIVATE ${libraries})
+  if(includes)
+    target_include_directories(${unmarked} PRIVATE ${includes})
+  endif()
+  set_target_properties(${unmarked} PROPERTIES WIN32_EXECUTABLE "${gui}"
+                        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/unmarked)
+
+  set(block ${CMAKE_CURRENT_BINARY_DIR}/${target}.vxdata)
+  set(records)
+  foreach(record ${B_RECORDS})
+    list(APPEND records --record ${record})
+  endforeach()
+  add_custom_command(OUTPUT ${block}
+    COMMAND ${QUILLORY_VXDATA_BUILDER} --program $<TARGET_FILE:${unmarked}> --output ${block}
+            --tools ${QUILLORY_BINUTILS_PREFIX} ${records}
+    DEPENDS ${unmarked} vxdata_builder_host ${QUILLORY_VXDATA_BUILDER}
+    COMMENT "Writing the option block of ${target}")
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}.vxdata.rc)
+  file(WRITE ${rc} "VXDATA RCDATA \"${block}\"\n")
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${block})
+  target_sources(${target} PRIVATE ${rc})
+
+  set(check ${QUILLORY_VXDATA_BUILDER} --tools ${QUILLORY_BINUTILS_PREFIX} --same-code $<TARGET_FILE:${unmarked}>)
+  add_custom_command(TARGET ${target} POST_BUILD COMMAND ${check} $<TARGET_FILE:${target}>)
+  if(B_STRIPPED)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${QUILLORY_BINUTILS_PREFIX}strip --strip-debug -o ${B_STRIPPED} $<TARGET_FILE:${target}>
+      COMMAND ${check} ${B_STRIPPED})
+  endif()
+endfunction()

@@ -1,0 +1,149 @@
+#include "debuginfo/OptionBlockReader.h"
+
+#include <cstring>
+#include <vector>
+
+#include "codecs/BlockCipher.h"
+#include "codecs/Inflate.h"
+#include "debuginfo/OwnDebugRecords.h"
+#include "io/MemoryStream.h"
+#include "options/OptionsStream.h"
+#include "rt/StandardErrors.h"
+
+namespace {
+
+constexpr uint32_t kMagic = 0x000FAB10;
+
+// Reads forward through a block of memory; running past its end raises EReadError.
+class TBlockReader {
+ public:
+  TBlockReader(const uint8_t* data, size_t size) : stream_(std::vector<uint8_t>(data, data + size)) {}
+  template <class T>
+  T Value() {
+    T value;
+    stream_.ReadBuffer(&value, sizeof value);
+    return value;
+  }
+  std::vector<uint8_t> Bytes(uint32_t count) {
+    if (count > Remaining()) throw EReadError("Stream read error");
+    std::vector<uint8_t> bytes(count);
+    if (count) stream_.ReadBuffer(bytes.data(), static_cast<int32_t>(count));
+    return bytes;
+  }
+  std::vector<uint8_t> Rest() { return Bytes(Remaining()); }
+  uint32_t Remaining() { return static_cast<uint32_t>(stream_.Size() - stream_.Position()); }
+  TMemoryStream& Stream() { return stream_; }
+
+ private:
+  TMemoryStream stream_;
+};
+
+uint16_t StoredVersion(uint16_t version) { return version >= 600 && version <= 602 ? version % 600 + 6000 : version; }
+
+void LoadOptions(TVeltrixModuleInfo& record, std::vector<uint8_t> bytes) {
+  TMemoryStream stream(std::move(bytes));
+  OptionsStreamVersion = record.OptionDataVersion;
+  record.Options->LoadFromStream(stream);
+}
+
+bool CheckOpens(const uint8_t check[4], const std::string& password) {
+  SetCipherKey(password);
+  uint8_t plain[4];
+  DecryptBuffer(check, plain, sizeof plain);
+  uint32_t value;
+  std::memcpy(&value, plain, sizeof value);
+  return value == kMagic;
+}
+
+// Asks the module for its password, then the component's handlers, until the check
+// value opens.
+void OpenEncipheredPart(TVeltrixModuleInfo& record, const uint8_t check[4], const TOptionBlockSources& sources) {
+  if (sources.FromModule) sources.FromModule(record, record.Password);
+  record.DataReadable = CheckOpens(check, record.Password);
+  if (!record.DataReadable && sources.FromComponent && sources.FromComponent(record, record.Password))
+    record.DataReadable = CheckOpens(check, record.Password);
+}
+
+void KeepDebugTables(TVeltrixModuleInfo& record, TBlockReader& data) {
+  const uint32_t length = data.Value<uint32_t>();
+  record.OwnDebugRecords = std::make_unique<TOwnDebugTables>(data.Bytes(length));
+}
+
+}  // namespace
+
+bool ReadResourceOptionData(const uint8_t* block, size_t size, TVeltrixModuleInfo& record,
+                            const TOptionBlockSources& sources) {
+  try {
+    TBlockReader header(block, size);
+    if (header.Value<uint32_t>() != kMagic) return false;
+    record.OptionDataVersion = StoredVersion(header.Value<uint16_t>());
+    record.OptionDataDateTime = header.Value<double>();
+    if (record.OptionDataVersion >= 6000) header.Value<uint16_t>();  // flags byte and a second byte
+    std::vector<uint8_t> area = header.Rest();
+    TBlockReader data(area.data(), area.size());
+    const bool current = record.OptionDataVersion >= 500;
+    if (current) {
+      data.Bytes(data.Value<uint32_t>());  // the directory, read by FindDataSection
+      const std::vector<uint8_t> packed = data.Bytes(data.Value<uint32_t>());
+      std::vector<uint8_t> options = DecompressBuf(packed.data(), packed.size());
+      if (options.empty()) return false;
+      LoadOptions(record, std::move(options));
+      const std::vector<uint8_t> check = data.Bytes(4);
+      if (!sources.Refreshing) OpenEncipheredPart(record, check.data(), sources);
+    }
+    std::vector<uint8_t> rest = data.Rest();
+    if (record.OptionDataVersion >= 450 && !(current && sources.Refreshing)) {
+      rest = DecompressBuf(rest.data(), rest.size());
+      if (rest.empty()) return false;
+    }
+    TBlockReader tail(rest.data(), rest.size());
+    if (!current) {
+      // Before version 500 the options come here, and the tables follow where they end.
+      OptionsStreamVersion = record.OptionDataVersion;
+      record.Options->LoadFromStream(tail.Stream());
+    }
+    if (!sources.Refreshing) KeepDebugTables(record, tail);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool ReadAppendedOptionData(const uint8_t* tail, size_t size, TVeltrixModuleInfo& record, bool refreshing) {
+  try {
+    if (size < 8) return false;
+    uint32_t magic, length;
+    std::memcpy(&magic, tail + size - 4, 4);
+    std::memcpy(&length, tail + size - 8, 4);
+    if (magic != kMagic || length > size - 8) return false;
+    TBlockReader block(tail + size - 8 - length, length);
+    record.OptionDataVersion = StoredVersion(block.Value<uint16_t>());
+    record.OptionDataDateTime = block.Value<double>();
+    OptionsStreamVersion = record.OptionDataVersion;
+    record.Options->LoadFromStream(block.Stream());
+    if (!refreshing) KeepDebugTables(record, block);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+uint16_t ResourceOptionDataVersion(const uint8_t* block, size_t size) {
+  uint32_t magic;
+  uint16_t version;
+  if (size < 6) return 0;
+  std::memcpy(&magic, block, 4);
+  std::memcpy(&version, block + 4, 2);
+  return magic == kMagic ? StoredVersion(version) : 0;
+}
+
+uint16_t AppendedOptionDataVersion(const uint8_t* tail, size_t size) {
+  uint32_t magic, length;
+  uint16_t version;
+  if (size < 10) return 0;
+  std::memcpy(&magic, tail + size - 4, 4);
+  std::memcpy(&length, tail + size - 8, 4);
+  if (magic != kMagic || length < 2 || length > size - 8) return 0;
+  std::memcpy(&version, tail + size - 8 - length, 2);
+  return StoredVersion(version);
+}

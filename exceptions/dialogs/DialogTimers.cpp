@@ -1,0 +1,89 @@
+#include "dialogs/DialogTimers.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "dialogs/DialogState.h"
+#include "options/VeltrixModuleOptions.h"
+
+namespace {
+
+constexpr UINT_PTR kPaintCheckTimer = 1;
+constexpr UINT_PTR kAutoCloseTimer = 2;
+constexpr UINT_PTR kKeepInFrontTimer = 3;
+
+std::vector<HWND> processWindows;
+
+bool IsOwnProcessWindow(HWND window) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  return process == GetCurrentProcessId();
+}
+
+BOOL CALLBACK CollectProcessWindow(HWND window, LPARAM) {
+  if (IsOwnProcessWindow(window)) processWindows.push_back(window);
+  return TRUE;
+}
+
+void CALLBACK AutoCloseTick(HWND window, UINT, UINT_PTR, DWORD) {
+  ++AutoCloseCount;
+  if (AutoCloseCount >= DialogOptionsInForce().AutoCloseTime()) PostMessageA(window, WM_CLOSE, 0, 0);
+}
+
+void CALLBACK KeepInFrontTick(HWND window, UINT, UINT_PTR, DWORD) {
+  if (TopMostRequested) return;
+  HWND foreground = GetForegroundWindow();
+  if (!foreground || foreground == window || !IsOwnProcessWindow(foreground)) return;
+  if (std::find(processWindows.begin(), processWindows.end(), foreground) != processWindows.end())
+    SetForegroundWindow(window);
+}
+
+}  // namespace
+
+void SetAutoCloseTimer(HWND window) {
+  AutoCloseCount = 0;
+  if (DialogOptionsInForce().AutoCloseTime() > 0) SetTimer(window, kAutoCloseTimer, 1000, AutoCloseTick);
+}
+
+void UnsetAutoCloseTimer(HWND window) {
+  KillTimer(window, kPaintCheckTimer);
+  KillTimer(window, kAutoCloseTimer);
+}
+
+void ResetAutoCloseTimer() { AutoCloseCount = 0; }
+
+void SetAutoTopMost(HWND window) {
+  CurrentDialog = window;
+  processWindows.clear();
+  EnumWindows(CollectProcessWindow, 0);
+  SetTimer(window, kKeepInFrontTimer, 10, KeepInFrontTick);
+}
+
+void UnsetAutoTopMost(HWND window) {
+  KillTimer(window, kKeepInFrontTimer);
+  if (CurrentDialog == window) CurrentDialog = nullptr;
+}
+
+void StartPaintCheck(HWND window) { SetTimer(window, kPaintCheckTimer, 1, nullptr); }
+
+bool CheckPainted(HWND dialog, WPARAM timer) {
+  if (timer != kPaintCheckTimer) return false;
+  KillTimer(dialog, kPaintCheckTimer);
+  if (!DialogPainted) {
+    DialogKind = dkNone;
+    EndDialog(dialog, 0);
+  }
+  return true;
+}
+
+bool IsUserInputMessage(UINT message) {
+  switch (message) {
+    case WM_NCLBUTTONDOWN: case WM_NCLBUTTONDBLCLK: case WM_NCRBUTTONDOWN: case WM_NCRBUTTONDBLCLK:
+    case WM_NCMBUTTONDOWN: case WM_NCMBUTTONDBLCLK: case WM_KEYDOWN: case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK: case WM_MOUSEWHEEL:
+      return true;
+    default:
+      return false;
+  }
+}

@@ -1,0 +1,3 @@
+#include "reports/AnsiCodePage.h"
+
+uint32_t AnsiCharToUnicode(uint8_t byte) { return byte; }

@@ -1,0 +1,89 @@
+#include "reports/CallStackSection.h"
+
+#include <vector>
+
+#include "capture/VeltrixModulesList.h"
+#include "capture/VeltrixStackList.h"
+#include "options/FileNameParts.h"
+#include "reports/ReportTable.h"
+#include "reports/ThreadCaption.h"
+#include "rt/NumberText.h"
+
+namespace {
+
+using TRow = std::vector<std::string>;
+
+TRow EntryCells(const TVeltrixStackEntry& entry) {
+  const bool hasModule = entry.EntryKind != TStackEntryKind::Nothing && entry.ModuleInfo;
+  return {IntToHex(entry.Address, 8),
+          hasModule ? ExtractFileName(entry.ModuleInfo->FileName) : std::string(),
+          entry.UnitName,
+          entry.ClassName,
+          entry.ProcedureName,
+          entry.LineNumber == 0 ? std::string()
+                                : std::to_string(entry.LineNumber) + "[" + std::to_string(entry.LineOffset) + "]"};
+}
+
+struct TShownEntry {
+  const TVeltrixStackEntry* Entry;
+  TRow Cells;
+  std::string Caption;  // empty: no caption block before the entry
+};
+
+std::vector<TShownEntry> ShownEntries(const TVeltrixStackList& stack, const TVeltrixModuleOptions& options,
+                                      TThreadInfoSource& threads) {
+  std::vector<TShownEntry> shown;
+  const TVeltrixStackEntry* previous = nullptr;
+  for (int i = 0; i < stack.Count(); ++i) {
+    const TVeltrixStackEntry& entry = *stack.Items(i);
+    if (!IsReportedEntryKind(entry, options.CallStackOptions())) continue;
+    const bool newCaption = !previous || previous->ThreadID != entry.ThreadID ||
+                            previous->RunningThreadFlag != entry.RunningThreadFlag || entry.ErrorLineFlag;
+    std::string caption;
+    if (newCaption) caption = ThreadCaptionText(entry, true, options, threads.ThreadInfo(entry.ThreadID));
+    shown.push_back({&entry, EntryCells(entry), std::move(caption)});
+    previous = &entry;
+  }
+  return shown;
+}
+
+void AppendCaptionBlock(std::string& text, const TReportTable& table, const TShownEntry& shown, bool first) {
+  if (!first) {
+    table.AppendSeparator(text);
+    if (shown.Entry->RunningThreadFlag) table.AppendBlank(text);
+  }
+  table.AppendCaption(text, shown.Caption);
+  table.AppendSeparator(text);
+}
+
+}  // namespace
+
+bool IsReportedEntryKind(const TVeltrixStackEntry& entry, uint8_t callStackOptions) {
+  switch (entry.EntryKind) {
+    case TStackEntryKind::LineKnown: return true;
+    case TStackEntryKind::ProcedureOnly: return callStackOptions & 0x01;
+    case TStackEntryKind::UnitKnown: return callStackOptions & 0x02;
+    default: return false;
+  }
+}
+
+std::string CallStackSectionText(const TVeltrixStackList* stack, const TVeltrixModuleOptions& options,
+                                 TThreadInfoSource& threads) {
+  TReportTable table({options.GetExpandedText(92), options.GetExpandedText(93), options.GetExpandedText(94),
+                      options.GetExpandedText(95), options.GetExpandedText(96), options.GetExpandedText(97)},
+                     {8});
+  const std::vector<TShownEntry> shown = stack ? ShownEntries(*stack, options, threads) : std::vector<TShownEntry>();
+  for (const TShownEntry& entry : shown) {
+    for (size_t column = 0; column < entry.Cells.size(); ++column) table.Fit(column, entry.Cells[column]);
+  }
+  for (const TShownEntry& entry : shown) table.FitCaption(entry.Caption.size());
+
+  const std::string dashes = table.Dashes();
+  std::string text = options.GetExpandedText(8) + ":\r\n" + dashes + "\r\n" + table.TitleRow() + "\r\n" + dashes + "\r\n";
+  text.reserve(text.size() + (shown.size() * 3 + 4) * (table.RowLength() + 2));
+  for (size_t i = 0; i < shown.size(); ++i) {
+    if (!shown[i].Caption.empty()) AppendCaptionBlock(text, table, shown[i], i == 0);
+    table.AppendRow(text, shown[i].Cells);
+  }
+  return text + dashes + "\r\n\r\n";
+}

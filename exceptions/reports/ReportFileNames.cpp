@@ -1,0 +1,94 @@
+#include "reports/ReportFileNames.h"
+
+#include <windows.h>
+
+#include "options/FileAccess.h"
+#include "io/FileStream.h"
+#include "io/StringList.h"
+#include "options/FileNameParts.h"
+#include "options/OptionBits.h"
+#include "options/VeltrixModuleOptions.h"
+#include "reports/CopyFileNames.h"
+#include "reports/LogFile.h"
+#include "reports/LogManager.h"
+#include "rt/NumberText.h"
+
+bool ScreenshotTaken = false;
+std::string LastHtmlPageText;
+
+namespace {
+
+std::string InTemporaryFolderIf(bool condition, const std::string& name) {
+  return condition ? GetTemporaryFolder() + name : std::string();
+}
+
+}  // namespace
+
+std::string TempLogFileName(const TVeltrixModuleOptions& options) {
+  return GetTemporaryFolder() + ExtractFileName(ExpandedLogFileName(options));
+}
+
+std::string ZipFileName() { return GetTemporaryFolder() + "BugReport.zip"; }
+
+std::string ScreenshotFileName(const TVeltrixModuleOptions& options) {
+  return InTemporaryFolderIf(options.SendOptions() & soAttachScreenshot, "Screenshot.png");
+}
+
+std::string TakenScreenshotFileName(const TVeltrixModuleOptions& options) {
+  return ScreenshotTaken ? ScreenshotFileName(options) : std::string();
+}
+
+std::string LastHtmlPageFileName(const TVeltrixModuleOptions& options) {
+  return InTemporaryFolderIf(options.SendOptions() & soAttachLastHTMLPage, "LastHTMLPage.html");
+}
+
+std::string SentHtmlPageFileName(const TVeltrixModuleOptions& options) {
+  return LastHtmlPageText.empty() ? std::string() : LastHtmlPageFileName(options);
+}
+
+std::string XmlLogFileName(const TVeltrixModuleOptions& options) {
+  return InTemporaryFolderIf(options.SendOptions() & soAttachXMLLog,
+                             ChangeFileExt(ExtractFileName(ExpandedLogFileName(options)), ".xml"));
+}
+
+std::string DumpFileName(uint32_t moduleHandle) {
+  return GetTemporaryFolder() + IntToHex(GetCurrentProcessId(), 8) + IntToHex(moduleHandle, 8) + ".bin";
+}
+
+void BuildAttachmentList(const TVeltrixModuleOptions& options, bool forMail, TStringList& list) {
+  list.Clear();
+  SplitToList(options.AttachedFiles(), list, ";");
+  if (!(forMail && options.ReportInBody())) list.Add(TempLogFileName(options));
+  for (const std::string& name : {TakenScreenshotFileName(options), SentHtmlPageFileName(options), XmlLogFileName(options)})
+    if (!name.empty()) list.Add(name);
+}
+
+void WriteLogCopy(const TVeltrixModuleOptions& options, const std::string& password) {
+  const std::string xmlName = XmlLogFileName(options);
+  if (xmlName.empty()) return;
+  TLogFile copy(TempLogFileName(options), true);
+  copy.SetPassword(password);
+  copy.SaveAsXML(xmlName);
+}
+
+void SaveLastHtmlPage(const TVeltrixModuleOptions& options, const std::string& text) {
+  const std::string name = LastHtmlPageFileName(options);
+  if (name.empty()) return;
+  try {
+    TFileStream(name, fmCreate).WriteText(text);
+  } catch (...) {
+    // the page is a courtesy copy
+  }
+}
+
+std::string LoadTextFile(const std::string& fileName) {
+  if (fileName.empty() || !FileExists(fileName)) return {};
+  try {
+    TFileStream file(fileName, fmOpenRead | fmShareDenyNone);
+    std::string text(static_cast<size_t>(file.Size()), '\0');
+    if (!text.empty()) file.ReadBuffer(text.data(), static_cast<int32_t>(text.size()));
+    return text;
+  } catch (...) {
+    return {};
+  }
+}

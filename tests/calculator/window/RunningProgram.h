@@ -1,0 +1,220 @@
+#pragma once
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+// The real program started from a base folder of its own and looked at from outside, as a
+// user's tools would: its windows, controls and pickers.
+inline std::string WindowText(HWND window) {
+  char text[256] = {};
+  GetWindowTextA(window, text, sizeof text);
+  return text;
+}
+
+inline std::string ClassOf(HWND window) {
+  char name[64] = {};
+  GetClassNameA(window, name, sizeof name);
+  return name;
+}
+
+struct ClassSearch {
+  std::string className;
+  std::vector<HWND> found;
+};
+
+inline BOOL CALLBACK CollectOfClass(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<ClassSearch*>(data);
+  if (ClassOf(window) == search->className) search->found.push_back(window);
+  return TRUE;
+}
+
+inline std::vector<HWND> Descendants(HWND parent, const std::string& className) {
+  ClassSearch search{className, {}};
+  EnumChildWindows(parent, CollectOfClass, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+struct ProcessSearch {
+  DWORD processId;
+  std::vector<HWND> found;
+};
+
+inline BOOL CALLBACK CollectVisibleOfProcess(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<ProcessSearch*>(data);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner == search->processId && IsWindowVisible(window)) search->found.push_back(window);
+  return TRUE;
+}
+
+inline std::vector<HWND> VisibleWindowsOf(DWORD processId) {
+  ProcessSearch search{processId, {}};
+  EnumWindows(CollectVisibleOfProcess, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+inline RECT RectIn(HWND window, HWND parent) {
+  RECT r;
+  GetWindowRect(window, &r);
+  MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// One run of the program from its own base folder.
+class RunningProgram {
+ public:
+  explicit RunningProgram(bool withReadMe) {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    base_ = std::string(temp) + "QuilloryWindowTest" + std::to_string(GetCurrentProcessId()) + "\\";
+    CreateDirectoryA(base_.c_str(), nullptr);
+    CreateDirectoryA((base_ + "Bin").c_str(), nullptr);
+    std::string exe = base_ + "Bin\\Quillory.exe";
+    CopyFileA(QUILLORY_EXE, exe.c_str(), FALSE);
+    if (withReadMe) CopyFileA(QUILLORY_README, (base_ + "Bin\\ReadMe.RTF").c_str(), FALSE);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    std::string command = "\"" + exe + "\"";
+    if (!CreateProcessA(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process_))
+      return;
+    WaitForInputIdle(process_.hProcess, 10000);
+    for (int i = 0; i < 200 && !window_; ++i) {
+      for (HWND window : VisibleWindowsOf(process_.dwProcessId))
+        if (WindowText(window) == "Quillory") window_ = window;
+      if (!window_) Sleep(50);
+    }
+  }
+
+  ~RunningProgram() {
+    if (process_.hProcess) {
+      if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
+        if (window_) PostMessageA(window_, WM_CLOSE, 0, 0);
+        if (WaitForSingleObject(process_.hProcess, 10000) == WAIT_TIMEOUT) TerminateProcess(process_.hProcess, 1);
+      }
+      CloseHandle(process_.hProcess);
+      CloseHandle(process_.hThread);
+    }
+    DeleteFileA((base_ + "Bin\\ReadMe.RTF").c_str());
+    for (int i = 0; i < 50 && !DeleteFileA((base_ + "Bin\\Quillory.exe").c_str()); ++i) Sleep(100);
+    RemoveDirectoryA((base_ + "Bin").c_str());
+    RemoveDirectoryA(base_.c_str());
+  }
+
+  HWND Window() const { return window_; }
+  const std::string& Base() const { return base_; }
+  DWORD ProcessId() const { return process_.dwProcessId; }
+
+  // Closes the window as its close box does; true when the program then ended.
+  bool Close() {
+    PostMessageA(window_, WM_CLOSE, 0, 0);
+    return WaitForSingleObject(process_.hProcess, 10000) == WAIT_OBJECT_0;
+  }
+
+  void Command(unsigned command) { SendMessageA(window_, WM_COMMAND, command, 0); }
+
+  // Gives a control of the program the keyboard focus, as a click would.
+  void Focus(HWND control) {
+    DWORD target = GetWindowThreadProcessId(control, nullptr);
+    AttachThreadInput(GetCurrentThreadId(), target, TRUE);
+    SetFocus(control);
+    AttachThreadInput(GetCurrentThreadId(), target, FALSE);
+    SendMessageA(window_, WM_NULL, 0, 0);
+  }
+
+  // Picker messages carry a pointer, so the SYSTEMTIME lives in the program's memory.
+  SYSTEMTIME PickerTime(HWND picker) {
+    SYSTEMTIME time{};
+    void* remote = VirtualAllocEx(process_.hProcess, nullptr, sizeof time, MEM_COMMIT, PAGE_READWRITE);
+    SendMessageA(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(remote));
+    ReadProcessMemory(process_.hProcess, remote, &time, sizeof time, nullptr);
+    VirtualFreeEx(process_.hProcess, remote, 0, MEM_RELEASE);
+    return time;
+  }
+
+  void SetPickerTime(HWND picker, SYSTEMTIME time) {
+    void* remote = VirtualAllocEx(process_.hProcess, nullptr, sizeof time, MEM_COMMIT, PAGE_READWRITE);
+    WriteProcessMemory(process_.hProcess, remote, &time, sizeof time, nullptr);
+    SendMessageA(picker, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(remote));
+    VirtualFreeEx(process_.hProcess, remote, 0, MEM_RELEASE);
+  }
+
+  std::vector<std::string> TabTexts(HWND tabs) {
+    struct Remote {
+      TCITEMA item;
+      char text[64];
+    } local{};
+    auto* remote = static_cast<Remote*>(VirtualAllocEx(process_.hProcess, nullptr, sizeof local, MEM_COMMIT, PAGE_READWRITE));
+    std::vector<std::string> texts;
+    for (int i = 0; i < SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0); ++i) {
+      local = {};
+      local.item.mask = TCIF_TEXT;
+      local.item.pszText = remote->text;
+      local.item.cchTextMax = sizeof local.text;
+      WriteProcessMemory(process_.hProcess, remote, &local, sizeof local, nullptr);
+      SendMessageA(tabs, TCM_GETITEMA, i, reinterpret_cast<LPARAM>(remote));
+      ReadProcessMemory(process_.hProcess, remote, &local, sizeof local, nullptr);
+      texts.emplace_back(local.text);
+    }
+    VirtualFreeEx(process_.hProcess, remote, 0, MEM_RELEASE);
+    return texts;
+  }
+
+  HWND Find(const std::string& className, int index = 0) {
+    std::vector<HWND> found = Descendants(window_, className);
+    return index < static_cast<int>(found.size()) ? found[index] : nullptr;
+  }
+
+  std::vector<HWND> Pickers(bool timePickers) {
+    std::vector<HWND> pickers;
+    for (HWND picker : Descendants(window_, "SysDateTimePick32"))
+      if (((GetWindowLongA(picker, GWL_STYLE) & DTS_TIMEFORMAT) == DTS_TIMEFORMAT) == timePickers)
+        pickers.push_back(picker);
+    return pickers;
+  }
+
+ private:
+  std::string base_;
+  PROCESS_INFORMATION process_{};
+  HWND window_ = nullptr;
+};
+
+inline SYSTEMTIME MakeSystemTime(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
+  SYSTEMTIME time{};
+  time.wYear = year;
+  time.wMonth = month;
+  time.wDay = day;
+  time.wHour = hour;
+  time.wMinute = minute;
+  time.wSecond = second;
+  return time;
+}
+
+inline std::string PaneText(HWND pane) {
+  std::string text(SendMessageA(pane, WM_GETTEXTLENGTH, 0, 0) + 1, '\0');
+  text.resize(SendMessageA(pane, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data())));
+  std::erase(text, '\r');
+  return text;
+}
+
+inline bool WaitUntilGone(HWND window) {
+  for (int i = 0; i < 200 && IsWindow(window) && IsWindowVisible(window); ++i) Sleep(50);
+  return !IsWindow(window) || !IsWindowVisible(window);
+}
+
+inline HWND WaitForWindow(DWORD processId, const std::string& caption) {
+  for (int i = 0; i < 200; ++i) {
+    for (HWND window : VisibleWindowsOf(processId))
+      if (WindowText(window) == caption) return window;
+    Sleep(50);
+  }
+  return nullptr;
+}
+
+inline HWND ChildWithText(HWND parent, const std::string& className, const std::string& text) {
+  for (HWND child : Descendants(parent, className))
+    if (WindowText(child) == text) return child;
+  return nullptr;
+}

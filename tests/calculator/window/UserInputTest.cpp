@@ -1,0 +1,140 @@
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ProgramKeys.h"
+#include "QuilloryCommands.h"
+#include "RunningProgram.h"
+
+// The real program driven by key presses and mouse clicks that go through the system's
+// input queue, as a user's would.
+namespace {
+
+void Key(WORD key, bool up) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = key;
+  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  SendInput(1, &input, sizeof input);
+}
+
+// Presses the keys in order and lets them go in reverse order (Ctrl+Shift+Tab).
+void Press(std::initializer_list<WORD> keys) {
+  for (WORD key : keys) Key(key, false);
+  for (auto key = std::rbegin(keys); key != std::rend(keys); ++key) Key(*key, true);
+  Sleep(150);
+}
+
+void ClickAt(HWND window, int x, int y) {
+  POINT point{x, y};
+  ClientToScreen(window, &point);
+  SetCursorPos(point.x, point.y);
+  INPUT input[2]{};
+  input[0].type = input[1].type = INPUT_MOUSE;
+  input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(2, input, sizeof input[0]);
+  Sleep(150);
+}
+
+HWND FocusOf(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info);
+  return info.hwndFocus;
+}
+
+// Waits until the program has handled what came before.
+void Settle(HWND window) {
+  Sleep(100);
+  SendMessageA(window, WM_NULL, 0, 0);
+}
+
+class UserInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override { RemoveProgramKeys(); }
+  void TearDown() override { RemoveProgramKeys(); }
+};
+
+}  // namespace
+
+TEST_F(UserInputTest, EscapeInTheReportPaneKeepsTheProgramAndTabMovesTheFocus) {
+  RunningProgram program(true);
+  ASSERT_TRUE(program.Window());
+  HWND pane = program.Find("RichEdit20A");
+  SetForegroundWindow(program.Window());
+  ClickAt(pane, 40, 40);
+  ASSERT_EQ(FocusOf(program.Window()), pane);
+  const std::string before = PaneText(pane);
+
+  Press({VK_ESCAPE});
+  Settle(program.Window());
+  EXPECT_TRUE(IsWindowVisible(program.Window())) << "Escape closed the program";
+
+  Press({VK_TAB});
+  Settle(program.Window());
+  HWND next = FocusOf(program.Window());
+  EXPECT_NE(next, pane);
+  Press({VK_SHIFT, VK_TAB});
+  Settle(program.Window());
+  EXPECT_EQ(FocusOf(program.Window()), pane);
+  EXPECT_EQ(PaneText(pane), before) << "no tab typed";
+  EXPECT_TRUE(program.Close());
+}
+
+TEST_F(UserInputTest, WithoutASelectedHolidayDeleteAndEditDoNothing) {
+  RunningProgram program(false);
+  ASSERT_TRUE(program.Window());
+  const std::string config = program.Base() + "Config", file = config + "\\Holiday.INI";
+  CreateDirectoryA(config.c_str(), nullptr);
+  ASSERT_TRUE(CopyFileA(QUILLORY_FIXTURES "\\Holiday.INI", file.c_str(), FALSE));
+  PostMessageA(program.Window(), WM_COMMAND, cmHolidays, 0);
+  HWND management = WaitForWindow(program.ProcessId(), "Holiday Management");
+  ASSERT_TRUE(management);
+  HWND grid = Descendants(management, WC_LISTVIEWA).at(0), del = ChildWithText(management, "Button", "&Del"),
+       edit = ChildWithText(management, "Button", "&Edit...");
+  EXPECT_TRUE(IsWindowEnabled(del)) << "the first holiday is selected at the start";
+
+  RECT area;
+  GetClientRect(grid, &area);
+  ClickAt(grid, 20, area.bottom - 10);  // the empty space under the two rows
+  Settle(management);
+  EXPECT_FALSE(IsWindowEnabled(del));
+  EXPECT_FALSE(IsWindowEnabled(edit));
+  Press({VK_DELETE});
+  Press({VK_CONTROL, 'E'});
+  Settle(management);
+  EXPECT_EQ(VisibleWindowsOf(program.ProcessId()).size(), 2u) << "no question and no entry dialog";
+
+  PostMessageA(ChildWithText(management, "Button", "&Close"), BM_CLICK, 0, 0);
+  ASSERT_TRUE(WaitUntilGone(management));
+  EXPECT_TRUE(program.Close());
+  DeleteFileA(file.c_str());
+  RemoveDirectoryA(config.c_str());
+}
+
+TEST_F(UserInputTest, TheFirstHolidayIsSavedWithoutAConfigFolder) {
+  RunningProgram program(false);
+  ASSERT_TRUE(program.Window());
+  const std::string config = program.Base() + "Config", file = config + "\\Holiday.INI";
+  PostMessageA(program.Window(), WM_COMMAND, cmHolidays, 0);
+  HWND management = WaitForWindow(program.ProcessId(), "Holiday Management");
+  ASSERT_TRUE(management);
+  SetForegroundWindow(management);
+  Press({VK_CONTROL, 'A'});
+  HWND entry = WaitForWindow(program.ProcessId(), "New Holiday Entry");
+  ASSERT_TRUE(entry);
+  SetForegroundWindow(entry);
+  ClickAt(ChildWithText(entry, "Button", "Ok"), 10, 10);
+  ASSERT_TRUE(WaitUntilGone(entry));
+  EXPECT_NE(GetFileAttributesA(file.c_str()), INVALID_FILE_ATTRIBUTES);
+  PostMessageA(ChildWithText(management, "Button", "&Close"), BM_CLICK, 0, 0);
+  ASSERT_TRUE(WaitUntilGone(management));
+  EXPECT_TRUE(program.Close());
+  DeleteFileA(file.c_str());
+  RemoveDirectoryA(config.c_str());
+}

@@ -1,0 +1,131 @@
+// Prints what the component's own tables say about code addresses, for the oracle test
+// that holds them against addr2line (own_tables_oracle.py) and for the benchmark.
+//
+//   OwnTablesProbe stack                      a fault's call stack in this program
+//   OwnTablesProbe resolve PROGRAM ADDRESSES  each address (hex, one a line) in PROGRAM
+//   OwnTablesProbe bench PROGRAM ADDRESSES    the time to resolve them all
+//
+// Every located entry is printed as "address<TAB>kind<TAB>unit<TAB>class<TAB>procedure<TAB>line".
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "capture/ComponentState.h"
+#include "capture/Dispatcher.h"
+#include "capture/ReplacedFunctions.h"
+#include "debuginfo/AddressLocation.h"
+#include "debuginfo/CallStackBuilder.h"
+#include "debuginfo/ModuleRegistry.h"
+#include "debuginfo/OptionBlockReader.h"
+#include "debuginfo/OwnDataSection.h"
+#include "debuginfo/OwnDebugRecords.h"
+#include "options/GuardedCall.h"
+#include "options/VeltrixModuleOptions.h"
+#include "rt/RuntimeModule.h"
+#include "rt/StandardErrors.h"
+
+extern "C" [[gnu::noinline]] void RecordedRoutine() { asm volatile(""); }
+
+namespace {
+
+void Print(const TVeltrixStackEntry& entry) {
+  std::printf("%08x\t%d\t%s\t%s\t%s\t%d\n", entry.Address, static_cast<int>(entry.EntryKind), entry.UnitName.c_str(),
+              entry.ClassName.c_str(), entry.ProcedureName.c_str(), entry.LineNumber);
+}
+
+[[gnu::noinline]] void Fault() { *static_cast<volatile int*>(nullptr) = 1; }
+
+struct TProbeShape {
+  [[gnu::noinline]] static void Inner() {
+    Fault();
+    asm volatile("");
+  }
+};
+
+[[gnu::noinline]] void Outer() {
+  // Through a routine of the component itself: its frame must show the module only.
+  GuardedCall(&TProbeShape::Inner, "probe");
+  asm volatile("");
+}
+
+bool NoHandling(const THandlingRequest&) { return true; }
+
+int Stack() {
+  InitializeRuntime();
+  auto options = TVeltrixModuleOptions::Create("", false);
+  options->SetActive(true);
+  RunningModuleOptions = options.get();
+  ProcessExceptionProc = NoHandling;
+  CreateModulesRegistry();
+  InstallCapture();
+  EarlyCallStackBuilder = BuildThreadCallStack;
+  try {
+    Outer();
+  } catch (const Exception&) {  // the guarded step turns the fault into its own failure
+  }
+  RemoveCapture();
+  std::printf("recorded\t%08x\n", reinterpret_cast<uint32_t>(FindDataSection(1)));
+  if (!CurrentCallStack) return 1;
+  for (int i = 0; i < CurrentCallStack->Count(); ++i) Print(*CurrentCallStack->Items(i));
+  return 0;
+}
+
+std::vector<uint32_t> ReadAddresses(const char* fileName) {
+  std::vector<uint32_t> addresses;
+  std::ifstream file(fileName);
+  std::string line;
+  while (std::getline(file, line))
+    if (!line.empty()) addresses.push_back(static_cast<uint32_t>(std::stoul(line, nullptr, 16)));
+  return addresses;
+}
+
+// The program's tables as its module record would hold them; the image base stands for
+// the module handle.
+bool LoadTables(const char* program, TVeltrixModuleInfo& record) {
+  HMODULE file = LoadLibraryExA(program, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  HRSRC resource = file ? FindResourceA(file, "VXDATA", MAKEINTRESOURCEA(10)) : nullptr;
+  HGLOBAL loaded = resource ? LoadResource(file, resource) : nullptr;
+  if (!loaded) return false;
+  record.Handle = 0x400000;
+  record.Options = TVeltrixModuleOptions::Create(program, false);
+  return ReadResourceOptionData(static_cast<const uint8_t*>(LockResource(loaded)), SizeofResource(file, resource),
+                                record, TOptionBlockSources{});
+}
+
+int Resolve(const char* program, const char* addressFile, bool timed) {
+  TVeltrixModuleInfo record;
+  if (!LoadTables(program, record) || !record.OwnDebugRecords) return 1;
+  TOwnRecordsReader reader;
+  reader.ModuleHandle = record.Handle;
+  reader.Version = record.OptionDataVersion;
+  reader.DataReadable = record.DataReadable;
+  reader.Password = record.Password;
+  reader.IsHiddenUnit = IsComponentUnit;
+  const std::vector<uint32_t> addresses = ReadAddresses(addressFile);
+  const auto start = std::chrono::steady_clock::now();
+  int located = 0;
+  for (uint32_t address : addresses) {
+    TVeltrixStackEntry entry;
+    entry.ModuleInfo = &record;
+    entry.Address = address;
+    if (LookupOwnDebugRecords(*record.OwnDebugRecords, reader, address, entry)) ++located;
+    if (!timed) Print(entry);
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (timed) std::printf("%zu addresses, %d located, %.3f s\n", addresses.size(), located, seconds);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "stack") return Stack();
+  if ((mode == "resolve" || mode == "bench") && argc == 4) return Resolve(argv[2], argv[3], mode == "bench");
+  std::fprintf(stderr, "usage: OwnTablesProbe stack | resolve PROGRAM ADDRESSES | bench PROGRAM ADDRESSES\n");
+  return 2;
+}

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include "codecs/Base64.h"
+#include "delivery/DeliveryWarning.h"
+#include "delivery/DnsMxQuery.h"
+#include "delivery/MxResolver.h"
+#include "delivery/SmtpSender.h"
+#include "delivery/VeltrixClientSMTP.h"
+#include "network/DeliveryServers.h"
+
+namespace {
+
+constexpr uint32_t ShortTimeout = 1500;
+
+std::string LocalHost() {
+  char name[250] = {};
+  gethostname(name, sizeof name - 1);
+  return name;
+}
+
+class SmtpDelivery : public testing::Test {
+ protected:
+  void SetUp() override {
+    ClearDeliveryWarning();
+    log_ = CaptureFolder() + "Report.vxf";
+    shot_ = CaptureFolder() + "Screenshot.png";
+    std::string bytes;
+    for (int i = 0; i < 120; ++i) bytes += static_cast<char>(i * 7);
+    WriteFileText(log_, bytes);
+    WriteFileText(shot_, std::string("\x89PNG\r\n\x1a\n", 8) + std::string(200, '\0'));
+  }
+
+  TSmtpSettings Settings(const char* portVariable) {
+    TSmtpSettings settings;
+    settings.Sender = "bugs@example.test";
+    settings.Host = "127.0.0.1";
+    settings.Port = ServerPort(portVariable);
+    settings.Timeout = ShortTimeout;
+    settings.MxTimeout = 600;
+    return settings;
+  }
+
+  std::string log_, shot_;
+};
+
+TEST_F(SmtpDelivery, LoginDialogueIsExactAndKeepsTheMessageWhole) {
+  TSmtpSettings settings = Settings("DELIVERY_SMTP_ACCEPT_PORT");
+  settings.User = "reporter";
+  settings.Password = "s3cret pass";
+  const std::string body = "First line\r\n.\r\n.hidden\r\nlast";
+  ASSERT_TRUE(SendSmtpReport(settings, {log_, "", CaptureFolder() + "missing.bin"}, {shot_}, body, "Crash\r\nreport",
+                             "dev@example.test"));
+  const std::string capture = CaptureFile("smtp-accept.txt");
+  const std::string expectedStart = "EHLO " + LocalHost() + "\r\nRSET\r\nAUTH LOGIN\r\n" +
+                                    Base64EncodeString("reporter") + "\r\n" + Base64EncodeString("s3cret pass") +
+                                    "\r\nMAIL FROM:<bugs@example.test>\r\nRCPT TO:<dev@example.test>\r\nDATA\r\n";
+  ASSERT_EQ(capture.substr(0, expectedStart.size()), expectedStart);
+  EXPECT_NE(capture.find("\r\nSubject: Crash report\r\n"), std::string::npos);
+  EXPECT_NE(capture.find("\r\nFirst line\r\n..\r\n..hidden\r\nlast\r\n"), std::string::npos);
+  EXPECT_NE(capture.find("filename=\"Report.vxf\""), std::string::npos);
+  EXPECT_NE(capture.find("Content-Type: image/png;\r\n        name=\"Screenshot.png\""), std::string::npos);
+  EXPECT_EQ(capture.find("missing.bin"), std::string::npos);
+  EXPECT_TRUE(capture.ends_with("\r\n--=_cldmfwqpvrkvgymlavffvxlbun--\r\n.\r\n"));
+}
+
+TEST_F(SmtpDelivery, WithoutLoginTheSessionSaysHelo) {
+  ASSERT_TRUE(SendSmtpReport(Settings("DELIVERY_SMTP_ACCEPT_PORT"), {}, {}, "b", "s", "dev@example.test"));
+  const std::string capture = CaptureFile("smtp-accept.txt");
+  EXPECT_EQ(capture.substr(0, capture.find("DATA")),
+            "HELO " + LocalHost() + "\r\nRSET\r\nMAIL FROM:<bugs@example.test>\r\nRCPT TO:<dev@example.test>\r\n");
+}
+
+TEST_F(SmtpDelivery, RealServerReceivesEachRecipientAndTheAttachmentsIntact) {
+  ASSERT_TRUE(SendSmtpReport(Settings("DELIVERY_AIOSMTPD_PORT"), {log_}, {shot_}, "See attached.", "Bug %NOSUCHVAR%",
+                             "one@example.test; ;two@example.test;"));
+  for (const char* folder : {"mail-1.done\\", "mail-2.done\\"}) {
+    ASSERT_TRUE(WaitForCapture(folder)) << folder;
+    const std::string envelope = CaptureFile(std::string(folder) + "envelope.txt");
+    EXPECT_NE(envelope.find("from=bugs@example.test\n"), std::string::npos) << envelope;
+    EXPECT_NE(envelope.find("subject=Bug %NOSUCHVAR%\n"), std::string::npos) << envelope;
+    EXPECT_EQ(CaptureFile(std::string(folder) + "Report.vxf"), ReadFileText(log_));
+    EXPECT_EQ(CaptureFile(std::string(folder) + "Screenshot.png"), ReadFileText(shot_));
+  }
+  EXPECT_NE(CaptureFile("mail-1.done\\envelope.txt").find("to=one@example.test\n"), std::string::npos);
+  EXPECT_NE(CaptureFile("mail-2.done\\envelope.txt").find("to=two@example.test\n"), std::string::npos);
+}
+
+TEST_F(SmtpDelivery, FailuresAreWarningsWithTheTranscriptButNoCredentials) {
+  struct Case {
+    const char* port;
+    const char* shows;
+  } cases[] = {
+      {"DELIVERY_SMTP_DOWN_PORT", "Connection error: "},
+      {"DELIVERY_SMTP_SILENT_PORT", "Socket timeout."},
+      {"DELIVERY_SMTP_REJECT_PORT", "550 no such user"},
+      {"DELIVERY_SMTP_CLOSEDATA_PORT", "354 go ahead"},
+  };
+  for (const Case& c : cases) {
+    ClearDeliveryWarning();
+    TSmtpSettings settings = Settings(c.port);
+    settings.User = "reporter";
+    settings.Password = "s3cret pass";
+    EXPECT_FALSE(SendSmtpReport(settings, {log_}, {}, "b", "s", "dev@example.test")) << c.port;
+    const std::string warning = LastDeliveryWarningText();
+    EXPECT_EQ(LastDeliveryWarningCode(), TDeliveryWarningCode::EmailSMTP) << c.port;
+    EXPECT_EQ(warning.rfind("[SMTP] ", 0), 0u) << warning;
+    EXPECT_NE(warning.find(c.shows), std::string::npos) << warning;
+    EXPECT_EQ(warning.find(Base64EncodeString("reporter")), std::string::npos) << warning;
+    EXPECT_EQ(warning.find(Base64EncodeString("s3cret pass")), std::string::npos) << warning;
+  }
+}
+
+TEST_F(SmtpDelivery, OneRecipientAcceptedIsEnough) {
+  TSmtpSettings settings = Settings("DELIVERY_AIOSMTPD_PORT");
+  EXPECT_TRUE(SendSmtpReport(settings, {}, {}, "b", "s", "bad@@;ok@example.test"));
+}
+
+TEST(MxLookup, LowestPreferenceExchangeFromTheLocalServer) {
+  EXPECT_EQ(ResolveMXRecord("someone@example.test", 600), "mx1.example.test");
+  EXPECT_EQ(ResolveMXRecord("example.test", 600), "mx1.example.test");
+}
+
+TEST(MxLookup, UnknownDomainsAndSilentServersEndInAnError) {
+  for (const char* address : {"a@missing.test", "a@nomx.test"}) {
+    try {
+      ResolveMXRecord(address, 300);
+      ADD_FAILURE() << address;
+    } catch (const EVeltrixSocketError& error) {
+      EXPECT_EQ(error.Message(), "Cannot resolve the \"" + std::string(address + 2) + "\" MX record.");
+    }
+  }
+  // The silent second server saw the query, byte for byte.
+  EXPECT_EQ(CaptureFile("dns-query.bin"), BuildMxQuery("nomx.test"));
+}
+
+TEST_F(SmtpDelivery, DirectDeliveryGoesToTheMailExchanger) {
+  TSmtpSettings settings = Settings("DELIVERY_AIOSMTPD_PORT");
+  settings.Direct = true;
+  settings.Host = "ignored.invalid";
+  settings.User = "never used";
+  ASSERT_TRUE(SendSmtpReport(settings, {}, {}, "direct", "Direct", "dev@example.test"));
+
+  ClearDeliveryWarning();
+  EXPECT_FALSE(SendSmtpReport(settings, {}, {}, "direct", "Direct", "dev@example.test;x@missing.test"));
+  EXPECT_EQ(LastDeliveryWarningText(), "[SMTP] Cannot resolve the \"missing.test\" MX record.");
+}
+
+}  // namespace

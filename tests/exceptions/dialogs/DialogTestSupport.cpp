@@ -1,0 +1,81 @@
+#include "DialogTestSupport.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+struct TSearch {
+  const std::string* Caption;
+  HWND Found;
+};
+
+bool IsOwnDialog(HWND window) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  char className[64] = {};
+  GetClassNameA(window, className, sizeof className);
+  return process == GetCurrentProcessId() && std::string(className) == "#32770";
+}
+
+BOOL CALLBACK MatchDialog(HWND window, LPARAM parameter) {
+  auto* search = reinterpret_cast<TSearch*>(parameter);
+  char text[256] = {};
+  GetWindowTextA(window, text, sizeof text);
+  if (!IsOwnDialog(window) || !IsWindowVisible(window) || *search->Caption != text) return TRUE;
+  search->Found = window;
+  return FALSE;
+}
+
+BOOL CALLBACK CancelDialog(HWND window, LPARAM) {
+  if (IsOwnDialog(window)) PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+  return TRUE;
+}
+
+}  // namespace
+
+HWND FindDialog(const std::string& caption, int timeoutMs) {
+  for (int waited = 0; waited < timeoutMs; waited += 20) {
+    TSearch search{&caption, nullptr};
+    EnumWindows(MatchDialog, reinterpret_cast<LPARAM>(&search));
+    if (search.Found) return search.Found;
+    Sleep(20);
+  }
+  return nullptr;
+}
+
+void CloseEveryDialog() { EnumWindows(CancelDialog, 0); }
+
+void SaveWindowPicture(HWND window, const std::string& name) {
+  const char* folder = std::getenv("QUILLORY_SCREENSHOTS");
+  if (!folder || !*folder) return;
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+  Sleep(300);
+  RECT rect;
+  GetWindowRect(window, &rect);
+  const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+  GdiFlush();
+  const DWORD rowSize = (width * 3 + 3) & ~3u;
+  BITMAPFILEHEADER file{0x4D42, static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + rowSize * height),
+                        0, 0, sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)};
+  const std::string path = std::string(folder) + "\\" + name + ".bmp";
+  if (FILE* out = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(&file, sizeof file, 1, out);
+    std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out);
+    std::fwrite(bits, rowSize, height, out);
+    std::fclose(out);
+  }
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+}

@@ -1,0 +1,51 @@
+#pragma once
+#include <windows.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+// Drives the component's dialogs from a second thread, as a user would: it waits for the
+// dialog window to show, then clicks and types through window messages.
+
+// The first visible dialog window of this process whose caption is `caption`.
+HWND FindDialog(const std::string& caption, int timeoutMs = 10000);
+
+// Closes every dialog of this process: a driver that lost its dialog must not leave the
+// test waiting on a modal loop.
+void CloseEveryDialog();
+
+inline std::string WindowText(HWND window) {
+  char text[4096] = {};
+  SendMessageA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+inline std::string ItemText(HWND dialog, int id) { return WindowText(GetDlgItem(dialog, id)); }
+
+inline void ClickButton(HWND dialog, int id) { PostMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+
+// A left click at a point of the window's client area.
+inline void ClickAt(HWND window, int x, int y, bool twice = false) {
+  const LPARAM point = MAKELPARAM(x, y);
+  PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, point);
+  PostMessageA(window, WM_LBUTTONUP, 0, point);
+  if (!twice) return;
+  PostMessageA(window, WM_LBUTTONDBLCLK, MK_LBUTTON, point);
+  PostMessageA(window, WM_LBUTTONUP, 0, point);
+}
+
+// Runs the driver on its own thread while the calling thread shows the dialog.
+class TDriver {
+ public:
+  explicit TDriver(std::function<void()> drive) : thread_(std::move(drive)) {}
+  ~TDriver() { thread_.join(); }
+
+ private:
+  std::thread thread_;
+};
+
+// Saves the window as it is on the screen to a BMP file in QUILLORY_SCREENSHOTS, when
+// that variable names a folder.
+void SaveWindowPicture(HWND window, const std::string& name);

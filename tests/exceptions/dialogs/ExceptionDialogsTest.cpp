@@ -1,0 +1,530 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DialogTestSupport.h"
+#include "capture/VeltrixModulesList.h"
+#include "capture/VeltrixStackList.h"
+#include "dialogs/DialogState.h"
+#include "dialogs/ExceptionDialog.h"
+#include "dialogs/RequestDialog.h"
+#include "dialogs/SendProgressDialog.h"
+#include "options/IniAccess.h"
+#include "options/OptionBits.h"
+#include "options/VeltrixModuleOptions.h"
+
+// The exception dialogs shown as the handling procedure shows them, driven from a second
+// thread through the windows' messages.
+
+namespace {
+
+const std::string kMessage = "Access violation at address 0040A1B2 in module 'Quillory.exe'.";
+
+struct TBlock {
+  int Number;
+  std::string Title;
+  TLabelledLines Lines;
+};
+
+std::string VeltrixIniPath() {
+  char folder[MAX_PATH] = {};
+  GetWindowsDirectoryA(folder, MAX_PATH);
+  return std::string(folder) + "\\Veltrix.ini";
+}
+
+std::string IniValue(const char* section, const char* key) {
+  return ReadIniString(VeltrixIniFileName, section, key, "<none>");
+}
+
+RECT WindowRect(HWND window) {
+  RECT rect;
+  GetWindowRect(window, &rect);
+  return rect;
+}
+
+// Visible controls of a dialog must not overlap, and no text may be cut off.
+void ExpectTidyLayout(HWND dialog) {
+  std::vector<HWND> children;
+  for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    if (IsWindowVisible(child)) children.push_back(child);
+  for (size_t i = 0; i < children.size(); ++i) {
+    for (size_t j = i + 1; j < children.size(); ++j) {
+      RECT a = WindowRect(children[i]), b = WindowRect(children[j]), overlap;
+      EXPECT_FALSE(IntersectRect(&overlap, &a, &b))
+          << GetDlgCtrlID(children[i]) << " overlaps " << GetDlgCtrlID(children[j]);
+    }
+    char className[32] = {};
+    GetClassNameA(children[i], className, sizeof className);
+    if (std::string(className) != "Static") continue;
+    RECT client;
+    GetClientRect(children[i], &client);
+    HDC dc = GetDC(children[i]);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(children[i], WM_GETFONT, 0, 0)));
+    const std::string text = WindowText(children[i]);
+    RECT needed{0, 0, client.right, 0};
+    DrawTextA(dc, text.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+    SelectObject(dc, old);
+    ReleaseDC(children[i], dc);
+    EXPECT_LE(needed.bottom, client.bottom) << "text of " << GetDlgCtrlID(children[i]) << " cut: " << text;
+  }
+  RECT dialogClient;
+  GetClientRect(dialog, &dialogClient);
+  MapWindowPoints(dialog, nullptr, reinterpret_cast<POINT*>(&dialogClient), 2);
+  for (HWND child : children) {
+    RECT rect = WindowRect(child), inside;
+    IntersectRect(&inside, &rect, &dialogClient);
+    EXPECT_TRUE(EqualRect(&inside, &rect)) << GetDlgCtrlID(child) << " leaves the window";
+  }
+}
+
+class ExceptionDialogs : public testing::Test {
+ protected:
+  void SetUp() override {
+    DeleteFileA(VeltrixIniPath().c_str());
+    options_ = TVeltrixModuleOptions::Create("", false);
+    options_->SetDialogOptions(0);
+    options_->SetLogOptions(0);
+    options_->SetAutoCloseTime(0);
+    TDialogReport& report = DialogReport();
+    report = TDialogReport{};
+    report.Options = options_.get();
+    report.ExceptionMessage = kMessage;
+    report.AddReportBlock = [this](int number, const std::string& title, const TLabelledLines& lines) {
+      blocks_.push_back({number, title, lines});
+    };
+    DialogKind = dkNone;
+    SendChosen = ScreenshotChosen = ClipboardChosen = TerminateChosen = ReShown = false;
+  }
+  void TearDown() override {
+    DialogReport() = TDialogReport{};
+    DeleteFileA(VeltrixIniPath().c_str());
+  }
+
+  // Shows the dialog of `kind` while `drive` acts on it from another thread.
+  void Show(uint8_t kind, std::function<void()> drive) {
+    DialogKind = kind;
+    TDriver driver(std::move(drive));
+    ShowExceptionDialog(true);
+  }
+
+  std::unique_ptr<TVeltrixModuleOptions> options_;
+  std::vector<TBlock> blocks_;
+};
+
+TEST_F(ExceptionDialogs, MessageBoxShowsTheMessageUnderTheTablesCaption) {
+  options_->SetCustomizedText(3, "Quillory stopped");
+  std::string shown;
+  Show(dkMessageBox, [&] {
+    HWND box = FindDialog("Quillory stopped");
+    if (!box) return CloseEveryDialog();
+    shown = ItemText(box, 0xFFFF);
+    SaveWindowPicture(box, "MessageBox");
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(shown, kMessage);
+  EXPECT_EQ(DialogKind, dkNone);
+}
+
+class ClassicDialog : public ExceptionDialogs {
+ protected:
+  void SetUp() override {
+    ExceptionDialogs::SetUp();
+    options_->SetEmailSendMode(1);
+    options_->SetDialogOptions(doOfferSending | doShowDetails);
+    options_->SetLogOptions(loAskReproduceSteps);
+    options_->SetCustomizedText(3, "Quillory - error");
+    options_->SetCustomizedText(26, "Quillory ran into a problem and is sorry for it.");
+  }
+};
+
+TEST_F(ClassicDialog, RefusesAnAddressWithoutDotThenStoresTheGoodOne) {
+  std::string header, refusal, reloaded;
+  bool stayedOpen = false;
+  Show(dkClassic, [&] {
+    HWND dialog = FindDialog("Quillory - error");
+    if (!dialog) return CloseEveryDialog();
+    header = ItemText(dialog, 102);
+    SaveWindowPicture(dialog, "ClassicDialog");
+    ExpectTidyLayout(dialog);
+    SetDlgItemTextA(dialog, 111, "a@b");
+    SetDlgItemTextA(dialog, 109, "  pressed Add twice  ");
+    ClickButton(dialog, 1000);
+    HWND box = FindDialog("Error.");
+    if (!box) return CloseEveryDialog();
+    refusal = ItemText(box, 0xFFFF);
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    while (IsWindow(box)) Sleep(20);
+    stayedOpen = IsWindowVisible(dialog);
+    SetDlgItemTextA(dialog, 111, "me@example.com");
+    ClickButton(dialog, 1000);
+  });
+  EXPECT_EQ(header, "Quillory ran into a problem and is sorry for it.");
+  EXPECT_EQ(refusal, "Invalid email.");
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_TRUE(SendChosen);
+  EXPECT_EQ(DialogKind, dkNone);
+  EXPECT_EQ(IniValue("User", "Email"), "me@example.com");
+  ASSERT_EQ(blocks_.size(), 1u);
+  EXPECT_EQ(blocks_[0].Number, 7);
+  EXPECT_EQ(blocks_[0].Title, "Request");
+  EXPECT_EQ(blocks_[0].Lines, (TLabelledLines{{"", "pressed Add twice"}}));
+
+  Show(dkClassic, [&] {
+    HWND dialog = FindDialog("Quillory - error");
+    if (!dialog) return CloseEveryDialog();
+    reloaded = ItemText(dialog, 111);
+    ClickButton(dialog, 1001);
+  });
+  EXPECT_EQ(reloaded, "me@example.com");
+  EXPECT_FALSE(SendChosen);
+}
+
+// A handler that vetoes the terminate request makes the same dialog show again; the
+// description typed the first time is in the report once.
+TEST_F(ClassicDialog, ShowsAgainAfterATerminateVetoAndAddsTheDescriptionOnce) {
+  options_->SetTerminateBtnOperation(1);
+  DialogReport().HandledExceptionCount = 1;
+  int vetoes = 0;
+  DialogReport().TerminateActionEvent = [&](bool& terminate) {
+    if (vetoes++ == 0) terminate = false;
+  };
+  std::vector<HWND> shown;
+  Show(dkClassic, [&] {
+    for (int showing = 0; showing < 2; ++showing) {
+      HWND dialog = FindDialog("Quillory - error");
+      if (!dialog) return CloseEveryDialog();
+      shown.push_back(dialog);
+      SetDlgItemTextA(dialog, 109, "typed once");
+      ClickButton(dialog, 104);
+      ClickButton(dialog, 1001);
+      while (IsWindow(dialog)) Sleep(20);
+    }
+  });
+  EXPECT_EQ(shown.size(), 2u);
+  EXPECT_EQ(vetoes, 2);
+  EXPECT_TRUE(TerminateChosen);
+  EXPECT_EQ(blocks_.size(), 1u);
+}
+
+class DetailedDialog : public ExceptionDialogs {
+ protected:
+  void SetUp() override {
+    ExceptionDialogs::SetUp();
+    options_->SetCustomizedText(3, "Quillory - details");
+    DialogReport().GeneralSectionText = "General:\r\n1.1 Date      : 2026-12-12\r\n";
+  }
+  static HWND Page(HWND dialog) { return FindWindowExA(GetDlgItem(dialog, 1000), nullptr, "#32770", nullptr); }
+  static void ClickTab(HWND dialog, int tab) {
+    HWND tabs = GetDlgItem(dialog, 1000);
+    RECT rect{};
+    SendMessageA(tabs, TCM_GETITEMRECT, tab, reinterpret_cast<LPARAM>(&rect));
+    ClickAt(tabs, (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    Sleep(200);
+  }
+};
+
+TEST_F(DetailedDialog, MapsTabsToPagesWhenTheModulesPagesAreOff) {
+  options_->SetDialogOptions(doDetailsExpanded | doOwnPainting);  // and the styled look
+  options_->SetLogOptions(loAssemblerAndCPU);
+  options_->SetActivePage(4);
+  options_->SetCustomizedText(15, "Registers");
+  std::vector<std::string> titles, tabs;
+  Show(dkDetailed, [&] {
+    HWND dialog = FindDialog("Quillory - details");
+    if (!dialog) return CloseEveryDialog();
+    Sleep(200);
+    HWND tabControl = GetDlgItem(dialog, 1000);
+    for (int i = 0; i < 4; ++i) {
+      char text[64] = {};
+      TCITEMA item{};
+      item.mask = TCIF_TEXT;
+      item.pszText = text;
+      item.cchTextMax = sizeof text;
+      SendMessageA(tabControl, TCM_GETITEMA, i, reinterpret_cast<LPARAM>(&item));
+      tabs.push_back(text);
+    }
+    titles.push_back(ItemText(Page(dialog), 102));
+    SaveWindowPicture(dialog, "DetailedAssemblerPage");
+    ClickTab(dialog, 3);
+    titles.push_back(ItemText(Page(dialog), 102));
+    ClickTab(dialog, 0);
+    titles.push_back(ItemText(Page(dialog), 102));
+    SaveWindowPicture(dialog, "DetailedGeneralPage");
+    ClickButton(dialog, IDCANCEL);
+  });
+  EXPECT_EQ(tabs, (std::vector<std::string>{"General", "Call Stack", "Assembler", "Registers"}));
+  EXPECT_EQ(titles, (std::vector<std::string>{"Assembler Information", "CPU Information", "General Information"}));
+  EXPECT_EQ(DialogKind, dkNone);
+}
+
+TEST_F(DetailedDialog, ShowsAnExceptionMessageHoldingRtfLiterally) {
+  const std::string message = "Bad {\\rtf1\\ansi {\\b bold}} \\par {braces} C:\\Temp";
+  DialogReport().GeneralSectionText = "Exception:\r\n2.1 Message   : " + message + "\r\n";
+  options_->SetDialogOptions(doDetailsExpanded);
+  std::string shown;
+  Show(dkDetailed, [&] {
+    HWND dialog = FindDialog("Quillory - details");
+    if (!dialog) return CloseEveryDialog();
+    Sleep(200);
+    shown = ItemText(Page(dialog), 103);
+    ClickButton(dialog, IDCANCEL);
+  });
+  EXPECT_NE(shown.find("2.1 Message   : " + message), std::string::npos) << shown;
+}
+
+TEST_F(DetailedDialog, KeepsItsGeometryAndFitsAStoredOneToTheScreen) {
+  options_->SetDialogOptions(doDetailsExpanded);
+  Show(dkDetailed, [&] {
+    HWND dialog = FindDialog("Quillory - details");
+    if (!dialog) return CloseEveryDialog();
+    Sleep(100);
+    SetWindowPos(dialog, nullptr, 100, 120, 700, 500, SWP_NOZORDER);
+    ClickButton(dialog, IDCANCEL);
+  });
+  EXPECT_EQ(IniValue("Coordinates", "Left"), "100");
+  EXPECT_EQ(IniValue("Coordinates", "Top"), "120");
+  EXPECT_EQ(IniValue("Coordinates", "Width"), "700");
+  EXPECT_EQ(IniValue("Coordinates", "Height"), "500");
+
+  struct TCase {
+    const char *Left, *Top, *Width;
+    RECT Expected;
+  };
+  const int screen = GetSystemMetrics(SM_CXSCREEN);
+  for (const TCase& c : {TCase{"100", "120", "700", {100, 120, 800, 620}},
+                         TCase{"-50", "120", "700", {0, 120, 700, 620}},
+                         TCase{"900", "120", "700", {screen - 700, 120, screen, 620}},
+                         TCase{"x1", "120", "700", {(screen - 700) / 2, 120, (screen - 700) / 2 + 700, 620}}}) {
+    WriteIniString(VeltrixIniFileName, "Coordinates", "Left", c.Left);
+    WriteIniString(VeltrixIniFileName, "Coordinates", "Top", c.Top);
+    WriteIniString(VeltrixIniFileName, "Coordinates", "Width", c.Width);
+    RECT shown{};
+    Show(dkDetailed, [&] {
+      HWND dialog = FindDialog("Quillory - details");
+      if (!dialog) return CloseEveryDialog();
+      Sleep(100);
+      shown = WindowRect(dialog);
+      ClickButton(dialog, IDCANCEL);
+    });
+    EXPECT_TRUE(EqualRect(&shown, &c.Expected)) << "Left " << c.Left << ": " << shown.left << "," << shown.top << ","
+                                                << shown.right << "," << shown.bottom;
+  }
+}
+
+TEST_F(DetailedDialog, ClosesAfterTheAutoCloseTimeUnlessTheUserClicks) {
+  options_->SetAutoCloseTime(2);
+  bool openWhileClicking = false, closedAlone = false;
+  Show(dkDetailed, [&] {
+    HWND dialog = FindDialog("Quillory - details");
+    if (!dialog) return CloseEveryDialog();
+    SaveWindowPicture(dialog, "DetailedCompact");
+    ExpectTidyLayout(dialog);
+    for (int i = 0; i < 12; ++i) {
+      ClickAt(dialog, 10, 60);
+      Sleep(200);
+    }
+    openWhileClicking = IsWindow(dialog);
+    for (int waited = 0; waited < 30000 && IsWindow(dialog); waited += 50) Sleep(50);
+    closedAlone = !IsWindow(dialog);
+    if (!closedAlone) CloseEveryDialog();
+  });
+  EXPECT_TRUE(openWhileClicking);
+  EXPECT_TRUE(closedAlone);
+  EXPECT_EQ(DialogKind, dkNone);
+}
+
+// Two threads' call stacks: a caption row for each, an empty row between them.
+class CallStackPage : public DetailedDialog {
+ protected:
+  void SetUp() override {
+    DetailedDialog::SetUp();
+    auto module = std::make_unique<TVeltrixModuleInfo>();
+    module->Handle = 0x400000;
+    module->FileSize = 0x100000;
+    module->FileName = "C:\\Quillory\\Bin\\Quillory.exe";
+    module->Kind = TModuleKind::Executable;
+    module->OptionDataDateTime = 46000.5;
+    modules_.Add(std::move(module));
+    AddEntry(10, true, true, 0x401000, "QuilloryForm", 120, 3);
+    AddEntry(10, true, false, 0x402000, "Calendar", 45, 0);
+    AddEntry(10, true, false, 0x403000, "Application", 7, 1);
+    AddEntry(20, true, false, 0x404000, "Thread", 88, 2);
+    AddEntry(20, true, false, 0x405000, "Thread", 89, 0);
+    DialogReport().CallStack = &stack_;
+    DialogReport().Modules = &modules_;
+    DialogReport().ComponentModuleFileName = "Quillory.exe";
+    options_->SetDialogOptions(doDetailsExpanded);
+    options_->SetActivePage(1);
+  }
+  void AddEntry(uint32_t thread, bool running, bool error, uint32_t address, const char* unit, int line, int offset) {
+    auto entry = std::make_unique<TVeltrixStackEntry>();
+    entry->EntryKind = TStackEntryKind::LineKnown;
+    entry->ModuleInfo = modules_.Items(0);
+    entry->ThreadID = thread;
+    entry->RunningThreadFlag = running;
+    entry->ErrorLineFlag = error;
+    entry->Address = address;
+    entry->UnitName = unit;
+    entry->ProcedureName = "Run";
+    entry->LineNumber = line;
+    entry->LineOffset = offset;
+    stack_.Add(std::move(entry));
+  }
+  static std::vector<std::string> Rows(HWND list) {
+    std::vector<std::string> rows;
+    const int count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      char text[128] = {};
+      LVITEMA item{};
+      item.iSubItem = 2;
+      item.pszText = text;
+      item.cchTextMax = sizeof text;
+      SendMessageA(list, LVM_GETITEMTEXTA, i, reinterpret_cast<LPARAM>(&item));
+      rows.push_back(text);
+    }
+    return rows;
+  }
+  static void ClickRow(HWND list, int index, int x, bool twice = false) {
+    RECT rect{LVIR_BOUNDS, 0, 0, 0};
+    SendMessageA(list, LVM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&rect));
+    ClickAt(list, rect.left + x, rect.top + 7, twice);
+    Sleep(300);
+  }
+
+  TVeltrixStackList stack_;
+  TVeltrixModulesList modules_;
+};
+
+TEST_F(CallStackPage, CollapsesAndExpandsAThreadKeepingTheRowOrder) {
+  std::vector<std::string> before, collapsed, besideSign, expanded;
+  Show(dkDetailed, [&] {
+    HWND dialog = FindDialog("Quillory - details");
+    if (!dialog) return CloseEveryDialog();
+    Sleep(200);
+    HWND list = GetDlgItem(Page(dialog), 103);
+    before = Rows(list);
+    SaveWindowPicture(dialog, "DetailedCallStackPage");
+    ClickRow(list, 0, 7);
+    collapsed = Rows(list);
+    ClickRow(list, 0, 200);
+    besideSign = Rows(list);
+    ClickRow(list, 0, 7);
+    expanded = Rows(list);
+    ClickButton(dialog, IDCANCEL);
+  });
+  const std::vector<std::string> all{"", "QuilloryForm", "Calendar", "Application", "", "", "Thread", "Thread"};
+  EXPECT_EQ(before, all);
+  EXPECT_EQ(collapsed, (std::vector<std::string>{"", "", "", "Thread", "Thread"}));
+  EXPECT_EQ(besideSign, collapsed);
+  EXPECT_EQ(expanded, all);
+}
+
+TEST_F(CallStackPage, DoubleClickSendsTheLineToTheMailslots) {
+  HANDLE slot = CreateMailslotA("\\\\.\\mailslot\\Veltrix2", 0, 0, nullptr);
+  ASSERT_NE(slot, INVALID_HANDLE_VALUE);
+  Show(dkDetailed, [&] {
+    HWND dialog = FindDialog("Quillory - details");
+    if (!dialog) return CloseEveryDialog();
+    Sleep(200);
+    ClickRow(GetDlgItem(Page(dialog), 103), 1, 60, true);
+    ClickButton(dialog, IDCANCEL);
+  });
+  uint8_t record[400] = {};
+  DWORD read = 0;
+  const bool got = ReadFile(slot, record, sizeof record, &read, nullptr);
+  CloseHandle(slot);
+  ASSERT_TRUE(got);
+  ASSERT_EQ(read, 376u);
+  EXPECT_STREQ(reinterpret_cast<char*>(record), "Quillory.exe");
+  EXPECT_STREQ(reinterpret_cast<char*>(record + 90), "QuilloryForm");
+  EXPECT_STREQ(reinterpret_cast<char*>(record + 270), "Run");
+  EXPECT_EQ(*reinterpret_cast<int32_t*>(record + 360), 120);
+  EXPECT_EQ(*reinterpret_cast<int32_t*>(record + 364), 3);
+  EXPECT_EQ(*reinterpret_cast<double*>(record + 368), 46000.5);
+}
+
+TEST_F(ExceptionDialogs, RequestDialogAddsTheStepsAsABlock) {
+  options_->SetLogOptions(loAskReproduceSteps);
+  options_->SetSaveLogFile(true);
+  options_->SetCustomizedText(123, "Steps");
+  for (const std::string typed : {"  opened Count, pressed Add  ", "   "}) {
+    TDriver driver([&] {
+      HWND dialog = FindDialog("Steps");
+      if (!dialog) return CloseEveryDialog();
+      SaveWindowPicture(dialog, "RequestDialog");
+      ExpectTidyLayout(dialog);
+      SetDlgItemTextA(dialog, 101, typed.c_str());
+      ClickButton(dialog, IDCANCEL);
+    });
+    ShowRequestDialog();
+  }
+  ASSERT_EQ(blocks_.size(), 1u);
+  EXPECT_EQ(blocks_[0].Title, "Steps");
+  EXPECT_EQ(blocks_[0].Lines, (TLabelledLines{{"", "opened Count, pressed Add"}}));
+  DialogReport().DuplicateReport = true;
+  ShowRequestDialog();  // returns at once: no dialog for a duplicate
+}
+
+TEST_F(ExceptionDialogs, SendProgressDialogFollowsTheUpload) {
+  options_->SetEmailSendMode(1);
+  options_->SetSendOptions(soShowProgress);
+  options_->SetCustomizedText(110, "Sending");
+  StartSendProgressDialog(true);
+  HWND dialog = SendProgress().ProgressDialog;
+  ASSERT_NE(dialog, nullptr);
+  HWND bar = GetDlgItem(dialog, SendProgressControl);
+  UploadProgress(0, 2048, 0);
+  EXPECT_EQ(ItemText(dialog, SendStatusControl), "Connecting with server...");
+  UploadProgress(2, 2048, 1024);
+  EXPECT_EQ(SendMessageA(bar, PBM_GETPOS, 0, 0), 50);
+  EXPECT_EQ(ItemText(dialog, SendStatusControl), "Sending message...");
+  SaveWindowPicture(dialog, "SendProgress");
+  UploadProgress(2, 0, 0);
+  EXPECT_EQ(SendMessageA(bar, PBM_GETPOS, 0, 0), 100);
+  EXPECT_EQ(WindowText(dialog), "Sending");
+  SendMessageA(dialog, WM_CLOSE_SEND_PROGRESS, 0, 0);
+  for (int waited = 0; waited < 5000 && IsWindow(dialog); waited += 20) Sleep(20);
+  EXPECT_FALSE(IsWindow(dialog));
+
+  options_->SetSendOptions(0);
+  StartSendProgressDialog(true);
+  EXPECT_EQ(SendProgress().ProgressDialog, nullptr);
+}
+
+// The dialogs laid out with a larger message font, as a user with a larger system font
+// sees them.
+TEST_F(ClassicDialog, LayOutWithALargerSystemFont) {
+  NONCLIENTMETRICSA saved{};
+  saved.cbSize = 340;
+  SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, 340, &saved, 0);
+  NONCLIENTMETRICSA larger = saved;
+  larger.lfMessageFont.lfHeight = -17;
+  SystemParametersInfoA(SPI_SETNONCLIENTMETRICS, 340, &larger, 0);
+  options_->SetTerminateBtnOperation(2);
+  DialogReport().HandledExceptionCount = 1;
+  Show(dkClassic, [&] {
+    HWND dialog = FindDialog("Quillory - error");
+    if (!dialog) return CloseEveryDialog();
+    SaveWindowPicture(dialog, "ClassicDialogLargeFont");
+    ExpectTidyLayout(dialog);
+    ClickButton(dialog, 1001);
+  });
+  options_->SetCustomizedText(3, "Quillory - details");
+  options_->SetDialogOptions(doOfferSending | doShowCopyToClipboard | doShowDetails);
+  options_->SetSupportURL("http://127.0.0.1/support");
+  Show(dkDetailed, [&] {
+    HWND dialog = FindDialog("Quillory - details");
+    if (!dialog) return CloseEveryDialog();
+    SaveWindowPicture(dialog, "DetailedCompactLargeFont");
+    ExpectTidyLayout(dialog);
+    ClickButton(dialog, IDCANCEL);
+  });
+  SystemParametersInfoA(SPI_SETNONCLIENTMETRICS, 340, &saved, 0);
+}
+
+}  // namespace

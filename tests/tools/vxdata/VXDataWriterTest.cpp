@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "LineTable.h"
+#include "OptionBlockWriter.h"
+#include "OwnTablesWriter.h"
+#include "ProcedureSymbols.h"
+#include "codecs/BlockCipher.h"
+#include "debuginfo/OptionBlockReader.h"
+#include "debuginfo/OwnDebugRecords.h"
+#include "options/VeltrixModuleOptions.h"
+
+// The build step's writer against the component's reader: every step it encodes decodes
+// to the same deltas, and a whole option block reads back with its options, password
+// check and tables.
+
+namespace {
+
+constexpr uint32_t kBase = 0x400000;
+
+TEST(OwnTablesWriter, StepsDecodeToTheirDeltas) {
+  TOwnTablesWriter writer(kBase, "pw");
+  for (int32_t line : {0, 1, 4, 5, 8, 9, 32, 33, -1, -2, 32767, -32767, 40000, -70000}) {
+    for (uint32_t code : {0u, 1u, 8u, 9u, 32u, 33u, 128u, 129u, 4095u, 4096u, 65535u, 65536u, 200000u}) {
+      for (bool procedure : {false, true}) {
+        TProcedureSymbol symbol{0, "", "P"};
+        std::vector<uint8_t> tags;
+        writer.Step(line, code, procedure ? &symbol : nullptr, tags);
+        int64_t lines = 0, codes = 0;
+        bool started = false;
+        size_t at = 0;
+        while (at < tags.size()) {
+          size_t used = 0;
+          const TLineStep step = DecodeLineStep(tags.data() + at, tags.size() - at, 6000, used);
+          lines += step.LineDelta;
+          codes += step.CodeDelta;
+          at += used;
+          if (step.NewProcedure) {
+            started = true;
+            at += 1 + tags[at];  // the name after the step that starts the procedure
+            EXPECT_EQ(at, tags.size()) << "the name comes last";
+          }
+        }
+        EXPECT_EQ(lines, line) << line << "/" << code;
+        EXPECT_EQ(codes, code) << line << "/" << code;
+        EXPECT_EQ(started, procedure) << line << "/" << code;
+      }
+    }
+  }
+}
+
+TEST(ProcedureSymbols, DemangledNamesIntoClassAndProcedure) {
+  const struct {
+    std::string Raw, Demangled, Class, Name;
+  } names[] = {
+      {"__ZN3Foo3BarEv", "Foo::Bar()", "Foo", "Bar"},
+      {"__ZNK2ns5TView5PaintERKSt6vectorIiSaIiEE", "ns::TView::Paint(std::vector<int, std::allocator<int> > const&) const",
+       "ns::TView", "Paint"},
+      {"x", "std::map<int, std::less<int> >::find(int const&) [clone .cold]", "std::map<int, std::less<int> >", "find"},
+      {"y", "Build(int)::{lambda()#1}::operator()() const", "Build(int)::{lambda()#1}", "operator()"},
+      {"_WinMain@16.cold", "_WinMain@16.cold", "", "WinMain"},
+      {"_main", "_main", "", "main"},
+  };
+  for (const auto& n : names) {
+    const TProcedureSymbol symbol = SplitDemangledName(0x401000, n.Raw, n.Demangled);
+    EXPECT_EQ(symbol.ClassName, n.Class) << n.Demangled;
+    EXPECT_EQ(symbol.Name, n.Name) << n.Demangled;
+  }
+}
+
+// A decoded line table as objdump prints it: two compilation units, inlined header rows,
+// a repeated address and the end of each sequence.
+const char* kDecodedLines = R"(
+Form.cpp:
+File name                            Line number    Starting address    View    Stmt
+Form.cpp                                      10            0x401000               x
+basic_string.h                               200            0x401004               x
+Form.cpp                                      11            0x401008               x
+Form.cpp                                      12            0x401008       1       x
+Form.cpp                                      20            0x401010               x
+Form.cpp                                       -            0x401020
+
+CU: ./lib/Long.cpp:
+File name                            Line number    Starting address    View    Stmt
+vector.h                                      30            0x401020               x
+vector.h                                       -            0x401030
+)";
+
+TEST(OwnTablesWriter, TablesOfADecodedLineTableReadBack) {
+  std::istringstream text(kDecodedLines);
+  const std::vector<TLineSequence> sequences = ReadLineSequences(text);
+  ASSERT_EQ(sequences.size(), 2u);
+  EXPECT_EQ(sequences[0].UnitFile, "Form.cpp");
+  EXPECT_EQ(sequences[1].UnitFile, "Long.cpp");
+  ASSERT_EQ(sequences[0].Rows.size(), 4u) << "one row per address, the last one";
+  EXPECT_EQ(sequences[0].Rows[2].Line, 12);
+
+  const std::vector<TProcedureSymbol> procedures{{0x401000, "TForm", "Create"}, {0x401010, "", "Helper"},
+                                                 {0x401020, "std::vector<int>", "push_back"}};
+  TMemoryStream tables(TOwnTablesWriter(kBase, "pw").Write(sequences, procedures));
+  TOwnRecordsReader reader;
+  reader.ModuleHandle = kBase;
+  reader.Version = 6000;
+  reader.Password = "pw";
+  reader.StartsWithFrame = [](uint32_t) { return true; };
+  const struct {
+    uint32_t Address;
+    std::string Unit, Class, Procedure;
+    int Line, Offset;
+  } rows[] = {
+      {0x401000, "Form.cpp", "TForm", "Create", 10, 0},
+      {0x401006, "Form.cpp", "TForm", "Create", 10, 0},  // inlined header code: the row before it
+      {0x40100F, "Form.cpp", "TForm", "Create", 12, 2},
+      {0x401010, "Form.cpp", "", "Helper", 20, 0},
+      {0x40101F, "Form.cpp", "", "Helper", 20, 0},
+      {0x401025, "vector.h", "std::vector<int>", "push_back", 30, 0},  // a header's template: its own file
+  };
+  for (const auto& row : rows) {
+    TVeltrixStackEntry entry;
+    ASSERT_TRUE(LookupOwnDebugRecords(tables, reader, row.Address, entry)) << std::hex << row.Address;
+    EXPECT_EQ(entry.UnitName, row.Unit) << std::hex << row.Address;
+    EXPECT_EQ(entry.ClassName, row.Class) << std::hex << row.Address;
+    EXPECT_EQ(entry.ProcedureName, row.Procedure) << std::hex << row.Address;
+    EXPECT_EQ(entry.LineNumber, row.Line) << std::hex << row.Address;
+    EXPECT_EQ(entry.LineOffset, row.Offset) << std::hex << row.Address;
+  }
+  TVeltrixStackEntry outside;
+  EXPECT_FALSE(LookupOwnDebugRecords(tables, reader, 0x401030, outside));
+}
+
+class OptionBlock : public testing::Test {
+ protected:
+  std::vector<uint8_t> Block(const std::string& password) {
+    auto options = TVeltrixModuleOptions::Create("Program.exe", false);
+    options->SetSMTPHost("mail.example");
+    std::istringstream text(kDecodedLines);
+    const std::vector<uint8_t> tables =
+        TOwnTablesWriter(kBase, password).Write(ReadLineSequences(text), {{0x401000, "TForm", "Create"}});
+    return WriteOptionBlock(*options, {{3, 0x10, 0x20}}, tables, password, 46000.5, 1);
+  }
+  TVeltrixModuleInfo Read(const std::vector<uint8_t>& block, TOptionBlockSources sources, bool& ok) {
+    TVeltrixModuleInfo record;
+    record.Handle = kBase;
+    record.Options = TVeltrixModuleOptions::Create("Program.exe", false);
+    ok = ReadResourceOptionData(block.data(), block.size(), record, sources);
+    return record;
+  }
+};
+
+TEST_F(OptionBlock, ReadsBackWithThePassword) {
+  TOptionBlockSources sources;
+  sources.FromModule = [](TVeltrixModuleInfo&, std::string& password) {
+    password = "secret";
+    return true;
+  };
+  bool ok = false;
+  TVeltrixModuleInfo record = Read(Block("secret"), sources, ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(record.OptionDataVersion, 6000);
+  EXPECT_EQ(record.OptionDataDateTime, 46000.5);
+  EXPECT_EQ(record.Options->SMTPHost(), "mail.example");
+  EXPECT_TRUE(record.DataReadable);
+  EXPECT_EQ(record.Password, "secret");
+  ASSERT_NE(record.OwnDebugRecords, nullptr);
+  TOwnRecordsReader reader{kBase, 6000, true, "secret", nullptr, nullptr};
+  TVeltrixStackEntry entry;
+  ASSERT_TRUE(LookupOwnDebugRecords(*record.OwnDebugRecords, reader, 0x401008, entry));
+  EXPECT_EQ(entry.ProcedureName, "Create");
+}
+
+TEST_F(OptionBlock, AWrongPasswordLeavesTheNamesEnciphered) {
+  int asked = 0;
+  TOptionBlockSources sources;
+  sources.FromModule = [&](TVeltrixModuleInfo&, std::string& password) {
+    ++asked;
+    password = "wrong";
+    return true;
+  };
+  bool ok = false;
+  TVeltrixModuleInfo record = Read(Block("secret"), sources, ok);
+  ASSERT_TRUE(ok) << "the options are read all the same";
+  EXPECT_FALSE(record.DataReadable);
+  sources.FromComponent = [&](TVeltrixModuleInfo&, std::string& password) {
+    password = "secret";
+    return true;
+  };
+  record = Read(Block("secret"), sources, ok);
+  EXPECT_TRUE(record.DataReadable) << "the component's handlers are asked when the module's password fails";
+  EXPECT_EQ(asked, 2);
+}
+
+TEST_F(OptionBlock, DamagedBlocksAreRefused) {
+  std::vector<uint8_t> block = Block("");
+  bool ok = true;
+  Read(std::vector<uint8_t>(block.begin(), block.begin() + block.size() / 2), {}, ok);
+  EXPECT_FALSE(ok) << "cut in half";
+  std::vector<uint8_t> wrongMagic = block;
+  wrongMagic[0] ^= 1;
+  Read(wrongMagic, {}, ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(ResourceOptionDataVersion(block.data(), block.size()), 6000);
+  std::vector<uint8_t> older = block;
+  older[4] = 601 & 0xFF;
+  older[5] = 601 >> 8;
+  EXPECT_EQ(ResourceOptionDataVersion(older.data(), older.size()), 6001) << "600 to 602 stand for 6000 to 6002";
+}
+
+TEST(AppendedOptionData, TheLengthIsBoundedByTheFile) {
+  // Version, date-time, an options stream of defaults, then tables of length 0.
+  std::vector<uint8_t> block{0x70, 0x17};  // 6000
+  block.resize(10, 0);
+  TMemoryStream options;
+  TVeltrixModuleOptions::Create("x", false)->SaveToStream(options);
+  block.insert(block.end(), options.Bytes().begin(), options.Bytes().end());
+  block.insert(block.end(), {0, 0, 0, 0});
+  std::vector<uint8_t> file(100 + block.size(), 0xCC);
+  std::copy(block.begin(), block.end(), file.begin() + 100);
+  const uint32_t length = static_cast<uint32_t>(block.size());
+  const uint32_t magic = 0x000FAB10;
+  for (uint32_t value : {length, magic})
+    for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(value >> (8 * i)));
+  TVeltrixModuleInfo record;
+  record.Options = TVeltrixModuleOptions::Create("x", false);
+  EXPECT_TRUE(ReadAppendedOptionData(file.data(), file.size(), record, false));
+  EXPECT_EQ(AppendedOptionDataVersion(file.data(), file.size()), 6000);
+  const uint32_t tooLong = static_cast<uint32_t>(file.size());
+  for (int i = 0; i < 4; ++i) file[file.size() - 8 + i] = static_cast<uint8_t>(tooLong >> (8 * i));
+  EXPECT_FALSE(ReadAppendedOptionData(file.data(), file.size(), record, false));
+  EXPECT_EQ(AppendedOptionDataVersion(file.data(), file.size()), 0);
+}
+
+}  // namespace
