@@ -77,8 +77,6 @@ std::string ComputerNameText() {
   return GetComputerNameA(buffer, &size) ? std::string(buffer, size) : std::string();
 }
 
-std::string FileNameWithoutFolder(const std::string& path) { return path.substr(path.find_last_of("\\/:") + 1); }
-
 std::string CurrentUserName() {
   char buffer[256];
   DWORD size = sizeof buffer;

@@ -12,8 +12,6 @@
 // The module's file name (a "\??\" prefix removed, short names expanded); empty on failure.
 std::string ModuleFileName(HMODULE module);
 bool HasModuleFileName(HMODULE module);
-// A path's file name, without its folder.
-std::string FileNameWithoutFolder(const std::string& path);
 
 std::string ComputerNameText();
 std::string CurrentUserName();

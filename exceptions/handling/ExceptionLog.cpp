@@ -12,19 +12,18 @@
 #include "capture/InternalWarning.h"
 #include "capture/ReplacedFunctions.h"
 #include "debuginfo/CallStackBuilder.h"
+#include "debuginfo/ModuleOptionData.h"
 #include "debuginfo/ModuleRegistry.h"
+#include "delivery/DeliveryWarning.h"
+#include "reports/ReportFileNames.h"
 #include "handling/InternalFailureReport.h"
-#include "handling/LayerServices.h"
 #include "handling/ProcessException.h"
 #include "options/FileAccess.h"
 #include "options/GuardedCall.h"
 #include "options/HostEnvironment.h"
 #include "options/VeltrixModuleOptions.h"
 #include "rt/ModuleTable.h"
-#include "rt/NumberText.h"
 #include "rt/StandardErrors.h"
-
-TLayerServices LayerServices;
 
 namespace {
 
@@ -46,9 +45,11 @@ std::string CurrentDirectory() {
   return folder;
 }
 
+std::string OptionsDumpFileName() { return DumpFileName(reinterpret_cast<uint32_t>(ThisModule())); }
+
 // Deletes the options file that shut-down left for a late report, when the process ends.
 struct TDumpFileCleanup {
-  ~TDumpFileCleanup() { DeleteFileA(DumpFileName().c_str()); }
+  ~TDumpFileCleanup() { DeleteFileA(OptionsDumpFileName().c_str()); }
 } dumpFileCleanup;
 
 // A module entry runs its step guarded; the step's failure has been reported and must
@@ -84,12 +85,20 @@ void ExceptionLogInit() {
   InternalErrorHook = ReportInternalError;
   startupDirectory = CurrentDirectory();
   startupTime = Now();
-  auto options = TVeltrixModuleOptions::Create("", false);
-  if (!LayerServices.ReadModuleOptions || !LayerServices.ReadModuleOptions(ThisModule(), *options)) return;
-  runningOptions = std::move(options);
-  RunningModuleOptions = runningOptions.get();
+  if (!ModuleHasOptionData(ThisModule())) return;
   CreateModulesRegistry();
+  const TVeltrixModuleInfo* record = ModuleRecordByHandle(ThisModule());
+  if (!record || !record->Options) {
+    FreeModulesRegistry();
+    return;
+  }
+  runningOptions = TVeltrixModuleOptions::Create("", false);
+  runningOptions->Assign(record->Options.get());
+  RunningModuleOptions = runningOptions.get();
   EarlyCallStackBuilder = BuildThreadCallStack;
+  DeliveryWarningProc = [](TDeliveryWarningCode code, const std::string& text) {
+    ReportInternalWarning(static_cast<TVeltrixLogErrorCode>(code), text);
+  };
   ClearInternalWarning();
   SetExceptionsEnabled(true);
   ProcessExceptionProc = ProcessException;
@@ -108,7 +117,8 @@ void ExceptionLogDone() {
     captureInstalled = false;
   }
   if (ExceptionsEnabled()) SetExceptionsEnabled(IsThreadEnabled(GetCurrentThreadId()));
-  if (!IsHostIDE()) runningOptions->SaveToFile(DumpFileName());
+  if (!IsHostIDE()) runningOptions->SaveToFile(OptionsDumpFileName());
+  DeliveryWarningProc = nullptr;
   EarlyCallStackBuilder = nullptr;
   CurrentCallStack.reset();
   FreeModulesRegistry();
@@ -122,11 +132,6 @@ void AddComponentModules(TModuleTable& modules) {
   modules.Add("EHook", TCountedModule<EHookInit, EHookDone>::Initialize, TCountedModule<EHookInit, EHookDone>::Finalize);
   modules.Add("ExceptionLog", TCountedModule<ExceptionLogEntryInit, ExceptionLogEntryDone>::Initialize,
               TCountedModule<ExceptionLogEntryInit, ExceptionLogEntryDone>::Finalize);
-}
-
-std::string DumpFileName() {
-  return GetTemporaryFolder() + IntToHex(GetCurrentProcessId(), 8) +
-         IntToHex(reinterpret_cast<uintptr_t>(ThisModule()), 8) + ".bin";
 }
 
 std::string StartupDirectory() { return startupDirectory; }

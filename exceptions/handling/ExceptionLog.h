@@ -9,7 +9,9 @@ class TModuleTable;
 // hooks, import entries, the application object's handlers, the thread registry with the
 // main thread) when this module carries an option block, and its shut-down undoes it.
 // Both run as guarded steps: a failure goes to the internal-failure report and never
-// stops the program.
+// stops the program. Shut-down leaves the main module's options in the temporary ".bin"
+// file named after the process and the module, for a late report; it is deleted when the
+// process ends.
 void ExceptionLogInit();
 void ExceptionLogDone();
 
@@ -18,11 +20,6 @@ void ExceptionLogDone();
 // every patched entry, after the main module's) and "ExceptionLog" (the main module,
 // last). Each acts only on the first start-up and the matching last shut-down.
 void AddComponentModules(TModuleTable& modules);
-
-// The temporary file that keeps the main module's options after shut-down for a late
-// report: "<process id><module handle>.bin" (8 hexadecimal digits each) in the temporary
-// folder. Deleted when the process ends.
-std::string DumpFileName();
 
 // What start-up noted: the working directory (restarts start there) and the time.
 std::string StartupDirectory();

@@ -12,7 +12,7 @@
 #include "debuginfo/AddressLocation.h"
 #include "debuginfo/CallStackBuilder.h"
 #include "debuginfo/ModuleRegistry.h"
-#include "handling/LayerServices.h"
+#include "options/FileNameParts.h"
 #include "options/FileAccess.h"
 #include "options/HostEnvironment.h"
 #include "options/MemoryAccess.h"
@@ -46,7 +46,7 @@ std::string LocationLine(const TVeltrixStackEntry& entry) {
 
 std::string ModuleLine(uint32_t address, uint32_t module) {
   return Format("$%s - [%s] %s", {IntToHex(address, 8), IntToHex(module, 8),
-                                  FileNameWithoutFolder(ModuleFileName(reinterpret_cast<HMODULE>(module)))});
+                                  ExtractFileName(ModuleFileName(reinterpret_cast<HMODULE>(module)))});
 }
 
 std::string AddressLine(uintptr_t address) {
@@ -100,8 +100,7 @@ void OfferToMail(const std::string& fileName, const std::string& message) {
              {message});
   if (MessageBoxA(nullptr, question.c_str(), "Probably internal bug", MB_YESNO | MB_ICONERROR | MB_TOPMOST) != IDYES)
     return;
-  const std::string subject = Format("Veltrix %s critical bug.", {kComponentVersion});
-  if (LayerServices.SendFileByMail && LayerServices.SendFileByMail(fileName, kSupportAddress, subject)) return;
+  // This program carries no mail-client delivery: the file is to be sent by hand.
   const std::string manual = Format("Cannot connect with your email client.\r\nSend manually the \"%s\" file to the ",
                                     {fileName}) +
                              kSupportAddress + " email address, after click on OK button to close this box.";

@@ -15,12 +15,18 @@
 #include "codecs/Crc16.h"
 #include "debuginfo/CallStackBuilder.h"
 #include "debuginfo/ModuleRegistry.h"
+#include "dialogs/DialogState.h"
+#include "dialogs/ExceptionDialog.h"
 #include "handling/ExceptionLog.h"
 #include "handling/FilterDecision.h"
 #include "handling/InternalFailureReport.h"
-#include "handling/LayerServices.h"
 #include "handling/ThreadCallStacks.h"
+#include "options/FileNameParts.h"
 #include "options/VeltrixModuleOptions.h"
+#include "reports/LiveReportSources.h"
+#include "reports/LogManager.h"
+#include "reports/ReportComposer.h"
+#include "reports/ReportTexts.h"
 #include "rt/DateTime.h"
 #include "rt/FormatDateTime.h"
 #include "rt/ExceptProc.h"
@@ -33,6 +39,7 @@ constexpr uint16_t kBehaviourSuspendLibraryThreads = 0x01;
 constexpr uint16_t kBehaviourExceptMainThread = 0x02;
 constexpr uint16_t kBehaviourSuspendSystemThreads = 0x04;
 constexpr uint16_t kBehaviourCallerHandlesToo = 0x80;
+constexpr uint8_t kLogRefreshLists = 0x10;
 
 std::atomic<int> handledCount = 0;
 std::atomic<bool> terminatePending = false;
@@ -54,10 +61,17 @@ std::string MessageForDialogs(std::string message) {
   return message;
 }
 
+void SetModuleEnvironment(const char* prefix, const TVeltrixModuleInfo* record) {
+  if (!record) return;
+  const std::string name = prefix;
+  SetEnvironmentVariableA((name + "Name").c_str(), ExtractFileName(record->FileName).c_str());
+  SetEnvironmentVariableA((name + "Desc").c_str(), record->Description.c_str());
+  SetEnvironmentVariableA((name + "Ver").c_str(), record->Version.c_str());
+}
+
 void SetReportEnvironment(uintptr_t address, const std::string& message, const std::string& report) {
-  SetEnvironmentVariableA("_MainModuleName", FileNameWithoutFolder(ModuleFileName(nullptr)).c_str());
-  if (const HMODULE module = ModuleOfAddress(address))
-    SetEnvironmentVariableA("_ExceptModuleName", FileNameWithoutFolder(ModuleFileName(module)).c_str());
+  SetModuleEnvironment("_MainModule", ModuleRecordByHandle(GetModuleHandleA(nullptr)));
+  SetModuleEnvironment("_ExceptModule", ModuleRecordByAddress(address));
   SetEnvironmentVariableA("_ExceptMsg", message.c_str());
   SetEnvironmentVariableA("_BugReport", report.c_str());
   SetEnvironmentVariableA("_LineBreak", "\r\n");
@@ -76,10 +90,6 @@ std::vector<TBugLocation> BugLocations(const TVeltrixStackList& stack) {
   return locations;
 }
 
-std::string PlainReport(const THandlingRequest& request, uintptr_t address) {
-  return "Exception " + request.Thrown.ClassName() + " at " + IntToHex(address, 8) + ": " + request.Thrown.Message();
-}
-
 void NoteErrorTime(const TVeltrixModuleOptions& options) {
   if (options.ErrorsLimitAction() == 0) return;
   errorTimes.push_back(FormatDateTime("yyyy-mm-dd hh:nn:ss", Now()));
@@ -93,12 +103,32 @@ void WriteConsoleReport(const std::string& report) {
     throw EOSError("Cannot write the report to the standard output", GetLastError());
 }
 
-void ShowDialog(uint8_t dialogType, const std::string& report, const std::string& message) {
-  if (LayerServices.ShowExceptionDialog) {
-    if (!LayerServices.ShowExceptionDialog(dialogType, report)) throw Exception("The exception dialog failed");
-    return;
-  }
-  MessageBoxA(nullptr, message.c_str(), "Error", MB_OK | MB_ICONSTOP | MB_TOPMOST | MB_TASKMODAL);
+// What the dialogs show: the report's parts, the lists, and whom they tell.
+void PrepareDialogReport(const TVeltrixModuleOptions& options, TReportSources& sources, bool inlineHandling) {
+  TDialogReport& report = DialogReport();
+  report.Options = &options;
+  report.ExceptionMessage = ExceptionMessageToShow();
+  report.GeneralSectionText = GeneralSectionText;
+  report.AssemblerSectionText = AssemblerSectionText;
+  report.CPUSectionText = CPUSectionText;
+  report.CallStack = CurrentCallStack.get();
+  report.Modules = ModulesRegistry();
+  report.Threads = &sources;
+  report.ComponentModuleFileName = ExtractFileName(ModuleFileName(nullptr));
+  report.DuplicateReport = IsDuplicateReport;
+  report.HandledExceptionCount = HandledExceptionCount();
+  report.HandledInline = inlineHandling;
+  report.CanShowDialogs = !IsConsoleProgram();
+  report.ClearInternalWarning = ClearInternalWarning;
+  report.InternalWarning = [](const std::string& text) { ReportInternalWarning(TVeltrixLogErrorCode::eeShowError, text); };
+}
+
+// Shows the dialog of the type, and again while it asks to be shown again.
+void ShowDialog(uint8_t dialogType) {
+  DialogKind = dialogType;
+  TerminateChosen = false;
+  ShowExceptionDialog(true);
+  while (DialogKind != dkNone) ShowExceptionDialog(false);
 }
 
 // The other registered threads that the options keep suspended during the handling.
@@ -143,6 +173,7 @@ class THandling {
  private:
   bool Steps() {
     step_ = 1;
+    handlingStart_ = Now();
     TVeltrixModuleOptions* options = RunningModuleOptions;
     if (!options || !ThreadsRegistry) return true;
     ThreadExceptionState().InProcessing = true;
@@ -150,6 +181,7 @@ class THandling {
     address_ = request_.Address;
     if (request_.AddressIsReturnAddress && address_) address_ -= 5;
     SetLastProcessedException(request_.Thrown);
+    options->SetModuleName(ModuleFileName(request_.Module));
     step_ = 2;
     OverrideExceptionMessage({});
     step_ = 201;
@@ -194,14 +226,22 @@ class THandling {
   void Report(TVeltrixModuleOptions& options, const TFilterDecision& decision) {
     step_ = 6;
     bool continueHandling = true;
+    if (options.LogOptions() & kLogRefreshLists) RefreshModulesList();
+    step_ = 7;
+    const TExceptionNotice& notice = request_.Notice;
+    TExceptionFacts facts{request_.Thrown, address_, notice.Frame,       notice.Context, nullptr,
+                          StartupTime(),   handlingStart_, notice.FocusClassName, notice.FocusText, {},
+                          IsConsoleProgram()};
+    TLiveReportSources sources(options, facts, ThreadsRegistry);
     step_ = 702;
-    const std::string report =
-        LayerServices.ComposeReport ? LayerServices.ComposeReport(request_, bugID_) : PlainReport(request_, address_);
+    BuildLogText({&options, CurrentCallStack.get(), ModulesRegistry(), nullptr, bugID_, &step_}, sources);
+    step_ = 704;
+    UpdateDuplicateCount(options, bugID_, true);
     step_ = 705;
     ClearInternalWarning();
     step_ = 706;
-    const std::string message = MessageForDialogs(request_.Thrown.Message());
-    SetReportEnvironment(address_, message, report);
+    const std::string message = MessageForDialogs(ExceptionMessageText);
+    SetReportEnvironment(address_, message, LastReportText);
     step_ = 8;
     NoteErrorTime(options);
     step_ = 9;
@@ -209,27 +249,40 @@ class THandling {
     step_ = 10;
     SetLastExceptionMessage(message);
     step_ = 11;
-    const uint8_t dialogType = decision.DialogType;
-    if (dialogType != 0) {
+    if (decision.DialogType != 0) {
       step_ = 12;
       ClearInternalWarning();
+      PrepareDialogReport(options, sources, request_.Inline);
       step_ = 13;
-      continueHandling = ShowOnChannel(dialogType, report);
+      continueHandling = ShowOnChannel(decision.DialogType);
+      if (TerminateChosen) SetPendingTerminateAction(options.TerminateBtnOperation());
       step_ = 14;
     }
     step_ = 15;
-    if (options.SaveLogFile() && LayerServices.SaveReportToLogFile) LayerServices.SaveReportToLogFile(report, bugID_);
+    if (options.SaveLogFile()) SaveReportToLogFile(options, LogSaveEvents());
+    if (ClipboardChosen) CopyTextToClipboard(LastReportText);
     step_ = 16;
     if (!continueHandling) result_ = true;
     step_ = 17;
   }
 
+  static TLogSaveEvents LogSaveEvents() {
+    TLogSaveEvents events;
+    events.Warning = [](int code, const std::string& text) {
+      if (text.empty())
+        ClearInternalWarning();
+      else
+        ReportInternalWarning(static_cast<TVeltrixLogErrorCode>(code), text);
+    };
+    return events;
+  }
+
   // False when the output failed.
-  bool ShowOnChannel(uint8_t dialogType, const std::string& report) {
+  bool ShowOnChannel(uint8_t dialogType) {
     switch (OutputFor(request_.Channel)) {
       case TChannelOutput::Console:
         try {
-          WriteConsoleReport(report);
+          WriteConsoleReport(LastReportText);
         } catch (...) {
           ReportInternalException(TVeltrixLogErrorCode::eeShowError, "Console");
           return false;
@@ -237,7 +290,7 @@ class THandling {
         return true;
       case TChannelOutput::Dialog:
         try {
-          ShowDialog(dialogType, report, ExceptionMessageToShow());
+          ShowDialog(dialogType);
         } catch (...) {
           ReportInternalException(TVeltrixLogErrorCode::eeShowError, "GUI");
           return false;
@@ -253,6 +306,7 @@ class THandling {
   int step_ = 0;
   bool result_ = false;
   uintptr_t address_ = 0;
+  TDateTime handlingStart_ = 0;
   std::string bugID_;
 };
 

@@ -5,9 +5,11 @@
 //   terminate           the same exception under a filter that ends the program
 //   restart <marker>    the same under a filter that restarts it; each run appends a line
 //                       to the marker file and the second run ends normally
-//   internal | silent   composing the report fails with an error / a silent abort
-//   imports | inactive  start-up with / without an option block: prints the import
-//                       entry of RaiseException after start-up and after shut-down
+//   internal | silent   a guarded step of the component fails with an error / a silent
+//                       abort
+//   imports             prints the import entry of RaiseException after start-up and
+//                       after shut-down (HandlingProgramPlain.exe, the same program
+//                       without an option block, leaves the component inactive)
 #include <windows.h>
 
 #include <cstdio>
@@ -17,7 +19,7 @@
 #include "capture/ComponentState.h"
 #include "capture/ReplacedFunctions.h"
 #include "handling/ExceptionLog.h"
-#include "handling/LayerServices.h"
+#include "options/GuardedCall.h"
 #include "options/VeltrixModuleOptions.h"
 #include "rt/ModuleTable.h"
 #include "rt/RuntimeModule.h"
@@ -31,22 +33,26 @@ TVeltrixExceptionFilter FilterWithAction(uint8_t action) {
   return {true, "EConvertError", {}, 0, 1, 2, action};
 }
 
-// Stands in for the option block of this program.
-bool ReadOptions(HMODULE, TVeltrixModuleOptions& options) {
-  options.SetActive(true);
-  options.SetExceptionDialogType(1);
-  options.SetUseFilters(true);
-  if (mode == "terminate") options.ExceptionsFilters().Add(FilterWithAction(1));
-  if (mode == "restart") options.ExceptionsFilters().Add(FilterWithAction(2));
-  return true;
-}
-
-std::string FailingReport(const THandlingRequest&, const std::string&) {
-  if (mode == "silent") throw EAbort();
-  throw EConvertError("the report cannot be composed");
+// The options of the option block, with the filters of the mode.
+void AddModeFilters() {
+  if (!RunningModuleOptions) return;
+  if (mode == "terminate") RunningModuleOptions->ExceptionsFilters().Add(FilterWithAction(1));
+  if (mode == "restart") RunningModuleOptions->ExceptionsFilters().Add(FilterWithAction(2));
 }
 
 [[gnu::noinline]] void RaiseTheError() { throw EConvertError("'31.02.' is not a valid date"); }
+
+void FailingStep() {
+  if (mode == "silent") throw EAbort();
+  throw EConvertError("the step failed");
+}
+
+void RunFailingStep() {
+  try {
+    GuardedCall(FailingStep, "Probe.Step");
+  } catch (const EAbort&) {
+  }
+}
 
 DWORD WINAPI RaiseUnhandled(void*) {
   RaiseTheError();
@@ -80,12 +86,12 @@ bool FirstRun(const std::string& marker) {
 int main(int argc, char** argv) {
   mode = argc > 1 ? argv[1] : "";
   if (mode == "restart" && (argc < 3 || !FirstRun(argv[2]))) return 0;
-  if (mode != "inactive") LayerServices.ReadModuleOptions = ReadOptions;
-  if (mode == "internal" || mode == "silent") LayerServices.ComposeReport = FailingReport;
   ProgramModules().Add("Runtime", InitializeRuntime, FinalizeRuntime);
   AddComponentModules(ProgramModules());
   ProgramModules().Initialize();
-  if (mode == "imports" || mode == "inactive") {
+  AddModeFilters();
+  if (mode == "internal" || mode == "silent") RunFailingStep();
+  if (mode == "imports") {
     std::printf("active %d, started %s", ComponentActive ? 1 : 0, RaiseExceptionEntryKind());
     ProgramModules().Finalize();
     std::printf(", ended %s\n", RaiseExceptionEntryKind());

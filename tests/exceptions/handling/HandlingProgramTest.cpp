@@ -23,19 +23,24 @@ const std::string kReportFile = ProgramBeside("HandlingProgram.log");
 
 TChildResult RunProgram(const std::string& arguments) { return RunChild("\"" + kProgram + "\" " + arguments); }
 
-const std::regex kReportLine("Exception EConvertError at [0-9A-F]{8}: '31.02.' is not a valid date\r\n");
+// The report names the exception, and the procedure that raised it with its line.
+bool IsTheReport(const std::string& output) {
+  static const std::regex exception("2.5 Type +: EConvertError\r\n +2.6 Message +: '31.02.' is not a valid date.\r\n");
+  static const std::regex raiser("\\|HandlingProgram.exe *\\|HandlingProgram.cpp *\\|[^|\r\n]*\\|RaiseTheError +\\|[0-9]+\\[0\\]");
+  return std::regex_search(output, exception) && std::regex_search(output, raiser);
+}
 
 TEST(HandlingProgram, AConsoleProgramWritesTheReportToStandardOutputAndGoesOn) {
   const TChildResult child = RunProgram("report");
   EXPECT_EQ(child.ExitCode, 0u);
-  EXPECT_TRUE(std::regex_search(child.Output, kReportLine)) << child.Output;
+  EXPECT_TRUE(IsTheReport(child.Output)) << child.Output;
   EXPECT_NE(child.Output.find("goes on"), std::string::npos) << child.Output;
 }
 
 TEST(HandlingProgram, AFiltersTerminateEndsTheProgramWithExitCodeOne) {
   const TChildResult child = RunProgram("terminate");
   EXPECT_EQ(child.ExitCode, 1u);
-  EXPECT_TRUE(std::regex_search(child.Output, kReportLine)) << child.Output;
+  EXPECT_TRUE(IsTheReport(child.Output)) << child.Output;
   EXPECT_EQ(child.Output.find("goes on"), std::string::npos) << child.Output;
 }
 
@@ -53,7 +58,8 @@ TEST(HandlingProgram, AFiltersRestartStartsTheProgramAgain) {
 }
 
 TEST(HandlingProgram, WithoutAnOptionBlockTheComponentStaysInactiveAndTheImportsUntouched) {
-  EXPECT_EQ(RunProgram("inactive").Output, "active 0, started system, ended system\r\n");
+  EXPECT_EQ(RunChild("\"" + ProgramBeside("HandlingProgramPlain.exe") + "\" imports").Output,
+            "active 0, started system, ended system\r\n");
   EXPECT_EQ(RunProgram("imports").Output, "active 1, started component, ended system\r\n");
 }
 
@@ -107,11 +113,11 @@ TEST(HandlingProgram, AFailureInsideTheHandlingIsReportedOnlyToADebugger) {
   DeleteFileA(kReportFile.c_str());
   const std::vector<std::string> errors = ErrorLines(DebugOutputOf("internal"));
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_TRUE(std::regex_match(errors[0], std::regex("\\[ERROR\\] - Section: 702 - Address: [0-9A-F]{8} - Message: "
-                                                     "\"the report cannot be composed\"")))
+  EXPECT_TRUE(std::regex_match(errors[0], std::regex("\\[ERROR\\] - Section: Probe.Step \\(Address: [0-9A-F]{8}\\) - "
+                                                     "Address: [0-9A-F]{8} - Message: \"the step failed\"")))
       << errors[0];
   const std::string report = ReadFileText(kReportFile);
-  EXPECT_NE(report.find("Section   : 702\r\n"), std::string::npos) << report;
+  EXPECT_TRUE(std::regex_search(report, std::regex("Section   : Probe.Step \\(Address: [0-9A-F]{8}\\)\r\n"))) << report;
   EXPECT_NE(report.find("Exception : EConvertError\r\n"), std::string::npos) << report;
   DeleteFileA(kReportFile.c_str());
 
