@@ -48,7 +48,8 @@ void TGIFImageList::LoadFromStream(TStream& stream) {
     if (!frame->ContinueLoading(stream)) continue;
     Add(std::move(frame));
     frame = std::make_unique<TGIFSubImage>(image_);
-    image_->ReportProgress(TProgressStage::psRunning, MulDiv(stream.Position(), 100, size), false, "Loading...");
+    image_->ReportProgress(TProgressStage::psRunning, MulDiv(stream.Position(), 100, size), TGIFImage::RenderOnLoad,
+                           "Loading...");
   }
   if (byte == ';') stream.Seek(-1, SeekOrigin::Current);
   trailing_ = std::move(frame);
@@ -63,6 +64,7 @@ void TGIFImageList::SaveToStream(TStream& stream) {
 }
 
 bool TGIFImage::PaletteDisplay = false;
+bool TGIFImage::RenderOnLoad = false;
 uint32_t TGIFImage::ClipboardFormat = 0;
 
 TGIFImage::TGIFImage() : header_(this), frames_(this), painters_(std::make_shared<TGIFPainterList>()) { Clear(); }
@@ -190,6 +192,14 @@ void TGIFImage::Assign(const TGIFImage* source) {
   OnProgress = nullptr;
   OnWarning = nullptr;
   Changed();
+}
+
+void TGIFImage::Assign(const TGraphic& source) {
+  if (const auto* picture = dynamic_cast<const TGIFImage*>(&source)) return Assign(picture);
+  const auto* bitmap = dynamic_cast<const TBitmap*>(&source);
+  if (!bitmap) throw EConvertError("Cannot assign a " + source.ClassName() + " to a " + ClassName());
+  Clear();
+  AddFrame(*bitmap);
 }
 
 void TGIFImage::Draw(TCanvas& canvas, const TRect& rect) {

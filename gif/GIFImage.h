@@ -65,6 +65,7 @@ class TGIFImage : public TGraphic {
   TGIFImage();
   ~TGIFImage() override;
 
+  std::string ClassName() const override { return "TGIFImage"; }
   bool Empty() const override { return frames_.Count() == 0; }
   int32_t Width() const override { return header_.Width(); }
   int32_t Height() const override { return header_.Height(); }
@@ -82,6 +83,9 @@ class TGIFImage : public TGraphic {
 
   // Another picture is copied frame by frame; null clears.
   void Assign(const TGIFImage* source);
+  // A GIF picture is copied, a bitmap becomes the one frame; any other graphic raises the
+  // framework's conversion error (EConvertError).
+  void Assign(const TGraphic& source);
   // A copy of the picture's bitmap.
   void AssignTo(TBitmap& target);
   // The picture rendered: frame 0's bitmap, or frame 0 drawn on a bitmap of the picture's
@@ -128,6 +132,8 @@ class TGIFImage : public TGraphic {
 
   // Set at start-up when the display shows at most 256 colours.
   static bool PaletteDisplay;
+  // Every frame renders its bitmap as soon as it is loaded (and loading asks for redraws).
+  static bool RenderOnLoad;
   // The clipboard format "GIF Image" (registered with the system at start-up on Windows).
   static uint32_t ClipboardFormat;
 

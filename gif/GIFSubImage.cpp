@@ -107,6 +107,27 @@ void TGIFSubImage::Assign(const TGIFSubImage& source) {
 
 void TGIFSubImage::AssignTo(TBitmap& target) { target.Assign(Bitmap()); }
 
+void TGIFSubImage::ApplyMask(const TBitmap& mask) {
+  colorMap_.SortByUse();
+  if (colorMap_.Count() < 1 || colorMap_.Count() > 255) return;
+  const int index = colorMap_.AppendColor(0);
+  bool masked = false;
+  for (int y = 0; y < Height() && y < mask.Height(); ++y) {
+    uint8_t* row = Scanline(y);
+    for (int x = 0; x < Width() && x < mask.Width(); ++x)
+      if (mask.PixelColor(x, y) != 0) row[x] = static_cast<uint8_t>(index), masked = true;
+  }
+  if (!masked) {
+    colorMap_.DeleteColor(index);
+    return;
+  }
+  auto control = std::make_unique<TGIFGraphicControlExtension>(this);
+  control->SetTransparentColorIndex(static_cast<uint8_t>(index));
+  control->SetTransparent(true);
+  extensions_.Add(std::move(control));
+  FreeBitmap();
+}
+
 void TGIFSubImage::Assign(const TBitmap& source) {
   Clear();
   if (source.Empty()) return;
@@ -202,6 +223,7 @@ bool TGIFSubImage::ContinueLoading(TStream& stream) {
   if (descriptor_[9] & 0x80) colorMap_.LoadFromStream(stream, 2 << (descriptor_[9] & 7));
   CheckDimensionsAgainstData(stream);
   DecodeImageData(*this, stream);
+  if (TGIFImage::RenderOnLoad) Bitmap();
   return true;
 }
 

@@ -13,6 +13,10 @@
 #include "graphics/Canvas.h"
 
 class TGIFGraphicControlExtension;
+#ifdef _WIN32
+struct HICON__;
+struct HENHMETAFILE__;
+#endif
 
 // One frame: the extensions before it, its image descriptor, its local colour table
 // and its pixels (one colour index per byte, rows top to bottom).
@@ -87,6 +91,17 @@ class TGIFSubImage : public TGIFItem {
   void Assign(const TGIFSubImage& source);
   // A copy of the frame's bitmap.
   void AssignTo(TBitmap& target);
+  // Makes the pixels where the mask (the frame's size) is not black transparent: the
+  // local table is sorted by use and gets black as a new entry for them, named by a new
+  // graphic control extension. A full table (or none) stays opaque.
+  void ApplyMask(const TBitmap& mask);
+#ifdef _WIN32
+  // The icon drawn at its size, transparent where its mask says.
+  void AssignIcon(HICON__* icon);
+  // The metafile played at its size, transparent where it painted nothing (its plays on
+  // white and on black differ there).
+  void AssignMetafile(HENHMETAFILE__* metafile);
+#endif
   // Takes the size, colours and pixels of a bitmap: 1, 4 and 8-bit bitmaps as they are,
   // deeper ones through the picture's colour reduction (with reduction method 0 their
   // colours are collected; more than 256 raise "Color table overflow").

@@ -270,7 +270,9 @@ void Destroy(HWND dialog) {
 }
 
 INT_PTR CALLBACK ClassicDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (IsUserInputMessage(message) || message == WM_NOTIFY || message == WM_COMMAND) ResetAutoCloseTimer();
+  if (IsUserInputMessage(message) || message == WM_COMMAND ||
+      (message == WM_NOTIFY && IsUserNotification(*reinterpret_cast<const NMHDR*>(lParam))))
+    ResetAutoCloseTimer();
   switch (message) {
     case WM_INITDIALOG:
       InitDialog(dialog);

@@ -440,7 +440,7 @@ INT_PTR CALLBACK DetailedDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
       return TRUE;
     case WM_NOTIFY: {
       const NMHDR& header = *reinterpret_cast<const NMHDR*>(lParam);
-      ResetAutoCloseTimer();
+      if (IsUserNotification(header)) ResetAutoCloseTimer();
       if (header.idFrom == idTabs && header.code == TCN_SELCHANGE) {
         const auto tab = static_cast<size_t>(SendDlgItemMessageA(dialog, idTabs, TCM_GETCURSEL, 0, 0));
         if (tab < state.TabPages.size()) OpenPage(dialog, state.TabPages[tab]);

@@ -231,7 +231,7 @@ void SendSelectedLocation(HWND list, int item) {
 }
 
 void ListNotify(HWND page, const NMHDR& header) {
-  ResetAutoCloseTimer();
+  if (IsUserNotification(header)) ResetAutoCloseTimer();
   auto* state = reinterpret_cast<TListPage*>(GetWindowLongPtrA(page, GWLP_USERDATA));
   if (!state || state->Page != pgCallStack || header.idFrom != PageMainControl) return;
   HWND list = header.hwndFrom;

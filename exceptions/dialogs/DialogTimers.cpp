@@ -76,6 +76,17 @@ bool CheckPainted(HWND dialog, WPARAM timer) {
   return true;
 }
 
+bool IsUserNotification(const NMHDR& header) {
+  switch (header.code) {
+    case NM_CLICK: case NM_DBLCLK: case NM_RCLICK: case NM_RDBLCLK: case NM_RETURN: case LVN_ITEMACTIVATE:
+    case LVN_KEYDOWN: case LVN_COLUMNCLICK: case TCN_SELCHANGE: case TCN_KEYDOWN: case HDN_ENDTRACKA:
+    case HDN_ENDTRACKW:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool IsUserInputMessage(UINT message) {
   switch (message) {
     case WM_NCLBUTTONDOWN: case WM_NCLBUTTONDBLCLK: case WM_NCRBUTTONDOWN: case WM_NCRBUTTONDBLCLK:

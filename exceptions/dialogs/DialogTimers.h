@@ -1,5 +1,6 @@
 #pragma once
 #include <windows.h>
+#include <commctrl.h>
 
 // The two timers every component dialog shares. Auto-close (id 2, every second, only with
 // an auto-close time): the dialog gets WM_CLOSE after that many seconds without input.
@@ -20,3 +21,6 @@ bool CheckPainted(HWND dialog, WPARAM timer);
 // Input that counts as the user's presence: mouse clicks, wheel turns, key presses,
 // non-client clicks.
 bool IsUserInputMessage(UINT message);
+// Notifications that come from the user's input (clicks, keys, page and column changes);
+// not those of painting, which come whenever another window uncovers the dialog.
+bool IsUserNotification(const NMHDR& header);

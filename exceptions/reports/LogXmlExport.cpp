@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <vector>
 
+#include "codecs/Base64.h"
+#include "codecs/BlockCipher.h"
 #include "io/FileStream.h"
 #include "options/TextHelpers.h"
 #include "reports/LogFile.h"
@@ -60,7 +63,9 @@ void AddGeneral(TXMLItem& log, const std::string& general) {
       expectDashes = false;
     } else if (text.find(": ") != std::string::npos || text.back() == ':') {
       closeLine();
-      const size_t blank = text.find(' '), colon = text.find(':', blank);
+      const size_t separator = text.find(": ");
+      const size_t colon = separator == std::string::npos ? text.size() - 1 : separator;
+      const size_t blank = std::min(text.find(' '), colon);
       if (firstItem) {
         group->AddAttribute("ID", text.substr(0, text.find('.')));
         group->AddAttribute("Label", groupTitle);
@@ -80,7 +85,7 @@ void AddGeneral(TXMLItem& log, const std::string& general) {
 void AddThreadAttributes(TXMLItem& thread, const std::string& caption) {
   const size_t colon = caption.find(':');
   std::vector<std::string> parts;
-  std::string rest = colon == std::string::npos ? "" : caption.substr(colon + 2);
+  std::string rest = colon == std::string::npos || colon + 2 > caption.size() ? "" : caption.substr(colon + 2);
   for (size_t end; (end = rest.find(';')) != std::string::npos; rest.erase(0, end + 1)) parts.push_back(Trim(rest.substr(0, end)));
   parts.push_back(Trim(rest));
   const auto after = [&parts](size_t i) {
@@ -94,8 +99,36 @@ void AddThreadAttributes(TXMLItem& thread, const std::string& caption) {
   thread.AddAttribute("MainThread", parts.size() > 3 ? "True" : "False");
 }
 
-void AddStackLine(TXMLItem& thread, const std::vector<std::string>& cells) {
+bool IsPlainName(const std::string& name) {
+  return name.find_first_not_of(".0123456789@ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz") == std::string::npos;
+}
+
+std::string DecipheredName(const std::string& cell, const std::string& password) {
+  std::string bytes = Base64DecodeString(cell.substr(cell.rfind('?', 0) == 0 ? 1 : 0));
+  if (!CipherKeyMadeFrom(password)) SetCipherKey(password);
+  DecryptBuffer(bytes.data(), bytes.data(), bytes.size());
+  return bytes;
+}
+
+// Unit and procedure names that the module's debug data kept enciphered ("?" and Base64),
+// read with the log's password; the cells stay as they are when that gives no names.
+void OpenProtectedNames(std::vector<std::string>& cells, const std::string& password) {
+  if (password.empty() || cells[2].rfind('?', 0) != 0) return;
+  std::string unit = DecipheredName(cells[2], password);
+  const std::string qualified = DecipheredName(cells[4], password);
+  const size_t dot = qualified.find('.');
+  const std::string className = dot == std::string::npos ? std::string() : qualified.substr(0, dot);
+  const std::string procedure = dot == std::string::npos ? qualified : qualified.substr(dot + 1);
+  if (unit.find('.') == std::string::npos) unit += cells[2].size() > 1 && cells[2][1] == 'p' ? ".src" : ".csrc";
+  if (!IsPlainName(unit) || !IsPlainName(className) || !IsPlainName(procedure)) return;
+  cells[2] = unit;
+  cells[3] = className;
+  cells[4] = procedure;
+}
+
+void AddStackLine(TXMLItem& thread, std::vector<std::string> cells, const std::string& password) {
   TXMLItem* line = thread.AddChild("Line");
+  OpenProtectedNames(cells, password);
   std::string procedure = cells[4];
   if (!procedure.empty() && procedure[0] == '@') procedure[0] = '_';
   const std::string& number = cells[5];
@@ -112,7 +145,7 @@ void AddStackLine(TXMLItem& thread, const std::vector<std::string>& cells) {
 
 // Thread captions: the first and those after a blank row open a thread of their own; the
 // others (a thread's stack kept from its creation) go inside the current thread.
-void AddCallStack(TXMLItem& log, const std::string& table, const std::string& version) {
+void AddCallStack(TXMLItem& log, const std::string& table, const std::string& version, const std::string& password) {
   TXMLItem* element = log.AddChild("CallStack");
   TXMLItem* topLevel = version < "5.0" ? element->AddChild("ExceptionThread") : nullptr;
   TXMLItem* current = topLevel;
@@ -123,7 +156,7 @@ void AddCallStack(TXMLItem& log, const std::string& table, const std::string& ve
     const std::vector<std::string> cells = Cells(lines[i]);
     if (cells.size() >= 6) {
       if (!current) current = topLevel = element->AddChild("RunningThread");
-      AddStackLine(*current, cells);
+      AddStackLine(*current, cells, password);
     } else if (cells.empty() || cells[0].empty()) {
       newThread = true;
     } else if (newThread || !topLevel) {
@@ -184,8 +217,8 @@ void AddCPU(TXMLItem& log, const std::string& cpu) {
   const char* const names[] = {"EAX", "EBX", "ECX", "EDX", "EDI", "ESI", "ESP", "EIP"};
   for (int i = 0; i < 8; ++i) {
     const std::string& line = lines[static_cast<size_t>(2 + i % 4)];
-    const std::string value = i < 4 ? line.substr(5, 8) : line.size() >= 29 ? line.substr(21, 8) : "";
-    if (value != "????    " && !value.empty()) registers->AddAttribute(names[i], value);
+    const std::string value = i < 4 ? Column(line, 6, 13) : Column(line, 22, 29);
+    if (value != "????" && !value.empty()) registers->AddAttribute(names[i], value);
   }
   TXMLItem* stack = element->AddChild("Stack");
   TXMLItem* dump = element->AddChild("MemoryDump");
@@ -209,10 +242,10 @@ std::string IndentInner(const std::string& text) {
   return result;
 }
 
-std::string ReportXml(const std::string& report, const std::string& version) {
+std::string ReportXml(const std::string& report, const std::string& version, const std::string& password) {
   TXMLItem log("Log");
   AddGeneral(log, GeneralPartOf(report));
-  AddCallStack(log, CallStackTableOf(report), version);
+  AddCallStack(log, CallStackTableOf(report), version, password);
   TXMLItem* modules = log.AddChild("Modules");
   AddTableRows(*modules, "Module", ListTableOf(report, 1, version),
                {"Handle", "Name", "Description", "Version", "Size", "Modified", "Path"});
@@ -234,6 +267,6 @@ std::string ReportXml(const std::string& report, const std::string& version) {
 
 void TLogFile::SaveAsXML(const std::string& fileName) const {
   std::string document = "<Doc>\r\n";
-  for (int i = 0; i < Count(); ++i) document += ReportXml(Report(i), GetReportVersion(i));
+  for (int i = 0; i < Count(); ++i) document += ReportXml(Report(i), GetReportVersion(i), password_);
   TFileStream(fileName, fmCreate).WriteText(IndentInner(document + "</Doc>"));
 }

@@ -18,6 +18,7 @@ class TBitmap : public TGraphic {
   TBitmap() = default;
   TBitmap(int32_t width, int32_t height, TPixelFormat format);
 
+  std::string ClassName() const override { return "TBitmap"; }
   bool Empty() const override { return width_ == 0 || height_ == 0; }
   int32_t Width() const override { return width_; }
   int32_t Height() const override { return height_; }

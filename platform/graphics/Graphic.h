@@ -26,6 +26,8 @@ class TGraphic {
  public:
   virtual ~TGraphic() = default;
 
+  // The class's name, for messages.
+  virtual std::string ClassName() const { return "TGraphic"; }
   virtual bool Empty() const = 0;
   virtual int32_t Width() const = 0;
   virtual int32_t Height() const = 0;

@@ -109,6 +109,28 @@ TEST(GIFImage, AssignCopiesFramesAndDropsTheHandlers) {
   EXPECT_EQ("Copying...", texts.front());
   copy.Assign(nullptr);
   EXPECT_TRUE(copy.Empty());
+  copy.Assign(static_cast<const TGraphic&>(source.Images()[0].Bitmap()));
+  ASSERT_EQ(1, copy.Images().Count());
+  EXPECT_EQ(RGBColor(0, 0, 255), copy.Images()[0].ActiveColorMap().ColorAt(copy.Images()[0].Pixel(2, 0)));
+  copy.Assign(static_cast<const TGraphic&>(source));
+  EXPECT_EQ(SaveGif(source), SaveGif(copy));
+  struct TOther : TGraphic {
+    std::string ClassName() const override { return "TOther"; }
+    bool Empty() const override { return false; }
+    int32_t Width() const override { return 1; }
+    int32_t Height() const override { return 1; }
+    void SetWidth(int32_t) override {}
+    void SetHeight(int32_t) override {}
+    void LoadFromStream(TStream&) override {}
+    void SaveToStream(TStream&) override {}
+    void Draw(TCanvas&, const TRect&) override {}
+  } other;
+  try {
+    copy.Assign(other);
+    ADD_FAILURE() << "no error";
+  } catch (const EConvertError& e) {
+    EXPECT_EQ("Cannot assign a TOther to a TGIFImage", e.Message());
+  }
 }
 
 TEST(GIFImage, PaletteFromTheTablesOrTheColorCube) {

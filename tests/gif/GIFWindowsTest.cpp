@@ -134,6 +134,52 @@ TEST_F(GIFWindows, DrawingOnADeviceContextMatchesTheMemoryCanvas) {
   }
 }
 
+TEST_F(GIFWindows, IconsAndMetafilesBecomeTransparentFrames) {
+  TGIFImage image;
+  image.ColorReduction = 0;  // keep the colours exactly
+  HDC screen = GetDC(nullptr);
+  HBITMAP colors = CreateCompatibleBitmap(screen, 8, 8);
+  HDC memory = CreateCompatibleDC(screen);
+  HGDIOBJ old = SelectObject(memory, colors);
+  const RECT left{0, 0, 4, 8}, right{4, 0, 8, 8};
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0)), black = CreateSolidBrush(RGB(0, 0, 0));
+  FillRect(memory, &left, red);
+  FillRect(memory, &right, black);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  const uint8_t rightHalf[16] = {0x0F, 0, 0x0F, 0, 0x0F, 0, 0x0F, 0, 0x0F, 0, 0x0F, 0, 0x0F, 0, 0x0F, 0};
+  HBITMAP mask = CreateBitmap(8, 8, 1, 1, rightHalf);
+  ICONINFO info{TRUE, 0, 0, mask, colors};
+  HICON icon = CreateIconIndirect(&info);
+  ASSERT_NE(nullptr, icon);
+  TGIFSubImage& fromIcon = image.Images()[image.AddFrame(std::make_unique<TGIFSubImage>(&image))];
+  fromIcon.AssignIcon(icon);
+  DestroyIcon(icon);
+  DeleteObject(mask);
+  DeleteObject(colors);
+  ASSERT_EQ(8, fromIcon.Width());
+  EXPECT_EQ(RGBColor(255, 0, 0), fromIcon.ActiveColorMap().ColorAt(fromIcon.Pixel(1, 1)));
+  EXPECT_EQ(fromIcon.TransparentIndex(), fromIcon.Pixel(6, 1));
+  EXPECT_NE(fromIcon.TransparentIndex(), fromIcon.Pixel(3, 7));
+
+  HDC recorder = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
+  const RECT first{0, 0, 4, 4}, second{8, 8, 12, 12};
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  FillRect(recorder, &first, red);
+  FillRect(recorder, &second, blue);
+  HENHMETAFILE metafile = CloseEnhMetaFile(recorder);
+  TGIFSubImage& fromMetafile = image.Images()[image.AddFrame(std::make_unique<TGIFSubImage>(&image))];
+  fromMetafile.AssignMetafile(metafile);
+  DeleteEnhMetaFile(metafile);
+  DeleteObject(red), DeleteObject(black), DeleteObject(blue);
+  ASSERT_GE(fromMetafile.Width(), 11);
+  EXPECT_EQ(RGBColor(255, 0, 0), fromMetafile.ActiveColorMap().ColorAt(fromMetafile.Pixel(1, 1)));
+  EXPECT_EQ(RGBColor(0, 0, 255), fromMetafile.ActiveColorMap().ColorAt(fromMetafile.Pixel(10, 10)));
+  EXPECT_EQ(fromMetafile.TransparentIndex(), fromMetafile.Pixel(6, 1));
+  EXPECT_EQ(fromMetafile.TransparentIndex(), fromMetafile.Pixel(1, 10));
+}
+
 // Runs the main thread's synchronised calls until the condition holds or 10 s pass.
 bool PumpUntil(const std::function<bool()>& done) {
   const DWORD start = GetTickCount();

@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -10,7 +11,7 @@
 // dialog window to show, then clicks and types through window messages.
 
 // The first visible dialog window of this process whose caption is `caption`.
-HWND FindDialog(const std::string& caption, int timeoutMs = 10000);
+HWND FindDialog(const std::string& caption, int timeoutMs = 30000);
 
 // Closes every dialog of this process: a driver that lost its dialog must not leave the
 // test waiting on a modal loop.
@@ -36,13 +37,26 @@ inline void ClickAt(HWND window, int x, int y, bool twice = false) {
   PostMessageA(window, WM_LBUTTONUP, 0, point);
 }
 
-// Runs the driver on its own thread while the calling thread shows the dialog.
+// Runs the driver on its own thread while the calling thread shows a dialog. When the
+// driver is done and the dialog still shows (the driver lost it on a loaded machine), the
+// dialog is cancelled, so that a failing test never hangs.
 class TDriver {
  public:
-  explicit TDriver(std::function<void()> drive) : thread_(std::move(drive)) {}
-  ~TDriver() { thread_.join(); }
+  explicit TDriver(std::function<void()> drive)
+      : thread_([this, drive = std::move(drive)] {
+          drive();
+          while (!shown_) {
+            Sleep(500);
+            if (!shown_) CloseEveryDialog();
+          }
+        }) {}
+  ~TDriver() {
+    shown_ = true;
+    thread_.join();
+  }
 
  private:
+  std::atomic<bool> shown_ = false;
   std::thread thread_;
 };
 

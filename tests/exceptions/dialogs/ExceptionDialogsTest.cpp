@@ -211,6 +211,51 @@ TEST_F(ClassicDialog, ShowsAgainAfterATerminateVetoAndAddsTheDescriptionOnce) {
   EXPECT_EQ(blocks_.size(), 1u);
 }
 
+TEST_F(ClassicDialog, WithoutASendMethodOffersOnlyOK) {
+  options_->SetEmailSendMode(0);
+  bool sendShown = true, okDefault = false;
+  std::string ok;
+  Show(dkClassic, [&] {
+    HWND dialog = FindDialog("Quillory - error");
+    if (!dialog) return CloseEveryDialog();
+    sendShown = IsWindowVisible(GetDlgItem(dialog, 1000));
+    okDefault = LOWORD(SendMessageA(dialog, DM_GETDEFID, 0, 0)) == 1001;
+    ok = ItemText(dialog, 1001);
+    ClickButton(dialog, 1001);
+  });
+  EXPECT_FALSE(sendShown);
+  EXPECT_TRUE(okDefault);
+  EXPECT_EQ(ok, "&OK");
+}
+
+// "click here." ends the classic dialog and asks for the detailed one, which the handling
+// then shows again: detailed from the start, without its Details button.
+TEST_F(ClassicDialog, LinkOpensTheDetailedDialogInDetailedMode) {
+  Show(dkClassic, [&] {
+    HWND dialog = FindDialog("Quillory - error");
+    if (!dialog) return CloseEveryDialog();
+    RECT label = WindowRect(GetDlgItem(dialog, 107));
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&label), 2);
+    const LPARAM point = MAKELPARAM(label.right + 6, (label.top + label.bottom) / 2);
+    PostMessageA(dialog, WM_MOUSEMOVE, 0, point);
+    PostMessageA(dialog, WM_LBUTTONDOWN, MK_LBUTTON, point);
+    PostMessageA(dialog, WM_LBUTTONUP, 0, point);
+  });
+  ASSERT_EQ(DialogKind, dkDetailed);
+  ReShown = true;
+  bool tabsShown = false, detailsShown = true;
+  options_->SetCustomizedText(3, "Quillory - details");
+  Show(dkDetailed, [&] {
+    HWND dialog = FindDialog("Quillory - details");
+    if (!dialog) return CloseEveryDialog();
+    tabsShown = IsWindowVisible(GetDlgItem(dialog, 1000));
+    detailsShown = IsWindowVisible(GetDlgItem(dialog, 4));
+    ClickButton(dialog, IDCANCEL);
+  });
+  EXPECT_TRUE(tabsShown);
+  EXPECT_FALSE(detailsShown);
+}
+
 class DetailedDialog : public ExceptionDialogs {
  protected:
   void SetUp() override {
@@ -250,6 +295,7 @@ TEST_F(DetailedDialog, MapsTabsToPagesWhenTheModulesPagesAreOff) {
     }
     titles.push_back(ItemText(Page(dialog), 102));
     SaveWindowPicture(dialog, "DetailedAssemblerPage");
+    ExpectTidyLayout(dialog);
     ClickTab(dialog, 3);
     titles.push_back(ItemText(Page(dialog), 102));
     ClickTab(dialog, 0);
@@ -336,6 +382,45 @@ TEST_F(DetailedDialog, ClosesAfterTheAutoCloseTimeUnlessTheUserClicks) {
   EXPECT_TRUE(openWhileClicking);
   EXPECT_TRUE(closedAlone);
   EXPECT_EQ(DialogKind, dkNone);
+}
+
+TEST_F(DetailedDialog, OffersTerminateFromTheExceptionAfterTheConfiguredCount) {
+  options_->SetTerminateBtnOperation(1);
+  options_->SetTerminateBtnAfter(1);
+  for (const int handled : {1, 2}) {
+    DialogReport().HandledExceptionCount = handled;
+    bool terminateShown = false;
+    Show(dkDetailed, [&] {
+      HWND dialog = FindDialog("Quillory - details");
+      if (!dialog) return CloseEveryDialog();
+      terminateShown = IsWindowVisible(GetDlgItem(dialog, 3));
+      ClickButton(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(terminateShown, handled == 2) << handled;
+  }
+}
+
+// A window of the program that existed when the dialog opened cannot keep the foreground,
+// unless the dialog is kept on top anyway. (Other programs on the display may take the
+// foreground meanwhile: only what the dialog does is checked.)
+TEST_F(DetailedDialog, TakesTheForegroundBackFromTheProgramsOlderWindows) {
+  for (const bool keepOnTop : {false, true}) {
+    options_->SetDialogOptions(keepOnTop ? doTopMost : 0);
+    HWND older = CreateWindowExA(0, "STATIC", "program window", WS_POPUP | WS_VISIBLE, 10, 10, 100, 50, nullptr,
+                                 nullptr, nullptr, nullptr);
+    HWND foreground = nullptr, dialogShown = nullptr;
+    Show(dkDetailed, [&] {
+      dialogShown = FindDialog("Quillory - details");
+      if (!dialogShown) return CloseEveryDialog();
+      SetForegroundWindow(older);
+      Sleep(500);
+      foreground = GetForegroundWindow();
+      ClickButton(dialogShown, IDCANCEL);
+    });
+    DestroyWindow(older);
+    if (keepOnTop) EXPECT_NE(foreground, dialogShown);
+    else EXPECT_NE(foreground, older);
+  }
 }
 
 // Two threads' call stacks: a caption row for each, an empty row between them.

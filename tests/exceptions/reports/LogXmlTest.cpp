@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "ReportFixture.h"
+#include "codecs/Base64.h"
+#include "codecs/BlockCipher.h"
 #include "reports/LogFile.h"
 #include "reports/ReportTexts.h"
 #include "reports/XMLBuilder.h"
@@ -70,4 +72,40 @@ TEST(LogXml, WritesTheFixtureLogForTheOracle) {
   EXPECT_NE(xml.find("<Log Version=\"6.1&#034;&#060;x&#062;\">"), std::string::npos);
   EXPECT_NE(xml.find("\r\n    <Modules/>\r\n"), std::string::npos);
   EXPECT_NE(xml.find("<HoToReproduce/>"), std::string::npos);
+}
+
+// Reports cut or edited by hand (found by the log reader's fuzzer): exported as far as
+// they can be read, without failing.
+TEST(LogXml, DamagedReportsExportWhatTheyHold) {
+  TLogFile log(TempName("damaged.vxf"), false);
+  log.AddReport("Veltrix 6.0.3\r\n\r\nA:\r\n-\r\nx:\r\n\r\nTitle:\r\n---\r\n|a|\r\n|a:|\r\n----\r\n\r\nR:\r\n-\r\nEAX\r\n", 32);
+  const std::string path = TempName("damaged.xml");
+  log.SaveAsXML(path);
+  const std::string xml = ReadFileText(path);
+  EXPECT_NE(xml.find("<Line ID=\"x\" Label=\"\" Value=\"\"/>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("</Doc>"), std::string::npos);
+}
+
+// Names the module's debug data kept enciphered are read with the log's password.
+TEST(LogXml, ProtectedNamesOpenWithThePassword) {
+  const auto protect = [](std::string name) {
+    if (!CipherKeyMadeFrom("secret")) SetCipherKey("secret");
+    EncryptBuffer(name.data(), name.data(), name.size());
+    return "?" + Base64EncodeString(name);
+  };
+  TReportFixture fixture;
+  fixture.stack.Items(0)->UnitName = protect("CalcMain");
+  fixture.stack.Items(0)->ClassName = "";
+  fixture.stack.Items(0)->ProcedureName = protect("TFrmQuillory.ActAddExecute");
+  BuildLogText(fixture.Inputs(), fixture);
+  const std::string extension = fixture.stack.Items(0)->UnitName[1] == 'p' ? ".src" : ".csrc";
+  const std::string path = TempName("protected.xml");
+  for (const char* password : {"", "secret"}) {
+    TLogFile log(TempName("protected.vxf"), false);
+    log.AddReport(LastReportText, 32);
+    log.SetPassword(password);
+    log.SaveAsXML(path);
+    const std::string opened = "Unit=\"CalcMain" + extension + "\" Class=\"TFrmQuillory\" Procedure=\"ActAddExecute\"";
+    EXPECT_EQ(ReadFileText(path).find(opened) != std::string::npos, *password != '\0') << password;
+  }
 }
