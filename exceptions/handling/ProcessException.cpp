@@ -191,9 +191,10 @@ class THandling {
     step_ = 3;
     if (decision.Handler == TFilterHandler::Component) {
       step_ = 4;
-      BuildCallStacks(*options, snapshot);
+      BuildRaisingThreadCallStack();
       bugID_ = BugIdentifier(request_.Thrown.ClassName(), BugLocations(*CurrentCallStack));
       if (OutputFor(request_.Channel) == TChannelOutput::Dialog && decision.DialogType != 0) BringApplicationToFront();
+      AppendOtherCallStacks(*options, snapshot);
       step_ = 5;
       if (request_.Outcome != TOutcomeKind::SynchronizeDispatcher) {
         TSuspendedThreads suspended(snapshot, options->BehaviourOptions(), request_.Notice.ThreadID);
@@ -212,15 +213,20 @@ class THandling {
     return result_;
   }
 
-  // The raising thread's call stack (kept when a fault built it early), then the stack of
-  // the thread that started it, then the other threads' as the options select them.
-  void BuildCallStacks(const TVeltrixModuleOptions& options, const TVeltrixThreadsList& snapshot) {
+  // The raising thread's call stack, unless a fault built it early.
+  void BuildRaisingThreadCallStack() {
     const TExceptionNotice& notice = request_.Notice;
     if (!CurrentCallStack)
       CurrentCallStack = BuildThreadCallStack(address_, notice.Frame, notice.StackTop, notice.ThreadID);
-    const int raising = snapshot.IndexOfThreadID(notice.ThreadID);
-    if (raising >= 0) AppendCreatorCallStack(*CurrentCallStack, *snapshot.Items(raising));
-    AppendOtherThreadsCallStacks(*CurrentCallStack, snapshot, options.CallStackOptions(), notice.ThreadID);
+  }
+
+  // The stack of the thread that started the raising thread, then the other threads' as
+  // the options select them.
+  void AppendOtherCallStacks(const TVeltrixModuleOptions& options, const TVeltrixThreadsList& snapshot) {
+    const DWORD raising = request_.Notice.ThreadID;
+    const int index = snapshot.IndexOfThreadID(raising);
+    if (index >= 0) AppendCreatorCallStack(*CurrentCallStack, *snapshot.Items(index));
+    AppendOtherThreadsCallStacks(*CurrentCallStack, snapshot, options.CallStackOptions(), raising);
   }
 
   void Report(TVeltrixModuleOptions& options, const TFilterDecision& decision) {

@@ -2,6 +2,8 @@
 // program built with the component does, and meets an exception the way the mode says:
 //   report              an exception no handler takes, in a second thread: the report
 //                       goes to standard output and the program goes on (exit code 0)
+//   twice               the same exception twice, with repeated reports counted in the
+//                       log (HandlingProgram.vxf beside the program)
 //   terminate           the same exception under a filter that ends the program
 //   restart <marker>    the same under a filter that restarts it; each run appends a line
 //                       to the marker file and the second run ends normally
@@ -20,6 +22,7 @@
 #include "capture/ReplacedFunctions.h"
 #include "handling/ExceptionLog.h"
 #include "options/GuardedCall.h"
+#include "options/OptionBits.h"
 #include "options/VeltrixModuleOptions.h"
 #include "rt/ModuleTable.h"
 #include "rt/RuntimeModule.h"
@@ -36,6 +39,7 @@ TVeltrixExceptionFilter FilterWithAction(uint8_t action) {
 // The options of the option block, with the filters of the mode.
 void AddModeFilters() {
   if (!RunningModuleOptions) return;
+  if (mode == "twice") RunningModuleOptions->SetLogOptions(RunningModuleOptions->LogOptions() | loCountDuplicates);
   if (mode == "terminate") RunningModuleOptions->ExceptionsFilters().Add(FilterWithAction(1));
   if (mode == "restart") RunningModuleOptions->ExceptionsFilters().Add(FilterWithAction(2));
 }
@@ -97,7 +101,8 @@ int main(int argc, char** argv) {
     std::printf(", ended %s\n", RaiseExceptionEntryKind());
     return 0;
   }
-  RaiseInAThread();
+  // Twice from one place: the call stacks, and so the bug identifiers, are the same.
+  for (int i = 0; i < (mode == "twice" ? 2 : 1); ++i) RaiseInAThread();
   std::printf("goes on\n");
   std::fflush(stdout);
   Halt(0);

@@ -37,6 +37,25 @@ TEST(HandlingProgram, AConsoleProgramWritesTheReportToStandardOutputAndGoesOn) {
   EXPECT_NE(child.Output.find("goes on"), std::string::npos) << child.Output;
 }
 
+std::vector<std::string> Matches(const std::string& text, const std::regex& pattern) {
+  std::vector<std::string> found;
+  for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it) found.push_back((*it)[1]);
+  return found;
+}
+
+TEST(HandlingProgram, TheSameBugTwiceHasOneIdentifierAndIsCountedInTheLog) {
+  const std::string log = ProgramBeside("HandlingProgram.vxf");
+  DeleteFileA(log.c_str());
+  const TChildResult child = RunProgram("twice");
+  const std::vector<std::string> ids = Matches(child.Output, std::regex("2.7 ID +: ([0-9A-F]{4})\r\n"));
+  ASSERT_EQ(ids.size(), 2u) << child.Output;
+  EXPECT_EQ(ids[0], ids[1]);
+  const std::string stored = ReadFileText(log);
+  EXPECT_EQ(Matches(stored, std::regex("2.7 ID +: ([0-9A-F]{4})\r\n")), std::vector<std::string>{ids[0]});
+  EXPECT_EQ(Matches(stored, std::regex("2.8 Count +: ([0-9]+)\r\n")), std::vector<std::string>{"2"});
+  DeleteFileA(log.c_str());
+}
+
 TEST(HandlingProgram, AFiltersTerminateEndsTheProgramWithExitCodeOne) {
   const TChildResult child = RunProgram("terminate");
   EXPECT_EQ(child.ExitCode, 1u);
