@@ -232,9 +232,8 @@ void TGIFImage::Draw(TCanvas& canvas, const TRect& rect) {
     target = bitmapCanvas_.get();
     area = {0, 0, Width(), Height()};
   }
-  TGIFPainter* painter = StartPainter(*target, DrawOptions, area);
+  TGIFPainter* painter = StartPainter(*target, DrawOptions, area, &drawPainter_);
   if (!painter) return;
-  drawPainter_ = painter;
   painter->StartPainting();
   if (!direct) ShowBitmap(canvas, rect);
 }
@@ -249,15 +248,15 @@ void TGIFImage::ShowBitmap(TCanvas& canvas, const TRect& rect) {
       canvas.StretchDraw({left, top, left + Width(), top + Height()}, *bitmap_);
 }
 
-TGIFPainter* TGIFImage::StartPainter(TCanvas& canvas, uint16_t options, const TRect& rect) {
+TGIFPainter* TGIFImage::StartPainter(TCanvas& canvas, uint16_t options, const TRect& rect, TGIFPainter** slot) {
   if (Empty() || rect.Left >= rect.Right || rect.Top >= rect.Bottom) return nullptr;
   if (frames_.Count() == 1) options &= ~(DrawOptAsync | DrawOptAnimate);
   if (!TGIFPainter::CreateAsync) options &= ~DrawOptAsync;
   TGIFPainter* painter;
   {
     std::lock_guard<std::recursive_mutex> lock(painters_->Lock());
-    painter = (options & DrawOptAsync) ? TGIFPainter::CreateAsync(*this, options, rect, canvas, nullptr)
-                                       : new TGIFPainter(*this, options, rect, canvas, nullptr);
+    painter = (options & DrawOptAsync) ? TGIFPainter::CreateAsync(*this, options, rect, canvas, slot)
+                                       : new TGIFPainter(*this, options, rect, canvas, slot);
     painters_->Add(painter);
   }
   if (options & DrawOptAsync) return painter;

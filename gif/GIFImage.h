@@ -96,8 +96,9 @@ class TGIFImage : public TGraphic {
   bool DitheringApplies() const;
 
   // Starts a painter on the canvas and rectangle; null when the picture or rectangle is
-  // empty or the painter ran synchronously to its end.
-  TGIFPainter* StartPainter(TCanvas& canvas, uint16_t options, const TRect& rect);
+  // empty or the painter ran synchronously to its end. The slot, when given, names the
+  // painter while it runs (it is cleared, under the painter list's lock, when it ends).
+  TGIFPainter* StartPainter(TCanvas& canvas, uint16_t options, const TRect& rect, TGIFPainter** slot = nullptr);
   void StopPainters();
   void StopDrawPainter();
   const std::shared_ptr<TGIFPainterList>& SharedPainters() const { return painters_; }

@@ -123,16 +123,33 @@ void TGIFPainter::Loop() {
   Call(onEndPaint_);
 }
 
+TGIFPainter::TFrameFacts TGIFPainter::ReadFrame() const {
+  TFrameFacts facts;
+  if (!image_ || ActiveFrame < 0 || ActiveFrame >= image_->Images().Count()) return facts;
+  TGIFSubImage& frame = image_->Images()[ActiveFrame];
+  facts.present = !frame.Empty();
+  for (int i = 0; i < frame.Extensions().Count(); ++i) {
+    TGIFExtension& extension = frame.Extensions()[i];
+    if (extension.Kind() == TGIFExtensionKind::NSLoop && facts.loops < 0)
+      facts.loops = static_cast<TGIFAppExtNSLoop&>(extension).Loops;
+    else if (extension.Kind() == TGIFExtensionKind::GraphicControl)
+      facts.disposal = int(static_cast<TGIFGraphicControlExtension&>(extension).Disposal());
+  }
+  facts.delay = Delay(frame);
+  return facts;
+}
+
 bool TGIFPainter::FrameLoop(int& loopCounter, int& loopStart, bool& loopSeen, int& wait, int& previousDisposal,
                             uint32_t& lastTime, uint32_t& lastWait) {
   do {
-    if (stopRequested_ || restart_ || !image_ || ActiveFrame < 0 || ActiveFrame >= image_->Images().Count()) break;
-    TGIFSubImage& frame = image_->Images()[ActiveFrame];
-    if (frame.Empty()) break;
+    // The picture is read on its own thread only, where it may also go away.
+    TFrameFacts frame;
+    Step([&] { frame = ReadFrame(); });
+    if (stopRequested_ || restart_ || !frame.present) break;
     if (wait < 1) {
       std::this_thread::yield();
     } else {
-      Step([&] { frame.Bitmap(); });  // the wait includes the rendering
+      Step([&] { image_->Images()[ActiveFrame].Bitmap(); });  // the wait includes the rendering
       const uint32_t now = Clock();
       uint32_t milliseconds;
       if (speed_ < 1) {
@@ -154,25 +171,18 @@ bool TGIFPainter::FrameLoop(int& loopCounter, int& loopStart, bool& loopSeen, in
     if (stopRequested_) break;
     Call(onPaint_);
     if (stopRequested_) break;
-    int disposal = 1;
-    for (int i = 0; i < frame.Extensions().Count(); ++i) {
-      TGIFExtension& extension = frame.Extensions()[i];
-      if (extension.Kind() == TGIFExtensionKind::NSLoop && !loopSeen) {
-        const int loops = static_cast<TGIFAppExtNSLoop&>(extension).Loops;
-        loopCounter = Async() && (loops == 0 || (options_ & DrawOptLoopForever)) ? kInfinite : loops;
-        loopStart = ActiveFrame;
-        loopSeen = true;
-      } else if (extension.Kind() == TGIFExtensionKind::GraphicControl) {
-        disposal = int(static_cast<TGIFGraphicControlExtension&>(extension).Disposal());
-      }
+    if (frame.loops >= 0 && !loopSeen) {
+      loopCounter = Async() && (frame.loops == 0 || (options_ & DrawOptLoopForever)) ? kInfinite : frame.loops;
+      loopStart = ActiveFrame;
+      loopSeen = true;
     }
     Step([&] {
-      if (!compositor_->Paint(ActiveFrame, disposal, previousDisposal)) stopRequested_ = true;
+      if (!compositor_->Paint(ActiveFrame, frame.disposal, previousDisposal)) stopRequested_ = true;
       started_ = true;
     });
-    previousDisposal = disposal;
+    previousDisposal = frame.disposal;
     if (stopRequested_) break;
-    wait = Delay(frame);
+    wait = frame.delay;
     const int shown = ActiveFrame;
     Call(onAfterPaint_);
     if (stopRequested_) break;

@@ -73,6 +73,14 @@ class TGIFPainter {
   void Loop();
   bool FrameLoop(int& loopCounter, int& loopStart, bool& loopSeen, int& wait, int& previousDisposal,
                  uint32_t& lastTime, uint32_t& lastWait);
+  // What the loop needs of the active frame, read on the picture's thread.
+  struct TFrameFacts {
+    bool present = false;  // the frame exists and is not empty
+    int disposal = 1;
+    int loops = -1;  // the loop extension's count, -1 without one
+    int delay = 0;   // in units
+  };
+  TFrameFacts ReadFrame() const;
   void WaitSynchronously(uint32_t milliseconds);
   int Delay(TGIFSubImage& frame) const;
 

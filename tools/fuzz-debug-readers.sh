@@ -5,14 +5,9 @@
 # data the Windows build wrote for its line-table library when it exists. Not part of
 # tools/test.sh. Findings land in build/fuzz/findings.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-180}
-"$root/tools/setup.sh"
-cd "$root"
-sanitizers="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DQUILLORY_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  "-DCMAKE_C_FLAGS=$sanitizers" "-DCMAKE_CXX_FLAGS=$sanitizers" \
-  "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" >/dev/null
+source "$(dirname "$0")/fuzz-env.sh"
+configure_fuzz_build
 cmake --build build/fuzz --target MapScannerFuzz BinDebugScannerFuzz TD32ImageFuzz DebugReaderSeeds
 bin=build/fuzz/tests/exceptions/debuginfo
 corpus=build/fuzz/debug-readers

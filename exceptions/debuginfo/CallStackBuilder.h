@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "capture/VeltrixStackList.h"
+#include "options/VeltrixModuleOptions.h"
 
 // Builds call stacks from raw stack memory: every stack word that points just behind a
 // call instruction in readable code becomes an entry for that call.
@@ -41,3 +42,7 @@ int CallInstructionLength(uint32_t returnAddress);
 // Suits the capture's EarlyCallStackBuilder.
 std::unique_ptr<TVeltrixStackList> BuildThreadCallStack(uint32_t address, uint32_t frame, uint32_t stackTop,
                                                         uint32_t threadID);
+
+// The entry kinds a report shows for a module: kind 4 always, kind 2 with
+// `CallStackOptions` bit 01, kind 3 with bit 02.
+uint8_t ModuleOptionFlagSet(const TVeltrixModuleOptions& options);

@@ -13,6 +13,14 @@ namespace {
 
 constexpr uint8_t kNameKey = 0xB3;
 
+// Line numbers of damaged tables may run past the 32-bit range: they wrap.
+int32_t WrappingSum(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+int32_t WrappingDifference(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+
 // Reads the tables in place; reading past their end raises EReadError.
 class TCursor {
  public:
@@ -166,7 +174,7 @@ class TUnitWalk {
     while (c_.Position() < unit_.TagsEnd && code <= offset) {
       if (startedProcedure) Enter(pendingFirstLine, pendingStart);
       const TLineStep step = ReadStep();
-      const int32_t nextLine = line + step.LineDelta;
+      const int32_t nextLine = WrappingSum(line, step.LineDelta);
       const uint32_t nextCode = code + step.CodeDelta;
       startedProcedure = step.NewProcedure;
       if (step.NewProcedure) {
@@ -246,8 +254,8 @@ int32_t LineOffset(const TRowMatch& match, const TOwnRecordsReader& reader) {
   int32_t firstLine = match.ProcedureFirstLine;
   const std::string& name = match.Procedure.Name;
   const bool framed = reader.StartsWithFrame && reader.StartsWithFrame(match.ProcedureStart);
-  if (name == "Finalization" || (name != "Initialization" && !framed)) --firstLine;
-  return std::max(0, match.Line - firstLine);
+  if (name == "Finalization" || (name != "Initialization" && !framed)) firstLine = WrappingSum(firstLine, -1);
+  return std::max(0, WrappingDifference(match.Line, firstLine));
 }
 
 // The unit's header with its name undecoded.

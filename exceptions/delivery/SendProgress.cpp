@@ -78,4 +78,5 @@ void CloseSendProgressDialog() {
   PumpSendDialogMessages();
   SendMessageA(dialog, SendProgressCloseMessage, 0, 0);
   PumpSendDialogMessages();
+  SetSendProgressWindow(nullptr);
 }

@@ -449,9 +449,7 @@ INT_PTR CALLBACK DetailedDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
     }
     case WM_NCPAINT:
     case WM_NCACTIVATE:
-      if (!PaintStyledCaption(message, wParam, DialogText(3), dialog)) return FALSE;
-      SetWindowLongPtrA(dialog, DWLP_MSGRESULT, TRUE);
-      return TRUE;
+      return StyledCaptionAnswer(dialog, message, wParam, DialogText(3));
     case WM_COMMAND:
       if (HIWORD(wParam) == BN_CLICKED) Command(dialog, LOWORD(wParam));
       return TRUE;

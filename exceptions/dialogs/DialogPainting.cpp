@@ -100,6 +100,12 @@ bool PaintStyledCaption(UINT message, WPARAM activeFlag, const std::string& capt
   return true;
 }
 
+INT_PTR StyledCaptionAnswer(HWND dialog, UINT message, WPARAM activeFlag, const std::string& caption) {
+  if (!PaintStyledCaption(message, activeFlag, caption, dialog)) return FALSE;
+  SetWindowLongPtrA(dialog, DWLP_MSGRESULT, TRUE);
+  return TRUE;
+}
+
 void DrawTransparentBitmap(HDC dc, HBITMAP bitmap, int x, int y, int width, int height) {
   HDC image = CreateCompatibleDC(dc);
   HGDIOBJ oldImage = SelectObject(image, bitmap);
@@ -142,12 +148,13 @@ int MeasureTextHeight(HWND window, HFONT font, const std::string& text, int widt
   int height = 0;
   std::istringstream lines(text);
   std::string line;
-  // Each line is wrapped at word breaks as the static control that shows it will wrap it.
+  // Each line is wrapped at word breaks as the static control that shows it will wrap it;
+  // a word wider than the line is broken (the message texts have SS_EDITCONTROL).
   auto addLine = [&](std::string one) {
     if (one.empty()) one = " ";
     RECT rect{0, 0, width, 0};
     height += DrawTextA(dc, one.c_str(), static_cast<int>(one.size()), &rect,
-                        DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+                        DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX | DT_EXPANDTABS);
   };
   while (std::getline(lines, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();

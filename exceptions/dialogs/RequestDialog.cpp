@@ -68,9 +68,7 @@ INT_PTR CALLBACK RequestDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
       return FALSE;
     case WM_NCPAINT:
     case WM_NCACTIVATE:
-      if (!PaintStyledCaption(message, wParam, DialogText(123), dialog)) return FALSE;
-      SetWindowLongPtrA(dialog, DWLP_MSGRESULT, TRUE);
-      return TRUE;
+      return StyledCaptionAnswer(dialog, message, wParam, DialogText(123));
     case WM_DESTROY:
       UnsetAutoCloseTimer(dialog);
       UnsetAutoTopMost(dialog);

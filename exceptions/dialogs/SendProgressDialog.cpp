@@ -67,9 +67,7 @@ INT_PTR CALLBACK SendProgressDialogProc(HWND dialog, UINT message, WPARAM wParam
       return TRUE;
     case WM_NCPAINT:
     case WM_NCACTIVATE:
-      if (!PaintStyledCaption(message, wParam, DialogText(110), dialog)) return FALSE;
-      SetWindowLongPtrA(dialog, DWLP_MSGRESULT, TRUE);
-      return TRUE;
+      return StyledCaptionAnswer(dialog, message, wParam, DialogText(110));
     case WM_CLOSE_SEND_PROGRESS:
       Close(dialog);
       return TRUE;

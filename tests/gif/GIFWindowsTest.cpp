@@ -209,6 +209,11 @@ TEST_F(GIFWindows, AsynchronousPainterDrawsOnTheMainThread) {
   EXPECT_EQ((std::vector<int>{0, 1, 2}), frames);
   EXPECT_TRUE(onMainThread);
   EXPECT_TRUE(PumpUntil([&] { return picture->SharedPainters()->Items().empty(); }));
+  // The painter that ended has left the picture: drawing again starts a new one.
+  ended = false;
+  picture->Draw(canvas, {0, 0, 4, 2});
+  EXPECT_TRUE(PumpUntil([&] { return ended; }));
+  EXPECT_EQ((std::vector<int>{0, 1, 2, 0, 1, 2}), frames);
 }
 
 TEST_F(GIFWindows, AsynchronousPainterFailuresGoToTheWarningHandler) {

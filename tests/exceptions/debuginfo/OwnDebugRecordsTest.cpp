@@ -153,6 +153,25 @@ TEST(OwnDebugRecords, NamesUnreadableWithoutThePassword) {
   EXPECT_EQ(result.Entry.LineNumber, 18);
 }
 
+TEST(OwnDebugRecords, AnEmptyPasswordIsAKeyOfItsOwn) {
+  // Names enciphered under the empty password, read while the key is another one's.
+  TFixture tags;
+  tags.Bytes({0x01}).Name("Run", 6000, "");
+  TFixture records;
+  records.Dword(1).Name("Job", 6000, "").Dword(1).Dword(0).Dword(8).Dword(static_cast<uint32_t>(tags.Size()));
+  std::vector<uint8_t> data = records.Data();
+  const std::vector<uint8_t> tagBytes = tags.Data();
+  data.insert(data.end(), tagBytes.begin(), tagBytes.end());
+  SetCipherKey("another");
+  TOwnRecordsReader reader = Reader(6000);
+  reader.Password = "";
+  const TLookup result = Lookup(data, 4, reader);
+  ASSERT_TRUE(result.Found);
+  EXPECT_EQ(result.Entry.UnitName, "Job.src");
+  EXPECT_EQ(result.Entry.ProcedureName, "Run");
+  EXPECT_TRUE(CipherKeyMadeFrom(""));
+}
+
 TEST(OwnDebugRecords, TheComponentsOwnUnitsShowTheModuleOnly) {
   TOwnRecordsReader reader = Reader(6000);
   reader.IsHiddenUnit = [](const std::string& unit) { return unit == "Calc.src"; };

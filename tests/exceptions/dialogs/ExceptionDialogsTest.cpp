@@ -66,11 +66,14 @@ void ExpectTidyLayout(HWND dialog) {
     HDC dc = GetDC(children[i]);
     HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(children[i], WM_GETFONT, 0, 0)));
     const std::string text = WindowText(children[i]);
+    const bool breaksWords = GetWindowLongA(children[i], GWL_STYLE) & SS_EDITCONTROL;
     RECT needed{0, 0, client.right, 0};
-    DrawTextA(dc, text.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+    DrawTextA(dc, text.c_str(), -1, &needed,
+              DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS | (breaksWords ? DT_EDITCONTROL : 0));
     SelectObject(dc, old);
     ReleaseDC(children[i], dc);
     EXPECT_LE(needed.bottom, client.bottom) << "text of " << GetDlgCtrlID(children[i]) << " cut: " << text;
+    EXPECT_LE(needed.right, client.right) << "text of " << GetDlgCtrlID(children[i]) << " cut: " << text;
   }
   RECT dialogClient;
   GetClientRect(dialog, &dialogClient);
@@ -400,6 +403,82 @@ TEST_F(DetailedDialog, OffersTerminateFromTheExceptionAfterTheConfiguredCount) {
   }
 }
 
+TEST_F(DetailedDialog, CompactWindowWrapsAVeryLongMessage) {
+  DialogReport().ExceptionMessage = "Overflow in " + std::string(300, 'W') + " while counting";
+  RECT window{}, text{};
+  int lineHeight = 0;
+  Show(dkDetailed, [&] {
+    HWND dialog = FindDialog("Quillory - details");
+    if (!dialog) return CloseEveryDialog();
+    window = WindowRect(dialog);
+    text = WindowRect(GetDlgItem(dialog, 101));
+    HDC dc = GetDC(dialog);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendDlgItemMessageA(dialog, 101, WM_GETFONT, 0, 0)));
+    TEXTMETRICA metrics;
+    GetTextMetricsA(dc, &metrics);
+    lineHeight = metrics.tmHeight;
+    SelectObject(dc, old);
+    ReleaseDC(dialog, dc);
+    SaveWindowPicture(dialog, "DetailedCompactLongMessage");
+    ExpectTidyLayout(dialog);
+    ClickButton(dialog, IDCANCEL);
+  });
+  EXPECT_LE(window.right - window.left, 640);
+  EXPECT_GE(text.bottom - text.top, 3 * lineHeight);
+}
+
+// The custom button's handlers decide whether the dialog closes.
+TEST_F(DetailedDialog, CustomButtonClosesTheDialogWhenAHandlerAsks) {
+  options_->SetDialogOptions(doShowHelp);
+  options_->SetCustomizedText(21, "&Support");
+  int clicks = 0;
+  DialogReport().CustomButtonEvent = [&](bool& closeDialog) { closeDialog = ++clicks == 2; };
+  std::string caption;
+  bool openAfterFirst = false;
+  Show(dkDetailed, [&] {
+    HWND dialog = FindDialog("Quillory - details");
+    if (!dialog) return CloseEveryDialog();
+    caption = ItemText(dialog, 5);
+    SendMessageA(GetDlgItem(dialog, 5), BM_CLICK, 0, 0);
+    openAfterFirst = IsWindowVisible(dialog);
+    ClickButton(dialog, 5);
+  });
+  EXPECT_EQ(caption, "&Support");
+  EXPECT_TRUE(openAfterFirst);
+  EXPECT_EQ(clicks, 2);
+  EXPECT_EQ(DialogKind, dkNone);
+}
+
+TEST_F(DetailedDialog, ModulesPageKeepsItsColumnWidths) {
+  TVeltrixModulesList modules;
+  auto module = std::make_unique<TVeltrixModuleInfo>();
+  module->Handle = 0x400000;
+  module->FileName = "C:\\Quillory\\Bin\\Quillory.exe";
+  modules.Add(std::move(module));
+  DialogReport().Modules = &modules;
+  options_->SetDialogOptions(doDetailsExpanded);
+  options_->SetLogOptions(loModulesAndProcesses);
+  options_->SetActivePage(2);
+  std::vector<int> reopened;
+  for (int showing = 0; showing < 2; ++showing) {
+    Show(dkDetailed, [&] {
+      HWND dialog = FindDialog("Quillory - details");
+      if (!dialog) return CloseEveryDialog();
+      HWND list = GetDlgItem(Page(dialog), 103);
+      if (showing == 0) {
+        SendMessageA(list, LVM_SETCOLUMNWIDTH, 5, 111);  // Modified
+        SendMessageA(list, LVM_SETCOLUMNWIDTH, 6, 333);  // Path
+      } else {
+        for (int column : {5, 6}) reopened.push_back(static_cast<int>(SendMessageA(list, LVM_GETCOLUMNWIDTH, column, 0)));
+      }
+      ClickButton(dialog, IDCANCEL);
+    });
+  }
+  EXPECT_EQ(IniValue("Coordinates", "ColMod6"), "111");
+  EXPECT_EQ(IniValue("Coordinates", "ColMod5"), "333");
+  EXPECT_EQ(reopened, (std::vector<int>{111, 333}));
+}
+
 // A window of the program that existed when the dialog opened cannot keep the foreground,
 // unless the dialog is kept on top anyway. (Other programs on the display may take the
 // foreground meanwhile: only what the dialog does is checked.)
@@ -579,6 +658,29 @@ TEST_F(ExceptionDialogs, SendProgressDialogFollowsTheUpload) {
   options_->SetSendOptions(0);
   StartSendProgressDialog(true);
   EXPECT_EQ(SendProgress().ProgressDialog, nullptr);
+}
+
+// In the background the window sits in the work area's lower right corner; when the
+// handling runs inline it is modeless on the sending thread. The starter never waits for
+// the keyboard focus, which the window may not get.
+TEST_F(ExceptionDialogs, SendProgressDialogInTheBackgroundAndInline) {
+  options_->SetEmailSendMode(1);
+  options_->SetSendOptions(soShowProgress);
+  RECT workArea;
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &workArea, 0);
+  for (const bool handledInline : {false, true}) {
+    DialogReport().HandledInline = handledInline;
+    StartSendProgressDialog(false);
+    HWND dialog = SendProgress().ProgressDialog;
+    ASSERT_NE(dialog, nullptr) << handledInline;
+    EXPECT_EQ(GetWindowThreadProcessId(dialog, nullptr) == GetCurrentThreadId(), handledInline);
+    const RECT rect = WindowRect(dialog);
+    EXPECT_EQ(rect.right, workArea.right);
+    EXPECT_EQ(rect.bottom, workArea.bottom);
+    SendMessageA(dialog, WM_CLOSE_SEND_PROGRESS, 0, 0);
+    for (int waited = 0; waited < 5000 && IsWindow(dialog); waited += 20) Sleep(20);
+    EXPECT_FALSE(IsWindow(dialog));
+  }
 }
 
 // The dialogs laid out with a larger message font, as a user with a larger system font

@@ -73,16 +73,14 @@ TEST_F(SmtpDelivery, WithoutLoginTheSessionSaysHelo) {
 TEST_F(SmtpDelivery, RealServerReceivesEachRecipientAndTheAttachmentsIntact) {
   ASSERT_TRUE(SendSmtpReport(Settings("DELIVERY_AIOSMTPD_PORT"), {log_}, {shot_}, "See attached.", "Bug %NOSUCHVAR%",
                              "one@example.test; ;two@example.test;"));
-  for (const char* folder : {"mail-1.done\\", "mail-2.done\\"}) {
+  for (const char* folder : {"mail-one@example.test.done\\", "mail-two@example.test.done\\"}) {
     ASSERT_TRUE(WaitForCapture(folder)) << folder;
     const std::string envelope = CaptureFile(std::string(folder) + "envelope.txt");
     EXPECT_NE(envelope.find("from=bugs@example.test\n"), std::string::npos) << envelope;
     EXPECT_NE(envelope.find("subject=Bug %NOSUCHVAR%\n"), std::string::npos) << envelope;
-    EXPECT_EQ(CaptureFile(std::string(folder) + "Report.vxf"), ReadFileText(log_));
-    EXPECT_EQ(CaptureFile(std::string(folder) + "Screenshot.png"), ReadFileText(shot_));
+    EXPECT_TRUE(CaptureFile(std::string(folder) + "Report.vxf") == ReadFileText(log_));
+    EXPECT_TRUE(CaptureFile(std::string(folder) + "Screenshot.png") == ReadFileText(shot_));
   }
-  EXPECT_NE(CaptureFile("mail-1.done\\envelope.txt").find("to=one@example.test\n"), std::string::npos);
-  EXPECT_NE(CaptureFile("mail-2.done\\envelope.txt").find("to=two@example.test\n"), std::string::npos);
 }
 
 TEST_F(SmtpDelivery, FailuresAreWarningsWithTheTranscriptButNoCredentials) {

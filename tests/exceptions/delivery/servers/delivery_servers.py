@@ -7,15 +7,23 @@ listens on 127.0.0.2:53; both exist only in that network.
     delivery_servers.py <capture folder> <command...>
 """
 import asyncio
+import base64
 import email
 import email.policy
+import logging
 import os
 import shutil
 import socket
 import subprocess
 import sys
+import ssl
 import threading
 import time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
 
 from aiosmtpd.smtp import SMTP
 
@@ -100,14 +108,12 @@ class ScriptedSmtp:
 
 class SavingHandler:
     """aiosmtpd handler: each message is parsed with Python's e-mail package and its
-    parts written out, decoded, into a folder of its own."""
-
-    def __init__(self):
-        self.count = 0
+    parts written out, decoded, into a folder named after its first recipient."""
 
     async def handle_DATA(self, server, session, envelope):
-        self.count += 1
-        folder = os.path.join(CAPTURE, f"mail-{self.count}")
+        folder = os.path.join(CAPTURE, f"mail-{envelope.rcpt_tos[0]}")
+        shutil.rmtree(folder, ignore_errors=True)
+        shutil.rmtree(folder + ".done", ignore_errors=True)
         os.makedirs(folder)
         message = email.message_from_bytes(envelope.content, policy=email.policy.default)
         with open(os.path.join(folder, "envelope.txt"), "w") as out:
@@ -152,6 +158,7 @@ def start_dnsmasq():
         "--mx-host=example.test,mx.example.test,20", "--mx-host=example.test,mx1.example.test,10",
         "--host-record=mx1.example.test,127.0.0.1", "--host-record=mx.example.test,127.0.0.3",
         "--host-record=nomx.test,127.0.0.1", "--local=/missing.test/",
+        "--host-record=web.example.test,127.0.0.1",
     ], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     probe = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     probe.settimeout(0.1)
@@ -166,6 +173,133 @@ def start_dnsmasq():
     return process
 
 
+class RecordingHandler(BaseHTTPRequestHandler):
+    """Writes each request (request line, headers, body) to http-<server>.txt before it
+    answers by path: /error 500, /missing 404, /loop redirects to itself, /redirect to
+    /final, /created 201, anything else 200."""
+
+    protocol_version = "HTTP/1.1"
+    label = "http"
+    routes = {
+        "/error": (500, "Internal Server Error", {}),
+        "/missing": (404, "Not Found", {}),
+        "/loop": (302, "Found", {"Location": "/loop"}),
+        "/redirect": (302, "Found", {"Location": "/final"}),
+        "/created": (201, "Created", {}),
+    }
+
+    def log_message(self, *args):
+        pass
+
+    def record(self, name):
+        length = int(self.headers.get("Content-Length") or 0)
+        body = self.rfile.read(length) if length else b""
+        with open(os.path.join(CAPTURE, f"{name}.txt"), "wb") as out:
+            head = "".join(f"{key}: {value}\r\n" for key, value in self.headers.items())
+            out.write(f"{self.requestline}\r\n{head}\r\n".encode("latin-1") + body)
+        if self.headers.get_content_type() == "multipart/form-data":
+            self.save_parts(name, body)
+
+    def save_parts(self, name, body):
+        """Python's e-mail package reads the form; each part's content is written under
+        its field name."""
+        folder = os.path.join(CAPTURE, f"{name}-parts")
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        head = f"Content-Type: {self.headers['Content-Type']}\r\n\r\n".encode()
+        form = email.message_from_bytes(head + body, policy=email.policy.HTTP)
+        for part in form.iter_parts():
+            field = part.get_param("name", header="content-disposition")
+            with open(os.path.join(folder, field), "wb") as out:
+                out.write(part.get_payload(decode=True))
+            if part.get_filename() is not None:
+                with open(os.path.join(folder, field + ".filename"), "w") as out:
+                    out.write(part.get_filename())
+
+    def answer(self, code, reason, headers, body=b"answer"):
+        self.send_response(code, reason)
+        for key, value in headers.items():
+            self.send_header(key, value)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_GET(self):
+        self.record(self.label)
+        path = self.path.split("?")[0]
+        self.answer(*self.routes.get(path, (200, "OK", {})))
+
+    do_POST = do_GET
+
+
+class ProxyHandler(RecordingHandler):
+    """A proxy that asks for its login (407) before it answers as the recording server."""
+
+    label = "proxy"
+    login = "Basic " + base64.b64encode(b"proxyuser:proxy pass").decode()
+
+    def do_GET(self):
+        if self.headers.get("Proxy-Authorization") != self.login:
+            self.record("proxy-refused")
+            self.answer(407, "Proxy Authentication Required", {"Proxy-Authenticate": 'Basic realm="delivery"'})
+            return
+        super().do_GET()
+
+    do_POST = do_GET
+
+
+def start_http(handler, context=None):
+    server = ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    if context:
+        server.socket = context.wrap_socket(server.socket, server_side=True)
+    serve_forever(server.serve_forever)
+    return server.server_address[1]
+
+
+def make_certificates():
+    """A certificate authority of this run, a server certificate it signs for
+    web.example.test, and a self-signed one nobody trusts."""
+    folder = os.path.join(CAPTURE, "tls")
+    os.makedirs(folder)
+
+    def openssl(*args):
+        subprocess.run(["openssl", *args], cwd=folder, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes"]
+    openssl("req", "-x509", *ec, "-keyout", "ca.key", "-out", "ca.crt", "-days", "2", "-subj", "/CN=Delivery Test CA")
+    openssl("req", *ec, "-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=web.example.test")
+    with open(os.path.join(folder, "san.ext"), "w") as out:
+        out.write("subjectAltName=DNS:web.example.test\n")
+    openssl("x509", "-req", "-in", "server.csr", "-CA", "ca.crt", "-CAkey", "ca.key", "-CAcreateserial",
+            "-out", "server.crt", "-days", "2", "-extfile", "san.ext")
+    openssl("req", "-x509", *ec, "-keyout", "untrusted.key", "-out", "untrusted.crt", "-days", "2",
+            "-subj", "/CN=web.example.test", "-addext", "subjectAltName=DNS:web.example.test")
+    # The system's trusted roots, as this network namespace sees them, include the CA.
+    bundle = os.path.join(folder, "ca-certificates.crt")
+    with open(bundle, "wb") as out:
+        out.write(open("/etc/ssl/certs/ca-certificates.crt", "rb").read())
+        out.write(open(os.path.join(folder, "ca.crt"), "rb").read())
+    subprocess.run(["mount", "--bind", bundle, "/etc/ssl/certs/ca-certificates.crt"], check=True)
+
+    def context(name):
+        result = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        result.load_cert_chain(os.path.join(folder, f"{name}.crt"), os.path.join(folder, f"{name}.key"))
+        return result
+
+    return context("server"), context("untrusted")
+
+
+def start_ftp():
+    home = os.path.join(CAPTURE, "ftp")
+    os.makedirs(os.path.join(home, "reports"))
+    authorizer = DummyAuthorizer()
+    authorizer.add_user("ftpuser", "ftp pass", home, perm="elradfmw")
+    handler = type("Handler", (FTPHandler,), {"authorizer": authorizer, "banner": "delivery ftp", "auth_failed_timeout": 0.1})
+    server = FTPServer(("127.0.0.1", 0), handler)
+    serve_forever(server.serve_forever)
+    return server.address[1]
+
+
 def closed_port():
     sock = listening_socket()
     port = sock.getsockname()[1]
@@ -174,6 +308,7 @@ def closed_port():
 
 
 def main():
+    logging.basicConfig(level=logging.WARNING)
     shutil.rmtree(CAPTURE, ignore_errors=True)
     os.makedirs(CAPTURE)
     env = dict(os.environ)
@@ -181,6 +316,12 @@ def main():
         env[f"DELIVERY_SMTP_{scenario.upper()}_PORT"] = str(ScriptedSmtp(scenario).port)
     env["DELIVERY_SMTP_DOWN_PORT"] = str(closed_port())
     env["DELIVERY_AIOSMTPD_PORT"] = str(start_aiosmtpd())
+    env["DELIVERY_HTTP_PORT"] = str(start_http(RecordingHandler))
+    env["DELIVERY_PROXY_PORT"] = str(start_http(ProxyHandler))
+    trusted, untrusted = make_certificates()
+    env["DELIVERY_HTTPS_PORT"] = str(start_http(RecordingHandler, trusted))
+    env["DELIVERY_UNTRUSTED_PORT"] = str(start_http(RecordingHandler, untrusted))
+    env["DELIVERY_FTP_PORT"] = str(start_ftp())
     start_silent_dns()
     dnsmasq = start_dnsmasq()
     env["DELIVERY_CAPTURE"] = windows_path(CAPTURE)
