@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "capture/EngineSystem.h"
+#include "delivery/BugTrackers.h"
 #include "codecs/ZipWriter.h"
 #include "delivery/CopyFileName.h"
 #include "delivery/DeliveryWarning.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-constexpr int SentText = 144, NotSentText = 145, InformationCaption = 0;
+constexpr int SentText = 144, NotSentText = 145, InformationCaption = 0, BugClosedText = 146, UnknownErrorText = 147;
 constexpr int ConnectingText = 114, ConnectedText = 115, SendingText = 116;
 constexpr int BeforeEmail = 4, AfterEmail = 5, BeforeWeb = 6, AfterWeb = 7;
 constexpr int EmailError = 5, WebError = 7;
@@ -196,8 +197,45 @@ bool TReportDelivery::SendWebOnce() {
   ShowSendProgress(!(options_.SendOptions() & soSendInThread));
   const int mode = options_.WebSendMode();
   if (mode >= wmHttp && mode <= wmFtp) return UploadToWeb(mode);
+  return FileBug(mode);
+}
+
+bool TReportDelivery::FileBug(int mode) {
+  const std::unique_ptr<THTTPSendReport> tracker = BugTrackerOfMode(mode);
+  if (!tracker) {
+    CloseSendProgressDialog();
+    ReportDeliveryWarning(TDeliveryWarningCode::WebTracker, DeliveryText(UnknownErrorText));
+    return false;
+  }
+  const std::string proxyHost = options_.ProxyHost();
+  TBugReportInput input{report_.ApplicationVersion, report_.ExceptionClassName, report_.ExceptionMessage,
+                        report_.BugId,
+                        BuildUrl(options_.WebURL(), options_.WebUserID(), options_.WebPassword(),
+                                 static_cast<uint16_t>(options_.WebPort())),
+                        proxyHost.empty() ? ":" : BuildUrl(proxyHost, options_.ProxyUserID(), options_.ProxyPassword(),
+                                                           options_.ProxyPort()),
+                        options_.TrackerUserID(), options_.TrackerPassword(), options_.TrackerAssignTo(),
+                        options_.TrackerProject(), options_.TrackerCategory(), options_.TrackerExtraField(),
+                        attachments_.empty() ? "" : attachments_.front()};
+  THTTPResponse response;
+  TBugTrackerResult result = btUnknownError;
+  const bool dialogShowing = SendProgressWindow() != nullptr;
+  try {
+    result = RunSendReport<THTTPConnection>(*tracker, input, response);
+  } catch (...) {
+    CloseSendProgressDialog();
+    ReportDeliveryException(TDeliveryWarningCode::WebTracker, "Web");
+    return false;
+  }
   CloseSendProgressDialog();
-  ReportDeliveryWarning(TDeliveryWarningCode::WebTracker, "Bug-tracker delivery is not available in this version.");
+  if (result == btClosed && dialogShowing) {
+    MessageBoxA(nullptr, DeliveryText(BugClosedText).c_str(), DeliveryText(InformationCaption).c_str(),
+                MB_OK | MB_ICONINFORMATION | MB_TASKMODAL | MB_TOPMOST | MB_SERVICE_NOTIFICATION);
+    alreadyInformed_ = true;
+  }
+  if (result == btFiled || result == btClosed) return true;
+  static const int texts[] = {UnknownErrorText, 148, 150, 149, 151, 152};  // by result 2 to 7
+  ReportDeliveryWarning(TDeliveryWarningCode::WebTracker, DeliveryText(texts[result - btUnknownError]));
   return false;
 }
 

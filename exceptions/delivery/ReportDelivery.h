@@ -69,6 +69,7 @@ class TReportDelivery {
   bool SendEmailOnce(const std::string& body);
   bool SendWebOnce();
   bool UploadToWeb(int mode);
+  bool FileBug(int mode);
   void TellResult(bool success) const;
   void KeepFailedArchive();
   void RemoveFiles(bool withArchive) const;

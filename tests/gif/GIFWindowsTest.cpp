@@ -231,6 +231,46 @@ TEST_F(GIFWindows, AsynchronousPainterFailuresGoToTheWarningHandler) {
   EXPECT_EQ(std::vector<std::string>{"painted badly"}, warnings);
 }
 
+TEST_F(GIFWindows, OneDrawPainterPerCanvasAndRectangle) {
+  auto picture = Picture(2, 1);
+  TBitmap screen(8, 4, TPixelFormat::pf24bit);
+  TBitmapCanvas canvas(screen);
+  int starts = 0, painted = 0;
+  picture->OnStartPaint = [&](TGIFPainter&) { ++starts; };
+  picture->OnPaint = [&](TGIFPainter&) { ++painted; };
+  picture->DrawOptions = DrawOptAsync | DrawOptAnimate | DrawOptLoop | DrawOptLoopForever | DrawOptDirect;
+  for (TRect rect : {TRect{0, 0, 4, 2}, TRect{0, 0, 4, 2}, TRect{4, 2, 8, 4}}) {
+    picture->Draw(canvas, rect);
+    const int before = painted;
+    EXPECT_TRUE(PumpUntil([&] { return painted >= before + 2; }));
+  }
+  EXPECT_EQ(2, starts);
+  std::shared_ptr<TGIFPainterList> painters = picture->SharedPainters();
+  picture.reset();
+  EXPECT_TRUE(PumpUntil([&] {
+    std::lock_guard<std::recursive_mutex> lock(painters->Lock());
+    return painters->Items().empty();
+  }));
+}
+
+TEST_F(GIFWindows, PainterStopsWhenItsDeviceContextGoes) {
+  auto picture = Picture(2, 1);
+  TBitmap screen(4, 2, TPixelFormat::pf24bit);
+  TDIBSection section(screen);
+  HDC dc = CreateCompatibleDC(nullptr);
+  SelectObject(dc, section.Handle());
+  TDCCanvas canvas(dc);
+  int painted = 0;
+  picture->OnPaint = [&](TGIFPainter&) { ++painted; };
+  // Clearing on every pass makes the painter draw through its buffers, which check the canvas.
+  picture->DrawOptions = DrawOptAsync | DrawOptAnimate | DrawOptLoop | DrawOptLoopForever | DrawOptDirect |
+                         DrawOptValidateCanvas | DrawOptClearOnLoop;
+  picture->Draw(canvas, {0, 0, 4, 2});
+  EXPECT_TRUE(PumpUntil([&] { return painted >= 2; }));
+  DeleteDC(dc);
+  EXPECT_TRUE(PumpUntil([&] { return picture->SharedPainters()->Items().empty(); }));
+}
+
 TEST_F(GIFWindows, PicturesGoWhilePaintersRun) {
   TBitmap screen(4, 2, TPixelFormat::pf24bit);
   TBitmapCanvas canvas(screen);

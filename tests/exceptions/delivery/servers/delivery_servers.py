@@ -27,6 +27,8 @@ from pyftpdlib.servers import FTPServer
 
 from aiosmtpd.smtp import SMTP
 
+from fake_trackers import FakeMantis
+
 CAPTURE = os.path.abspath(sys.argv[1])
 COMMAND = sys.argv[2:]
 
@@ -322,6 +324,9 @@ def main():
     env["DELIVERY_HTTPS_PORT"] = str(start_http(RecordingHandler, trusted))
     env["DELIVERY_UNTRUSTED_PORT"] = str(start_http(RecordingHandler, untrusted))
     env["DELIVERY_FTP_PORT"] = str(start_ftp())
+    for tracker in (FakeMantis,):
+        tracker.capture = CAPTURE
+        env[f"DELIVERY_{tracker.name.upper()}_PORT"] = str(start_http(tracker))
     start_silent_dns()
     dnsmasq = start_dnsmasq()
     env["DELIVERY_CAPTURE"] = windows_path(CAPTURE)
