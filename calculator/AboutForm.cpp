@@ -1,5 +1,7 @@
 #include "AboutForm.h"
 
+#include <algorithm>
+
 #include "ShellLauncher.h"
 #include "rt/Format.h"
 #include "io/SystemErrorText.h"
@@ -89,7 +91,22 @@ TLabel* TFrmAbout::NewLabel(int top, const std::string& caption) {
   return label;
 }
 
-void TFrmAbout::FormCreate(TComponent*) { FillAboutInfo(); }
+void TFrmAbout::FormCreate(TComponent*) {
+  FillAboutInfo();
+  FitWidth();
+}
+
+// Wine's wider font can make the version line longer than the box: the box grows to hold
+// its longest line.
+void TFrmAbout::FitWidth() {
+  int width = kClientWidth;
+  for (const TLabel* label : {LabelTitle, LabelVerInfo, labelURL, LabelCopyRight, LabelTechSupport})
+    width = std::max(width, label->Left() + label->Width() + 12);
+  SetClientSize(width, ClientHeight());
+  lblSlogan->SetWidth(width - kTextLeft - 12);
+  LabelLegalNotice->SetWidth(width - 28);
+  BitBtnOk->SetBounds((width - BitBtnOk->Width()) / 2, BitBtnOk->Top(), BitBtnOk->Width(), BitBtnOk->Height());
+}
 
 void TFrmAbout::FillAboutInfo() {
   SetCaption("About Quillory");

@@ -38,6 +38,7 @@ class TFrmAbout : public TForm {
 
  private:
   void FillAboutInfo();
+  void FitWidth();
   TLabel* NewLabel(int top, const std::string& caption = {});
   TVerInfoRes verInfo_;
 };

@@ -21,8 +21,11 @@ struct TAskQuery {
 // True when d is the instance-th day of the mask in its month and d lies in `month`.
 bool IsAskMatch(int instance, uint8_t mask, int month, TDateTime d);
 // The matching days of the range, in order, at 00:00. The search ends cleanly at the
-// calendar's last month.
+// calendar's last month. While diagnostics are listened to, every day is tested (each test
+// sends its working); otherwise each month's match is found from its first weekday.
 std::vector<TDateTime> FindAskDates(const TAskQuery& query);
+// The search that tests every day of the range.
+std::vector<TDateTime> FindAskDatesDayByDay(const TAskQuery& query);
 
 // "The first Day", or for yearly mode "The first Day of January", from the texts of the
 // chosen items.

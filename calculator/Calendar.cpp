@@ -28,7 +28,7 @@ TDateTime AddUnits(TDateTime x, int32_t n, long double unitsPerDay) {
 // Months are counted in 64 bits so that twelve times any year count stays exact.
 TDateTime AddMonthsExact(TDateTime x, int64_t n) {
   int year, month, day;
-  if (!DecodeDate(x, year, month, day)) throw EConvertError("Invalid argument to date encode");
+  if (!DecodeDate(x, year, month, day)) throw EConvertError(OutOfCalendarText);
   int64_t newYear = year + n / 12;
   int64_t newMonth = month + n % 12;
   if (newMonth < 1 || newMonth > 12) {
@@ -36,7 +36,7 @@ TDateTime AddMonthsExact(TDateTime x, int64_t n) {
     newYear += s;
     newMonth -= 12 * s;
   }
-  if (newYear < 1 || newYear > 9999) throw EConvertError("Invalid argument to date encode");
+  if (newYear < 1 || newYear > 9999) throw EConvertError(OutOfCalendarText);
   const int y = static_cast<int>(newYear), m = static_cast<int>(newMonth);
   const TDateTime result = MakeDate(y, m, std::min(day, DaysInMonth(y, m)));
   return ComposeDateTime(result, x);

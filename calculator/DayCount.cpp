@@ -27,7 +27,7 @@ int32_t TDayCount::DaysLeft() const { return CheckedSubtract(CheckedSubtract(day
 namespace {
 
 void CheckInCalendar(TDateTime x) {
-  if (YearPart(x) == 0) throw EConvertError("The date is outside 1 January 0001 .. 31 December 9999");
+  if (YearPart(x) == 0) throw EConvertError(OutOfCalendarText);
 }
 
 // Whole weeks give every weekday the same count; the days left over run from the first

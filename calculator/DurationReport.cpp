@@ -21,7 +21,7 @@ int64_t CalendarMilliseconds(long double ms) {
   static const long double first = EncodeDate(1, 1, 1) * MillisecondsPerDay,
                            end = (EncodeDate(9999, 12, 31) + 1) * MillisecondsPerDay;
   if (!(ms >= first && ms < end))
-    throw EConvertError("Date-time value out of range (1 January 0001 to 31 December 9999)");
+    throw EConvertError(OutOfCalendarText);
   return static_cast<int64_t>(ms);
 }
 

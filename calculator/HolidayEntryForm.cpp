@@ -94,6 +94,7 @@ TFrmHolidayEntry::TFrmHolidayEntry(TComponent* owner) : TForm(owner) {
   auto* ok = new TButton(this, this);
   ok->SetAction(ActionOk);
   ok->SetBounds(252, 192, 75, 25);
+  ok->SetDefault(true);
   auto* cancel = new TButton(this, this);
   cancel->SetAction(ActionCancel);
   cancel->SetBounds(337, 192, 75, 25);
@@ -129,6 +130,8 @@ void TFrmHolidayEntry::PatternComboChange(TComponent* sender) { SelectPatternOf(
 void TFrmHolidayEntry::FormShow(TComponent*) {
   DTPickerHolidayDate->SetDateTime(CurrentDate());
   SetCaption(EntryDialogCaption("Holiday", Tag));
+  SetActiveControl(EditName);
+  EditName->SelectAll();
   if (Tag == EditEntryTag) {
     LoadHoliday();
   } else if (Tag == NewEntryTag) {

@@ -1,5 +1,7 @@
 #include "HolidayManagementForm.h"
 
+#include <algorithm>
+
 #include "CommonHelpers.h"
 #include "HolidayEntryForm.h"
 #include "HolidayFile.h"
@@ -54,6 +56,8 @@ TFrmHolidayManagement::TFrmHolidayManagement(TComponent* owner) : TForm(owner) {
   StringGridMain->SetColCount(4);
   const int widths[] = {64, 207, 288, 56};
   for (int column = 0; column < 4; ++column) StringGridMain->SetColWidth(column, widths[column]);
+  // The header's text with the list's margins, in the wider font Wine draws.
+  StringGridMain->SetColWidth(3, std::max(widths[3], StringGridMain->TextWidth("Enabled") + 16));
   StringGridMain->SetColor(kInfoBackground);
   StringGridMain->PopupMenu = PopupMenu1;
   StringGridMain->OnDblClick = [this](TComponent* sender) { StringGridMainDblClick(sender); };

@@ -30,12 +30,14 @@ TFrmQuillory::TFrmQuillory(TComponent* owner) : TForm(owner) {
   SetFont(TFont("MS Sans Serif", 8));
   KeyPreview = true;
   SetBounds(Left(), Top(), 585, 539);
+  // Every field of the pages and a few lines of the pane stay in view.
+  MinTrackSize = {585, 400};
 
   CreateActions();
   CreateMenus();
   PrintDialog1 = new TPrintDialog(this);
   FindDialog1 = new TFindDialog(this);
-  FindDialog1->Options = frDown | frHideUpDown;
+  FindDialog1->Options = frDown;
   FindDialog1->OnFind = [this](TComponent*) { SearchEditor(false); };
 
   StatusBar1 = new TStatusBar(this, this);
@@ -293,7 +295,7 @@ void TFrmQuillory::CreateBasicPage() {
   ComboBoxUnit = NewCombo(page, {"Year", "Month", "Week", "Day", "Hour", "Minute", "Second"}, RightOf(SpinEditDelta),
                           40, 124);
   ComboBoxUnit->SetItemIndex(3);
-  NewButton(page, ActionAddBasic, DateTimePickerTimeBasic->Left(), 38, 100);
+  NewButton(page, ActionAddBasic, DateTimePickerTimeBasic->Left(), 38, 100)->SetDefault(true);
   auto* note = new TLabel(this, page, "Adds the delta in the chosen unit to the start time; a negative delta "
                                       "reaches back in time. Each result is added to the report below.");
   note->SetWordWrap(true);
@@ -319,7 +321,7 @@ void TFrmQuillory::CreateComparePage() {
   }
   NewButton(page, ActionAddAdvanced, 12, 104);
   NewButton(page, ActionSubtract, 93, 104);
-  NewButton(page, ActionCompare, 174, 104);
+  NewButton(page, ActionCompare, 174, 104)->SetDefault(true);
   Image2 = CreateProgramImage(page);
 }
 
@@ -344,7 +346,7 @@ void TFrmQuillory::CreateAskPage() {
   RadioButtonMonthlyNth->SetChecked(true);
 
   Image3 = CreateProgramImage(page);
-  NewButton(page, ActionAskCalculate, RightOf(showMe, 8), 50, 75);
+  NewButton(page, ActionAskCalculate, RightOf(showMe, 8), 50, 75)->SetDefault(true);
   auto* range = new TGroupBox(this, page, " Range ");
   range->SetBounds(8, 76, page->ClientWidth() - 16, 54);
   TLabel* between = NewLabel(range, "Between", 10, 22);
@@ -364,7 +366,7 @@ void TFrmQuillory::CreateCountPage() {
   DateTimePickerListEnd = NewPicker(page, dtkDate, column, 32, 240);
   SpinEditDaysToCount = NewSpinEdit(page, column, 58, 90, 10);
   SpinEditDaysToCount->Hint = "Days to count";
-  NewButton(page, ActionCountCalculate, 8, 94);
+  NewButton(page, ActionCountCalculate, 8, 94)->SetDefault(true);
   NewButton(page, ActionAddDaysToCount, 89, 94);
   NewButton(page, ActionSubtractDaysToCount, 170, 94);
 
@@ -450,10 +452,14 @@ void TFrmQuillory::FormDestroy(TComponent*) {
   SaveFormPosition(*this);
 }
 
+// Wine leaves parts of the pane and the status bar's size grip unpainted when the window
+// grows: both are drawn anew.
 void TFrmQuillory::FormResize(TComponent*) {
   if (!Editor) return;
   Editor->SetBounds(kEditorMargin, PageControl1->Height(), ClientWidth() - 2 * kEditorMargin,
                     ClientHeight() - PageControl1->Height() - StatusBar1->Height());
+  InvalidateRect(Editor->Handle(), nullptr, TRUE);
+  InvalidateRect(StatusBar1->Handle(), nullptr, TRUE);
 }
 
 void TFrmQuillory::SetFocusedPicker(TDateTime x) {
@@ -549,8 +555,9 @@ void TFrmQuillory::CheckAskRadio(int tag) {
     if (radio->Tag == tag) radio->SetChecked(true);
 }
 
-// Find First searches from the start of the pane, Find Next from the end of the
-// selection; without a text to find they open the find dialog.
+// Find First searches down from the start of the pane, Find Next from the caret in the
+// dialog's direction (down from the end of the selection, up from its start); without a
+// text to find they open the find dialog.
 void TFrmQuillory::SearchEditor(bool fromStart) {
   if (FindDialog1->FindText.empty()) {
     FindDialog1->Execute(this);
@@ -559,8 +566,10 @@ void TFrmQuillory::SearchEditor(bool fromStart) {
   unsigned options = 0;
   if (FindDialog1->Options & frMatchCase) options |= stMatchCase;
   if (FindDialog1->Options & frWholeWord) options |= stWholeWord;
-  int start = fromStart ? 0 : Editor->SelStart() + Editor->SelLength();
-  int found = Editor->FindText(FindDialog1->FindText, start, Editor->TextLength() - start, options);
+  const bool up = !fromStart && !(FindDialog1->Options & frDown);
+  const int start = fromStart ? 0 : Editor->SelStart() + (up ? 0 : Editor->SelLength());
+  const int found = up ? Editor->FindTextBackward(FindDialog1->FindText, start, options)
+                       : Editor->FindText(FindDialog1->FindText, start, Editor->TextLength() - start, options);
   if (found < 0) {
     Application->MessageBox("Search string '" + FindDialog1->FindText + "' not found", Application->EffectiveTitle(),
                             MB_OK | MB_ICONINFORMATION);

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Installs everything Quillory needs to build and test on Debian 12, from Debian's
 # packages only, and fetches the minizip sources that come with Debian's zlib source
-# package. Safe to run again: it only does what is still missing.
+# package. Safe to run again: it only does what is still missing. The source packages
+# come from the package archive the machine itself is configured with.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 deps="$root/build/deps"
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
+codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
+sources_dir=/etc/apt/sources.list.d
+one_line_lists=(/etc/apt/sources.list "$sources_dir"/*.list)
+deb822_lists=("$sources_dir"/*.sources)
 
 packages=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686 libz-mingw-w64-dev
@@ -16,28 +19,92 @@ packages=(
   clang libclang-rt-14-dev
   giflib-tools gifsicle
   python3-aiosmtpd python3-pyftpdlib dnsmasq-base iproute2 openssl ca-certificates
+  python3-dateutil
 )
+
+# Root's commands run as root, through sudo, or not at all with a message saying what to do.
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then
+    "$@"
+  elif command -v sudo >/dev/null 2>&1; then
+    sudo "$@"
+  else
+    echo "tools/setup.sh must install Debian packages, which needs root, and sudo is not installed." >&2
+    echo "Run it once as root (for example: su -c '$root/tools/setup.sh'), or install sudo and run it again." >&2
+    exit 1
+  fi
+}
+
+# The deb822 stanzas (blank-line separated) of the given type for this release, printed as
+# a deb-src stanza; "exists" only tells whether one is there.
+deb822_entry() {
+  local wanted=$1 action=$2
+  awk -v suite="$codename" -v wanted="$wanted" -v action="$action" '
+    BEGIN { RS = ""; FS = "\n"; found = 1 }
+    {
+      types = uris = suites = comps = signed = ""; enabled = "yes"
+      for (i = 1; i <= NF; i++) {
+        line = $i
+        if (line ~ /^[ \t]*#/ || index(line, ":") == 0) continue
+        key = tolower(substr(line, 1, index(line, ":") - 1)); value = substr(line, index(line, ":") + 1)
+        gsub(/^[ \t]+|[ \t]+$/, "", value)
+        if (key == "types") types = value; else if (key == "uris") uris = value
+        else if (key == "suites") suites = value; else if (key == "components") comps = value
+        else if (key == "signed-by") signed = value; else if (key == "enabled") enabled = tolower(value)
+      }
+      if (enabled == "no" || index(" " types " ", " " wanted " ") == 0 || index(" " suites " ", " " suite " ") == 0) next
+      found = 0
+      if (action == "derive") {
+        print "Types: deb-src"; print "URIs: " uris; print "Suites: " suite; print "Components: " comps
+        if (signed != "") print "Signed-By: " signed
+      }
+      exit
+    }
+    END { exit found }' "${deb822_lists[@]}" 2>/dev/null
+}
+
+has_source_entry() {
+  grep -qsE "^[[:space:]]*deb-src([[:space:]]+\[[^]]*\])?[[:space:]]+[^[:space:]]+[[:space:]]+$codename[[:space:]]" \
+    "${one_line_lists[@]}" || deb822_entry deb-src exists
+}
+
+# Writes a deb-src entry beside the machine's own deb entry for this release.
+add_source_entry() {
+  local stanza line
+  if stanza=$(deb822_entry deb derive); then
+    printf '%s\n' "$stanza" | as_root tee "$sources_dir/quillory-src.sources" >/dev/null
+    return
+  fi
+  line=$(sed -nE "s/^[[:space:]]*deb(([[:space:]]+\[[^]]*\])?[[:space:]]+[^[:space:]]+[[:space:]]+$codename[[:space:]].*)$/deb-src\1/p" \
+    "${one_line_lists[@]}" 2>/dev/null | head -n 1)
+  if [ -z "$line" ]; then
+    echo "tools/setup.sh: no Debian package archive for $codename is configured in /etc/apt; add one, then run again." >&2
+    exit 1
+  fi
+  printf '%s\n' "$line" | as_root tee "$sources_dir/quillory-src.list" >/dev/null
+}
 
 need_update=0
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  $sudo dpkg --add-architecture i386
+  as_root dpkg --add-architecture i386
   need_update=1
 fi
-if ! grep -rqs '^Types: deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
-  printf '%s\n' 'Types: deb-src' 'URIs: http://deb.debian.org/debian' 'Suites: bookworm' \
-    'Components: main' 'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg' |
-    $sudo tee /etc/apt/sources.list.d/quillory-src.sources >/dev/null
+if ! has_source_entry; then
+  add_source_entry
   need_update=1
 fi
+# Containers often come without package lists.
+compgen -G '/var/lib/apt/lists/*_Packages*' >/dev/null || need_update=1
+[ -f "$deps/minizip/zip.c" ] || compgen -G '/var/lib/apt/lists/*_Sources*' >/dev/null || need_update=1
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ] || [ $need_update -eq 1 ]; then
-  $sudo apt-get -o DPkg::Lock::Timeout=600 update -q
+  as_root apt-get -o DPkg::Lock::Timeout=600 update -q
 fi
 if [ ${#missing[@]} -gt 0 ]; then
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"
 fi
 
 # minizip: built from the zlib source package at build time, never committed.

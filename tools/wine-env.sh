@@ -7,13 +7,26 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
+# Wine draws caption buttons and other small symbols with the Marlett font, which Debian's
+# fonts-wine keeps where the prefix does not look: the prefix gets its own copy.
+prefix_fonts_ready() {
+  local fonts="$WINEPREFIX/drive_c/windows/Fonts"
+  [ -f "$fonts/marlett.ttf" ] && return 0
+  mkdir -p "$fonts"
+  cp /usr/share/wine/fonts/marlett.ttf "$fonts/"
+}
+
 # Creates the prefix once. Without a window manager every window would cost seconds,
 # so Wine is told not to let one manage them.
 wine_prefix_ready() {
-  [ -f "$WINEPREFIX/.quillory-ready" ] && return 0
+  if [ -f "$WINEPREFIX/.quillory-ready" ]; then
+    prefix_fonts_ready
+    return 0
+  fi
   wineboot -i >/dev/null 2>&1
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
   wineserver -w
+  prefix_fonts_ready
   touch "$WINEPREFIX/.quillory-ready"
 }
 

@@ -12,6 +12,10 @@ using TDateTime = double;
 constexpr int32_t DateDelta = 693594;
 constexpr double MSecsPerDay = 86400000.0;
 
+// The text of every failure caused by a date outside the calendar, whichever unit or
+// operation went past its end.
+inline constexpr char OutOfCalendarText[] = "Date-time value out of range (1 January 0001 to 31 December 9999)";
+
 bool IsLeapYear(int year);
 int DaysInMonth(int year, int month);
 

@@ -48,7 +48,7 @@ class TDateTimeFormatter {
  public:
   TDateTimeFormatter(TDateTime value, const TFormatSettings& settings) : settings_(settings) {
     if (!DecodeDate(value, year_, month_, day_))
-      throw EConvertError("Date-time value out of range (1 January 0001 to 31 December 9999)");
+      throw EConvertError(OutOfCalendarText);
     DecodeTime(value, hour_, minute_, second_, millisecond_);
     weekday_ = DayOfWeek(value) - 1;
   }

@@ -70,10 +70,36 @@ void TControl::CreateHandle(const char* className, const std::string& text, DWOR
   handle_ = CreateWindowExA(exStyle, className, text.c_str(), style, x, 0, width, height, parentWindow, id,
                             GetModuleHandleA(nullptr), nullptr);
   if (!handle_) throw EOSError("Cannot create a window of class " + std::string(className), GetLastError());
+  Attach();
+}
+
+void TControl::Attach() {
   SetPropA(handle_, kControlProperty, this);
   defaultProc_ = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrA(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TControl::WindowProc)));
   FontChanged();
+}
+
+void TControl::RecreateHandle() {
+  const HWND old = handle_;
+  char className[64] = {};
+  GetClassNameA(old, className, sizeof className);
+  RECT bounds;
+  GetWindowRect(old, &bounds);
+  MapWindowPoints(HWND_DESKTOP, GetParent(old), reinterpret_cast<POINT*>(&bounds), 2);
+  const bool focused = GetFocus() == old;
+  const HWND created = CreateWindowExA(GetWindowLongA(old, GWL_EXSTYLE), className, "", GetWindowLongA(old, GWL_STYLE),
+                                       bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,
+                                       GetParent(old), reinterpret_cast<HMENU>(static_cast<INT_PTR>(GetDlgCtrlID(old))),
+                                       GetModuleHandleA(nullptr), nullptr);
+  if (!created) throw EOSError("Cannot create a window of class " + std::string(className), GetLastError());
+  // The new window takes the old one's place in the tab order.
+  SetWindowPos(created, old, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  Detach();
+  DestroyWindow(old);
+  handle_ = created;
+  Attach();
+  if (focused) ::SetFocus(handle_);
 }
 
 void TControl::Detach() {

@@ -92,6 +92,9 @@ class TControl : public TComponent {
                     int width = 0, int height = 0, HWND ownerWindow = nullptr);
   virtual LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam);
+  // Replaces the window by an empty one of the same class, style, place, id and tab order,
+  // keeping the focus.
+  void RecreateHandle();
   virtual void CommandNotify(WORD code) {}
   virtual LRESULT Notify(NMHDR* header) { return 0; }
   // Colours of a child static, button or edit: the font's colour on the parent's face.
@@ -103,6 +106,7 @@ class TControl : public TComponent {
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  void Attach();
   void Detach();
   void RememberAnchorGaps();
 

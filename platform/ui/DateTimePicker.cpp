@@ -39,3 +39,28 @@ LRESULT TDateTimePicker::Notify(NMHDR* header) {
   if (header->code == DTN_DATETIMECHANGE && OnChange) OnChange(this);
   return 0;
 }
+
+// Wine's picker shows no sign of the keyboard focus until a field is chosen: the focused
+// picker gets the system's focus rectangle inside its border.
+LRESULT TDateTimePicker::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      InvalidateRect(Handle(), nullptr, TRUE);
+      break;
+    case WM_PAINT: {
+      const LRESULT result = TControl::WndProc(message, wParam, lParam);
+      if (GetFocus() == Handle()) {
+        RECT area;
+        GetClientRect(Handle(), &area);
+        InflateRect(&area, -2, -2);
+        area.right -= GetSystemMetrics(SM_CXVSCROLL);
+        HDC dc = GetDC(Handle());
+        DrawFocusRect(dc, &area);
+        ReleaseDC(Handle(), dc);
+      }
+      return result;
+    }
+  }
+  return TControl::WndProc(message, wParam, lParam);
+}

@@ -27,6 +27,7 @@ class TDateTimePicker : public TControl {
 
  protected:
   LRESULT Notify(NMHDR* header) override;
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
   TDateTimeKind kind_;

@@ -7,3 +7,5 @@ TEdit::TEdit(TComponent* owner, TControl* parent, const std::string& text) : TCo
 void TEdit::CommandNotify(WORD code) {
   if (code == EN_CHANGE && OnChange) OnChange(this);
 }
+
+void TEdit::SelectAll() { SendMessageA(Handle(), EM_SETSEL, 0, -1); }

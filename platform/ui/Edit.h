@@ -6,6 +6,7 @@ class TEdit : public TControl {
  public:
   TEdit(TComponent* owner, TControl* parent, const std::string& text = {});
   TNotifyEvent OnChange;
+  void SelectAll();
 
  protected:
   void CommandNotify(WORD code) override;

@@ -1,11 +1,14 @@
 #include "ui/Form.h"
 
+#include <cctype>
+
 #include "rt/StandardErrors.h"
 #include "ui/Action.h"
 #include "ui/Application.h"
 #include "ui/Button.h"
 #include "ui/FindDialog.h"
 #include "ui/Menu.h"
+#include "ui/PageControl.h"
 #include "ui/StatusBar.h"
 
 namespace {
@@ -199,7 +202,44 @@ TButton* TForm::FindButton(bool wantDefault) const {
   return found;
 }
 
+// Alt with the underlined letter of a visible, enabled button clicks it, as in a dialog.
+bool TForm::IsMnemonic(const MSG& message) {
+  if (message.message != WM_SYSKEYDOWN) return false;
+  const char letter = static_cast<char>(MapVirtualKeyA(static_cast<UINT>(message.wParam), MAPVK_VK_TO_CHAR));
+  if (!letter) return false;
+  TButton* found = nullptr;
+  ForEachControl(this, [&](TControl* control) {
+    auto* button = dynamic_cast<TButton*>(control);
+    if (found || !button || !button->Enabled() || !IsWindowVisible(button->Handle())) return;
+    const std::string caption = button->Caption();
+    const auto amp = caption.find('&');
+    if (amp != std::string::npos && amp + 1 < caption.size() &&
+        std::toupper(static_cast<unsigned char>(caption[amp + 1])) == std::toupper(static_cast<unsigned char>(letter)))
+      found = button;
+  });
+  if (!found) return false;
+  found->Click();
+  return true;
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab turn the pages of the form's page control.
+bool TForm::IsPageKey(const MSG& message) {
+  if (message.wParam != VK_TAB || GetKeyState(VK_CONTROL) >= 0 || GetKeyState(VK_MENU) < 0) return false;
+  TPageControl* pages = nullptr;
+  ForEachControl(this, [&](TControl* control) {
+    if (!pages) pages = dynamic_cast<TPageControl*>(control);
+  });
+  if (!pages || pages->PageCount() == 0) return false;
+  const int step = GetKeyState(VK_SHIFT) < 0 ? pages->PageCount() - 1 : 1;
+  const int current = pages->ActivePage() ? pages->ActivePage()->PageIndex() : 0;
+  pages->SetActivePage(pages->Pages((current + step) % pages->PageCount()));
+  // The focus may have been on the page just hidden.
+  if (HWND focus = GetFocus(); !focus || !IsWindowVisible(focus)) pages->SetFocus();
+  return true;
+}
+
 bool TForm::IsDialogKey(const MSG& message) {
+  if (IsMnemonic(message) || IsPageKey(message)) return true;
   if (GetKeyState(VK_MENU) < 0 || GetKeyState(VK_CONTROL) < 0) return false;
   MSG copy = message;
   auto code = SendMessageA(message.hwnd, WM_GETDLGCODE, message.wParam, reinterpret_cast<LPARAM>(&copy));
@@ -255,9 +295,38 @@ void TForm::UpdateActions() {
 }
 
 void TForm::ShowAutoHint(const std::string& hint) {
+  bool shown = false;
   ForEachControl(this, [&](TControl* control) {
-    if (auto* bar = dynamic_cast<TStatusBar*>(control); bar && bar->AutoHint) bar->ShowHintText(hint);
+    if (auto* bar = dynamic_cast<TStatusBar*>(control); bar && bar->AutoHint) {
+      bar->ShowHintText(hint);
+      shown = true;
+    }
   });
+  if (!shown) ShowHintTip(hint);
+}
+
+// A form without a status bar shows the hint in a tooltip beside the mouse.
+void TForm::ShowHintTip(const std::string& hint) {
+  TOOLINFOA tool{};
+  tool.cbSize = TTTOOLINFOA_V2_SIZE;
+  tool.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+  tool.hwnd = Handle();
+  tool.lpszText = const_cast<char*>(hint.c_str());
+  if (!hintTip_) {
+    if (hint.empty()) return;
+    hintTip_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0,
+                               0, 0, Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+    SendMessageA(hintTip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+  if (hint.empty()) {
+    SendMessageA(hintTip_, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
+    return;
+  }
+  SendMessageA(hintTip_, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
+  POINT mouse;
+  GetCursorPos(&mouse);
+  SendMessageA(hintTip_, TTM_TRACKPOSITION, 0, MAKELPARAM(mouse.x + 12, mouse.y + 20));
+  SendMessageA(hintTip_, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
 }
 
 LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -300,6 +369,12 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       LRESULT result = TControl::WndProc(message, wParam, lParam);
       if (OnResize) OnResize(this);
       return result;
+    }
+    case WM_GETMINMAXINFO: {
+      auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+      if (MinTrackSize.cx) limits->ptMinTrackSize.x = MinTrackSize.cx;
+      if (MinTrackSize.cy) limits->ptMinTrackSize.y = MinTrackSize.cy;
+      return 0;
     }
   }
   return TControl::WndProc(message, wParam, lParam);

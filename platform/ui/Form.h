@@ -46,6 +46,8 @@ class TForm : public TControl {
   TFormBorderStyle BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TFormBorderStyle style);
   TPosition Position = poDefault;
+  // The smallest outer size the user can drag the window to; zero for no limit.
+  SIZE MinTrackSize{0, 0};
   bool KeyPreview = false;
   TMainMenu* Menu() const { return menu_; }
   void SetMenu(TMainMenu* menu);
@@ -86,6 +88,9 @@ class TForm : public TControl {
   void CloseModal();
   std::string CommandHint(unsigned command);
   TButton* FindButton(bool wantDefault) const;
+  bool IsMnemonic(const MSG& message);
+  void ShowHintTip(const std::string& hint);
+  bool IsPageKey(const MSG& message);
 
   TFormBorderStyle borderStyle_ = bsSizeable;
   TMainMenu* menu_ = nullptr;
@@ -94,4 +99,5 @@ class TForm : public TControl {
   bool destroyed_ = false;
   bool shownOnce_ = false;
   HWND lastFocus_ = nullptr;
+  HWND hintTip_ = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include <commdlg.h>
 #include <richedit.h>
+
 #undef FindText
 
 #include "rt/StandardErrors.h"
@@ -69,16 +70,21 @@ void TTextAttributes::SetStyle(TFontStyles style) {
   SetSelectionFormat(edit_.Handle(), format);
 }
 
+// The text goes in at the end in the attributes at the caret, while the control does not
+// draw: under Wine a report of a hundred thousand lines then takes a third less time than
+// inserting it and formatting the added range afterwards.
 void TRichEditLines::Add(const std::string& text) {
   HWND window = edit_.Handle();
-  CHARFORMAT2A format = SelectionFormat(window);
-  LONG end = edit_.TextLength();
-  std::string added = end > 0 ? "\r\n" + text : text;
+  const CHARFORMAT2A format = SelectionFormat(window);
+  const LONG end = edit_.TextLength();
   edit_.SetSelection(end, end);
-  SendMessageA(window, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(added.c_str()));
-  LONG newEnd = edit_.TextLength();
-  edit_.SetSelection(end, newEnd);
   SetSelectionFormat(window, format);
+  const std::string added = end > 0 ? "\r\n" + text : text;
+  SendMessageA(window, WM_SETREDRAW, FALSE, 0);
+  SendMessageA(window, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(added.c_str()));
+  SendMessageA(window, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(window, nullptr, TRUE);
+  const LONG newEnd = edit_.TextLength();
   edit_.SetSelection(newEnd, newEnd);
 }
 
@@ -100,9 +106,13 @@ std::string TRichEditLines::operator[](int index) const {
 
 TRichEdit::TRichEdit(TComponent* owner, TControl* parent) : TControl(owner, parent) {
   CreateHandle(RichEditClass(), "",
-               WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_NOHIDESEL |
+               WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_NOHIDESEL |
                    ES_WANTRETURN,
                WS_EX_CLIENTEDGE);
+  Prepare();
+}
+
+void TRichEdit::Prepare() {
   SendMessageA(Handle(), EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
   SendMessageA(Handle(), EM_SETTARGETDEVICE, 0, 0);  // wrap words at the window's edge
   FontChanged();
@@ -160,9 +170,12 @@ void TRichEdit::SetSelection(LONG start, LONG end) {
   SendMessageA(Handle(), EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
 }
 
+// Under Wine the control deletes a long text in a time that grows faster than the square
+// of its length (316 K characters: nearly two minutes); an empty new control is at hand in
+// well under a second.
 void TRichEdit::Clear() {
-  SetText({});
-  FontChanged();
+  RecreateHandle();
+  Prepare();
 }
 
 int TRichEdit::TextLength() const {
@@ -218,15 +231,24 @@ void TRichEdit::LoadFromFile(const std::string& path) {
   if (stream.dwError) throw EReadError("Cannot read file \"" + path + "\"");
 }
 
-int TRichEdit::FindText(const std::string& text, int start, int length, unsigned options) const {
+namespace {
+int FindIn(HWND window, const std::string& text, CHARRANGE range, WPARAM flags, unsigned options) {
   FINDTEXTEXA find{};
-  find.chrg.cpMin = start;
-  find.chrg.cpMax = start + length;
+  find.chrg = range;
   find.lpstrText = text.c_str();
-  WPARAM flags = FR_DOWN;
   if (options & stMatchCase) flags |= FR_MATCHCASE;
   if (options & stWholeWord) flags |= FR_WHOLEWORD;
-  return static_cast<int>(SendMessageA(Handle(), EM_FINDTEXTEX, flags, reinterpret_cast<LPARAM>(&find)));
+  return static_cast<int>(SendMessageA(window, EM_FINDTEXTEX, flags, reinterpret_cast<LPARAM>(&find)));
+}
+}  // namespace
+
+int TRichEdit::FindText(const std::string& text, int start, int length, unsigned options) const {
+  return FindIn(Handle(), text, {start, start + length}, FR_DOWN, options);
+}
+
+// Without FR_DOWN the control searches from cpMin back to cpMax.
+int TRichEdit::FindTextBackward(const std::string& text, int end, unsigned options) const {
+  return FindIn(Handle(), text, {end, 0}, 0, options);
 }
 
 void TRichEdit::Print(const std::string& title) {

@@ -67,6 +67,8 @@ class TRichEdit : public TControl {
   void LoadFromFile(const std::string& path);
   // The position of the first match within [start, start + length), or -1.
   int FindText(const std::string& text, int start, int length, unsigned options) const;
+  // The position of the last match that ends at or before `end`, or -1.
+  int FindTextBackward(const std::string& text, int end, unsigned options) const;
   // Prints the whole text on the program's printer as one print job.
   void Print(const std::string& title);
 
@@ -77,6 +79,7 @@ class TRichEdit : public TControl {
  private:
   friend class TTextAttributes;
   friend class TRichEditLines;
+  void Prepare();
   CHARFORMAT2A FontFormat() const;
   void GetSelection(LONG& start, LONG& end) const;
   void SetSelection(LONG start, LONG end);

@@ -78,3 +78,24 @@ TEST(AskCalculator, ReportLineNamesTheRangeAsEnteredTheDatesAndTheirTotal) {
             "Total (0) Dates\r\n" + dashes,
             AskReportText(At(2024, 6, 4), At(2024, 6, 30), AskDescription("first", "Wednesday "), {}, "yyyy-mm-dd"));
 }
+
+// The month-by-month search gives the day-by-day search's answers: every instance with
+// every week-mask choice over one 400-year cycle (the Gregorian weekdays repeat after it),
+// yearly mode for every month, the last Saturday of every month over the whole calendar,
+// and ranges that start and end inside a month.
+TEST(AskCalculator, MonthByMonthSearchAgreesWithTheDayByDaySearch) {
+  auto agree = [](const TAskQuery& query) {
+    EXPECT_EQ(Texts(FindAskDatesDayByDay(query)), Texts(FindAskDates(query)))
+        << query.Instance << " " << int(query.WeekMask) << " " << query.Month << (query.Yearly ? " yearly" : "");
+  };
+  const TDateTime cycleStart = At(2001, 1, 1), cycleEnd = At(2400, 12, 31, 23);
+  for (int instance = 1; instance <= 5; ++instance)
+    for (uint8_t mask : WeekMaskTable) agree({instance, mask, 1, false, cycleStart, cycleEnd});
+  for (int month = 1; month <= 12; ++month) agree({4, kThursday, month, true, cycleStart, cycleEnd});
+  agree({5, 64, 1, false, At(1, 1, 1), At(9999, 12, 31, 23)});
+  for (TAskQuery query : {TAskQuery{1, kMonday, 1, false, At(2024, 1, 10), At(2024, 3, 3)},
+                          TAskQuery{5, kDay, 3, true, At(2024, 3, 31, 8), At(2020, 3, 31, 9)},
+                          TAskQuery{2, 0, 1, false, At(2024, 1, 1), At(2024, 12, 31)},
+                          TAskQuery{5, kFriday, 0, true, At(2024, 1, 1), At(2024, 12, 31)}})
+    agree(query);
+}

@@ -1,12 +1,14 @@
 // Timings of the calculators' work, one line per case: the mean time of one run and the
-// number of runs. Not part of the tests; build with the CalculatorBench target and run it
-// by hand. Add a case to the table for each calculation worth watching.
+// number of runs; then the Ask search beside python-dateutil's rrule on the same query, as
+// a ratio from one run of each. Not part of the tests; build with the CalculatorBench
+// target and run it by hand. Add a case to the table for each calculation worth watching.
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "AskCalculator.h"
 #include "BasicCompareCalculator.h"
 #include "Calendar.h"
 #include "DayCount.h"
@@ -81,6 +83,35 @@ const std::vector<BenchCase>& Cases() {
   return cases;
 }
 
+// The last Saturday of every month from 1 January 0001 to 31 December 9999, by our search
+// and by rrule (python3-dateutil), each timed once.
+void CompareAskWithRrule() {
+  const TAskQuery query{5, 64, 1, false, MakeDate(1, 1, 1), MakeDate(9999, 12, 31)};
+  const auto begin = std::chrono::steady_clock::now();
+  const size_t ours = FindAskDates(query).size();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  const auto dayByDayBegin = std::chrono::steady_clock::now();
+  FindAskDatesDayByDay(query);
+  const double dayByDay = std::chrono::duration<double>(std::chrono::steady_clock::now() - dayByDayBegin).count();
+  FILE* python = popen(
+      "python3 -c 'import time; from datetime import datetime as D; from dateutil.rrule import rrule, MONTHLY, SA; "
+      "t = time.perf_counter(); n = len(list(rrule(MONTHLY, byweekday=SA(-1), dtstart=D(1, 1, 1), "
+      "until=D(9999, 12, 31)))); print(time.perf_counter() - t, n)'",
+      "r");
+  double rruleSeconds = 0;
+  size_t theirs = 0;
+  const bool read = python && std::fscanf(python, "%lf %zu", &rruleSeconds, &theirs) == 2;
+  if (python) pclose(python);
+  if (!read) {
+    std::printf("Ask, last Saturday of every month 0001-9999: %.4f s (%zu dates); rrule not available\n", seconds,
+                ours);
+    return;
+  }
+  std::printf("Ask, last Saturday of every month 0001-9999: %.4f s (day by day %.3f s), rrule %.4f s: %.1fx as fast "
+              "as rrule (%zu and %zu dates)\n",
+              seconds, dayByDay, rruleSeconds, rruleSeconds / seconds, ours, theirs);
+}
+
 }  // namespace
 
 int main() {
@@ -92,5 +123,6 @@ int main() {
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - begin).count() / c.runs;
     std::printf("%-60s %10.4f ms per run (%d runs)\n", c.name.c_str(), ms, c.runs);
   }
+  CompareAskWithRrule();
   return 0;
 }

@@ -15,6 +15,7 @@
 #include "ProgramPaths.h"
 #include "support/FileText.h"
 #include "QuilloryForm.h"
+#include "ui/Application.h"
 #include "ui/Clipboard.h"
 
 // The dialogs and the main window are built inside the test program, whose base folder's
@@ -204,4 +205,54 @@ TEST_F(HolidayDialogsTest, UnreadableEntryIsNamedAndNeitherEditedNorCounted) {
   EXPECT_EQ(form->CountDays(true, MakeDate(2024, 1, 1), MakeDate(2024, 12, 31)), 0);
   EXPECT_NE(warning.Text().find("Fail to calculate!\r\nReason: " + reason), std::string::npos) << warning.Text();
   form.reset();
+}
+
+namespace {
+struct TipSearch {
+  std::string text;
+};
+
+BOOL CALLBACK ReadVisibleTip(HWND window, LPARAM data) {
+  char name[32] = {};
+  GetClassNameA(window, name, sizeof name);
+  if (std::string(name) != TOOLTIPS_CLASSA || !IsWindowVisible(window)) return TRUE;
+  char text[256] = {};
+  TOOLINFOA tool{};
+  tool.cbSize = TTTOOLINFOA_V2_SIZE;
+  tool.hwnd = GetWindow(window, GW_OWNER);
+  tool.lpszText = text;
+  SendMessageA(window, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&tool));
+  reinterpret_cast<TipSearch*>(data)->text = text;
+  return text[0] == '\0';
+}
+
+std::string VisibleTip() {
+  TipSearch search;
+  EnumThreadWindows(GetCurrentThreadId(), ReadVisibleTip, reinterpret_cast<LPARAM>(&search));
+  return search.text;
+}
+}  // namespace
+
+// The dialogs have no status bar: the hint of the control under the mouse shows beside it.
+TEST_F(HolidayDialogsTest, HintsShowAsTooltipsInTheDialogs) {
+  auto entry = Entry(TFrmHolidayEntry::NewEntryTag, "Holiday 2");
+  entry->Show();
+  // The mouse itself moves: the system's own mouse messages follow it.
+  auto hover = [](HWND window) {
+    RECT area;
+    GetWindowRect(window, &area);
+    SetCursorPos(area.left + 4, area.top + 4);
+    for (int i = 0; i < 5; ++i) {
+      Sleep(20);
+      Application->ProcessMessages();
+    }
+  };
+  hover(entry->EditName->Handle());
+  EXPECT_EQ(VisibleTip(), "Enter the name of the holiday");
+  hover(entry->CheckBoxEnabled->Handle());
+  EXPECT_EQ(VisibleTip(), "Only enabled holiday will be calculated");
+  hover(GetParent(entry->RadioButtonMonthEvery1->Handle()));
+  EXPECT_EQ(VisibleTip(), "") << "no hint, no tip";
+  entry->Hide();
+  SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
 }

@@ -129,7 +129,7 @@ TEST_F(QuilloryFormTest, AskCombosCheckTheRadioButtonOfTheirRow) {
   EXPECT_TRUE(f->RadioButtonYearlyNth->Checked());
 }
 
-TEST_F(QuilloryFormTest, FindFirstAndFindNextSelectTheMatchesInThePane) {
+TEST_F(QuilloryFormTest, FindFirstAndFindNextSelectTheMatchesInThePaneInEitherDirection) {
   TFrmQuillory* f = Form();
   f->Editor->Clear();
   f->Editor->Lines().Add("Start Time: a");
@@ -143,6 +143,14 @@ TEST_F(QuilloryFormTest, FindFirstAndFindNextSelectTheMatchesInThePane) {
   EXPECT_EQ(selection(), std::pair(18, std::string("Time")));
   f->ActionSearchFindFirst->Execute();
   EXPECT_EQ(selection().first, 6);
+
+  // Up from the caret: the match before it, then none.
+  f->FindDialog1->Options = 0;
+  f->Editor->SetSelStart(f->Editor->TextLength());
+  f->ActionSearchFindNext->Execute();
+  EXPECT_EQ(selection(), std::pair(18, std::string("Time")));
+  f->ActionSearchFindNext->Execute();
+  EXPECT_EQ(selection(), std::pair(6, std::string("Time")));
 }
 
 TEST_F(QuilloryFormTest, HourAndMinuteCommandsLoseTheirHandlersWithTheWindow) {

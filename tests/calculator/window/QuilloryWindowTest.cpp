@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <regex>
 #include <string>
 #include <vector>
@@ -253,21 +254,25 @@ TEST_F(QuilloryWindowTest, BasicAndCompareWriteTheirReportsAndFailuresChangeNoth
             (std::vector<int>{2025, 3, 10, 14, 45, 30}));
   const size_t reportLines = PaneLines(pane).size();
 
-  // Too many years, and a sign change that overflows: the warning, and nothing else changes.
+  // Too many years or days, and a sign change that overflows: the warning (one wording for
+  // the calendar's ends, whichever unit went past them), and nothing else changes.
   struct Failure {
     HWND field;
     const char* value;
     HWND page;
     const char* button;
     const char* reason;
+    int unit;
   };
+  const char* const outside = "Date-time value out of range (1 January 0001 to 31 December 9999)";
   const Failure failures[] = {
-      {spins[0], "8000", compare, "&Subtract", "Invalid argument to date encode"},
-      {spins[0], "-2147483648", compare, "&Subtract", "Integer overflow"},
-      {delta, "8000", basic, "Add", "Invalid argument to date encode"},
+      {spins[0], "8000", compare, "&Subtract", outside, 0},
+      {spins[0], "-2147483648", compare, "&Subtract", "Integer overflow", 0},
+      {delta, "8000", basic, "Add", outside, 0},
+      {delta, "3000000", basic, "Add", outside, 3},
   };
-  SendMessageA(unit, CB_SETCURSEL, 0, 0);
   for (const Failure& f : failures) {
+    SendMessageA(unit, CB_SETCURSEL, f.unit, 0);
     SendMessageA(f.field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(f.value));
     PostMessageA(ButtonWithText(f.page, f.button), BM_CLICK, 0, 0);
     EXPECT_EQ(TakeWarning(program.ProcessId()),
@@ -311,7 +316,7 @@ TEST_F(QuilloryWindowTest, ReportPaneShowsTheReadMeWhenPresentAndClearEmptiesIt)
     EXPECT_EQ(SendMessageA(pane, WM_GETTEXTLENGTH, 0, 0) > 0, withReadMe);
     EXPECT_EQ(VisibleWindowsOf(program.ProcessId()).size(), 1u) << "no message box";
     program.Command(cmClear);
-    EXPECT_EQ(SendMessageA(pane, WM_GETTEXTLENGTH, 0, 0), 0);
+    EXPECT_EQ(SendMessageA(program.Find("RichEdit20A"), WM_GETTEXTLENGTH, 0, 0), 0);
   }
 }
 
@@ -426,17 +431,6 @@ std::string LongText(HWND window) {
   return text;
 }
 
-std::string FileText(const std::string& path) {
-  std::string text;
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                            nullptr);
-  if (file == INVALID_HANDLE_VALUE) return text;
-  char buffer[4096];
-  DWORD read = 0;
-  while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read) text.append(buffer, read);
-  CloseHandle(file);
-  return text;
-}
 
 size_t Occurrences(const std::string& text, const std::string& part) {
   size_t count = 0;
@@ -498,9 +492,9 @@ TEST_F(QuilloryWindowTest, HolidaysAreManagedInTheirDialogsAndSkippedByTheCountP
     SendMessageA(ChildWithText(program.Window(), "Button", box), BM_SETCHECK, BST_CHECKED, 0);
   program.Command(cmClear);
   program.Command(cmCountCalculate);
-  HWND pane = program.Find("RichEdit20A");
-  ASSERT_TRUE(pane);
-  EXPECT_EQ(LongText(pane),
+  // Clear gives the pane a new window.
+  auto paneText = [&] { return LongText(program.Find("RichEdit20A")); };
+  EXPECT_EQ(paneText(),
             "[1] Holiday(s) before process!\r11/29/2024\r\r[1] Holiday(s) after duplicated dates are removed!\r"
             "11/29/2024\r\rStart Date: [Friday, November 1, 2024] \rEnd Date:   [Monday, December 2, 2024] \r"
             "The duration(delta) is [32] days.\rDelta(the difference between Start Time & End Time) can also be "
@@ -514,7 +508,7 @@ TEST_F(QuilloryWindowTest, HolidaysAreManagedInTheirDialogsAndSkippedByTheCountP
   // Ten counted days from 1 November end on Thursday 14 November.
   program.Command(cmClear);
   program.Command(cmAddDaysToCount);
-  const std::string added = LongText(pane);
+  const std::string added = paneText();
   EXPECT_EQ(added.substr(0, 23), "Start to calculating...");
   EXPECT_NE(added.find("Calculated successfully!\rAdd days to count[10] to the start date[Friday, November 1, "
                        "2024], and get the end date[Thursday, November 14, 2024], which has skipped the week days "
@@ -529,7 +523,7 @@ TEST_F(QuilloryWindowTest, HolidaysAreManagedInTheirDialogsAndSkippedByTheCountP
     SendMessageA(ChildWithText(program.Window(), "Button", box), BM_SETCHECK, BST_CHECKED, 0);
   program.Command(cmClear);
   program.Command(cmSubtractDaysToCount);
-  const std::string failed = LongText(pane);
+  const std::string failed = paneText();
   EXPECT_EQ(Occurrences(failed, "Start Date: "), 11u);
   const std::string gaveUp = "\rThere has no reasonable start date after the end date, please make other selection.";
   EXPECT_EQ(failed.substr(failed.size() - gaveUp.size()), gaveUp);
@@ -545,7 +539,7 @@ TEST_F(QuilloryWindowTest, HolidaysAreManagedInTheirDialogsAndSkippedByTheCountP
   EXPECT_TRUE(ChildWithText(warning, "Static", "The days to count cannot be negative.\rPlease enter 0 or a larger number."));
   PostMessageA(warning, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(WaitUntilGone(warning));
-  EXPECT_EQ(LongText(pane), "");
+  EXPECT_EQ(paneText(), "");
 
   EXPECT_TRUE(program.Close());
   DeleteFileA(file.c_str());
@@ -581,4 +575,30 @@ TEST_F(QuilloryWindowTest, AnErrorOfTheAskPageIsReportedInTheComponentsDialogAnd
   EXPECT_NE(log.find("ERangeError"), std::string::npos);
   EXPECT_TRUE(program.Close());
   DeleteFileA((program.Base() + "Bin\\Quillory.vxf").c_str());
+}
+
+// The last day of every month of two thousand years: 24,000 dates in one report, which the
+// pane takes and Clear empties (the times are printed, not checked).
+TEST_F(QuilloryWindowTest, ALongAskReportIsShownAndCleared) {
+  RunningProgram program(false);
+  ASSERT_TRUE(program.Window());
+  HWND range = GetParent(ChildWithText(program.Window(), "Static", "Between"));
+  std::vector<HWND> dates = Descendants(range, "SysDateTimePick32");
+  ASSERT_EQ(dates.size(), 2u);
+  program.SetPickerTime(dates[0], MakeSystemTime(1752, 9, 14, 0, 0, 0));
+  program.SetPickerTime(dates[1], MakeSystemTime(3752, 9, 13, 0, 0, 0));
+  SendMessageA(program.Find("ComboBox", 1), CB_SETCURSEL, 4, 0);  // "last" Day of every month
+  const DWORD started = GetTickCount();
+  program.Command(cmAskCalculate);
+  const DWORD shown = GetTickCount();
+  const std::string text = PaneText(program.Find("RichEdit20A"));
+  const std::string closing = "\n" + LongDateText(3752, 8, 31) + "\nTotal (24000) Dates\n" + std::string(65, '-');
+  ASSERT_GE(text.size(), closing.size());
+  EXPECT_EQ(text.substr(text.size() - closing.size()), closing);
+  program.Command(cmClear);
+  const DWORD cleared = GetTickCount();
+  EXPECT_EQ(SendMessageA(program.Find("RichEdit20A"), WM_GETTEXTLENGTH, 0, 0), 0);
+  std::printf("Ask of 24,000 dates: %.1f s to show %zu characters, %.1f s to clear\n", (shown - started) / 1000.0,
+              text.size(), (cleared - shown) / 1000.0);
+  EXPECT_TRUE(program.Close());
 }

@@ -57,7 +57,11 @@ void Settle(HWND window) {
 class UserInputTest : public ::testing::Test {
  protected:
   void SetUp() override { RemoveProgramKeys(); }
-  void TearDown() override { RemoveProgramKeys(); }
+  void TearDown() override {
+    RemoveProgramKeys();
+    // The mouse goes back to the screen's corner, out of other tests' windows.
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+  }
 };
 
 }  // namespace
@@ -117,7 +121,36 @@ TEST_F(UserInputTest, WithoutASelectedHolidayDeleteAndEditDoNothing) {
   RemoveDirectoryA(config.c_str());
 }
 
-TEST_F(UserInputTest, TheFirstHolidayIsSavedWithoutAConfigFolder) {
+TEST_F(UserInputTest, UnderlinedLettersEnterAndCtrlTabWorkFromTheKeyboard) {
+  RunningProgram program(false);
+  ASSERT_TRUE(program.Window());
+  HWND tabs = program.Find(WC_TABCONTROLA);
+  SetForegroundWindow(program.Window());
+  HWND countStart = program.Pickers(false).back();  // the Count page is the last
+  ClickAt(countStart, 5, 5);
+  auto pane = [&] { return PaneText(program.Find("RichEdit20A")); };
+
+  Press({VK_RETURN});  // the page's Count button
+  Settle(program.Window());
+  EXPECT_NE(pane().find("Start Date: ("), std::string::npos) << "Enter counts";
+  Press({VK_MENU, 'A'});
+  Settle(program.Window());
+  EXPECT_NE(pane().find("Add days to count[10]"), std::string::npos) << "Alt+A adds";
+  Press({VK_MENU, 'S'});
+  Settle(program.Window());
+  EXPECT_NE(pane().find("Subtract days to count[10]"), std::string::npos) << "Alt+S subtracts";
+
+  Press({VK_CONTROL, VK_TAB});
+  Settle(program.Window());
+  EXPECT_EQ(SendMessageA(tabs, TCM_GETCURSEL, 0, 0), 0) << "Ctrl+Tab goes on from the last page to the first";
+  Press({VK_CONTROL, VK_SHIFT, VK_TAB});
+  Settle(program.Window());
+  EXPECT_EQ(SendMessageA(tabs, TCM_GETCURSEL, 0, 0), 3);
+  EXPECT_TRUE(program.Close());
+}
+
+// Without a Config folder, as the program comes from the build: the first holiday is saved.
+TEST_F(UserInputTest, HolidayDialogsAnswerTheirUnderlinedLettersAndEnterAndTheFirstHolidayIsSaved) {
   RunningProgram program(false);
   ASSERT_TRUE(program.Window());
   const std::string config = program.Base() + "Config", file = config + "\\Holiday.INI";
@@ -125,15 +158,18 @@ TEST_F(UserInputTest, TheFirstHolidayIsSavedWithoutAConfigFolder) {
   HWND management = WaitForWindow(program.ProcessId(), "Holiday Management");
   ASSERT_TRUE(management);
   SetForegroundWindow(management);
-  Press({VK_CONTROL, 'A'});
+  Press({VK_MENU, 'A'});
   HWND entry = WaitForWindow(program.ProcessId(), "New Holiday Entry");
   ASSERT_TRUE(entry);
-  SetForegroundWindow(entry);
-  ClickAt(ChildWithText(entry, "Button", "Ok"), 10, 10);
+  // The name field has the focus with its text selected: typing replaces it.
+  HWND name = Descendants(entry, "Edit").at(0);
+  EXPECT_EQ(FocusOf(entry), name);
+  for (WORD key : {'M', 'O', 'O', 'N'}) Press({key});
+  Press({VK_RETURN});  // Ok
   ASSERT_TRUE(WaitUntilGone(entry));
-  EXPECT_NE(GetFileAttributesA(file.c_str()), INVALID_FILE_ATTRIBUTES);
-  PostMessageA(ChildWithText(management, "Button", "&Close"), BM_CLICK, 0, 0);
-  ASSERT_TRUE(WaitUntilGone(management));
+  EXPECT_NE(FileText(file).find("HolidayName=moon"), std::string::npos);
+  Press({VK_MENU, 'C'});
+  EXPECT_TRUE(WaitUntilGone(management));
   EXPECT_TRUE(program.Close());
   DeleteFileA(file.c_str());
   RemoveDirectoryA(config.c_str());

@@ -25,6 +25,9 @@ def run(*command, stdin=None):
     return subprocess.run(command, input=stdin, capture_output=True, text=True, check=True).stdout
 
 
+SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
+
+
 def wine(*arguments):
     return run(WINE_RUN, *arguments)
 
@@ -163,7 +166,10 @@ def calculator_return_addresses(unstripped, count):
 def quillory_calls(unstripped, shipped):
     addresses = [a - 1 for a in calculator_return_addresses(unstripped, 4000)]
     frames = addr2line(unstripped, addresses)
-    chosen = [(a, f) for a, f in zip(addresses, frames) if "/calculator/" in f[0][1]][:400]
+    # The calculator's own folder, not any path that merely contains its name (a clone in a
+    # folder called "calculator" holds every source under such a path).
+    folder = os.path.join(SOURCE_ROOT, "calculator") + os.sep
+    chosen = [(a, f) for a, f in zip(addresses, frames) if f[0][1].startswith(folder)][:400]
     with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as listing:
         listing.write("".join("%x\n" % a for a, _ in chosen))
     try:

@@ -262,6 +262,9 @@ TEST_F(UiTest, StatusBarShowsTheHintOfTheControlUnderTheMouseAndOfMenuItems) {
   bar->AutoHint = true;
   bar->SetPanels({200});
   form_->Edit->Hint = "Name|Enter the name of the holiday";
+  // The real mouse away in the screen's corner, so that its own messages do not follow.
+  SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+  Application->ProcessMessages();
   PostMessageA(form_->Edit->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
   Application->ProcessMessages();
   EXPECT_EQ(Application->Hint(), "Enter the name of the holiday");
@@ -350,4 +353,18 @@ TEST_F(UiTest, SynchronizedCallsRunInTheMessageLoop) {
   EXPECT_EQ(GetCurrentThreadId(), worker.RanOn);
   EXPECT_TRUE(worker.FailureCameBack);
   EXPECT_TRUE(reported_.empty());
+}
+
+// Caption buttons and scroll arrows are letters of the Marlett font; without it in the
+// prefix the system substitutes another face and the buttons show "0 1 r".
+TEST(SystemFonts, TheSymbolFontOfCaptionButtonsIsInstalled) {
+  HFONT font = CreateFontA(16, 0, 0, 0, FW_NORMAL, 0, 0, 0, SYMBOL_CHARSET, 0, 0, 0, 0, "Marlett");
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  char face[LF_FACESIZE] = {};
+  GetTextFaceA(dc, sizeof face, face);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(font);
+  EXPECT_STREQ(face, "Marlett");
 }
