@@ -12,6 +12,7 @@
 #include "debuginfo/AddressLocation.h"
 #include "debuginfo/CallStackBuilder.h"
 #include "debuginfo/ModuleRegistry.h"
+#include "delivery/MailClient.h"
 #include "options/FileNameParts.h"
 #include "options/FileAccess.h"
 #include "options/HostEnvironment.h"
@@ -100,7 +101,8 @@ void OfferToMail(const std::string& fileName, const std::string& message) {
              {message});
   if (MessageBoxA(nullptr, question.c_str(), "Probably internal bug", MB_YESNO | MB_ICONERROR | MB_TOPMOST) != IDYES)
     return;
-  // This program carries no mail-client delivery: the file is to be sent by hand.
+  const std::string subject = Format("Veltrix %s critical bug.", {kComponentVersion});
+  if (SendMapiMail(kSupportAddress, subject, subject, {fileName}, {}, false) == TMapiResult::Sent) return;
   const std::string manual = Format("Cannot connect with your email client.\r\nSend manually the \"%s\" file to the ",
                                     {fileName}) +
                              kSupportAddress + " email address, after click on OK button to close this box.";

@@ -16,6 +16,7 @@
 #include "debuginfo/CallStackBuilder.h"
 #include "debuginfo/ModuleRegistry.h"
 #include "dialogs/DialogState.h"
+#include "delivery/ReportDelivery.h"
 #include "dialogs/ExceptionDialog.h"
 #include "handling/ExceptionLog.h"
 #include "handling/FilterDecision.h"
@@ -25,7 +26,9 @@
 #include "options/VeltrixModuleOptions.h"
 #include "reports/LiveReportSources.h"
 #include "reports/LogManager.h"
+#include "options/OptionBits.h"
 #include "reports/ReportComposer.h"
+#include "reports/ReportFileNames.h"
 #include "reports/ReportTexts.h"
 #include "rt/DateTime.h"
 #include "rt/FormatDateTime.h"
@@ -255,6 +258,7 @@ class THandling {
     step_ = 10;
     SetLastExceptionMessage(message);
     step_ = 11;
+    InitializeSendChoices(options);
     if (decision.DialogType != 0) {
       step_ = 12;
       ClearInternalWarning();
@@ -268,8 +272,28 @@ class THandling {
     if (options.SaveLogFile()) SaveReportToLogFile(options, LogSaveEvents());
     if (ClipboardChosen) CopyTextToClipboard(LastReportText);
     step_ = 16;
+    if (MustSend(options, decision.DialogType)) Deliver(options, message);
     if (!continueHandling) result_ = true;
     step_ = 17;
+  }
+
+  // A configured delivery, for a report the log does not hold yet, that the user did not
+  // decline in a dialog.
+  static bool MustSend(const TVeltrixModuleOptions& options, uint8_t dialogType) {
+    const bool configured = options.EmailSendMode() != 0 || options.WebSendMode() != 0;
+    return configured && !IsDuplicateReport && (dialogType == 0 || SendChosen);
+  }
+
+  static void InitializeSendChoices(const TVeltrixModuleOptions& options) {
+    SendChosen = options.EmailSendMode() != 0 || options.WebSendMode() != 0;
+    ScreenshotChosen = (options.SendOptions() & soAttachScreenshot) != 0;
+  }
+
+  void Deliver(const TVeltrixModuleOptions& options, const std::string& message) {
+    const TDeliveryReport report{LastReportText, SentReportText, {}, {}, bugID_, message, ExceptionClassText,
+                                 handlingStart_};
+    const TDeliveryFiles files{TempLogFileName(options), {}, {}, {}, ZipFileName()};
+    TReportDelivery(options, report, files, {}).SendReport();
   }
 
   static TLogSaveEvents LogSaveEvents() {
