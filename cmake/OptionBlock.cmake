@@ -60,7 +60,9 @@ function(quillory_option_block target)
   set(check ${QUILLORY_VXDATA_BUILDER} --tools ${QUILLORY_BINUTILS_PREFIX} --same-code $<TARGET_FILE:${unmarked}>)
   add_custom_command(TARGET ${target} POST_BUILD COMMAND ${check} $<TARGET_FILE:${target}>)
   if(B_STRIPPED)
+    get_filename_component(stripped_dir ${B_STRIPPED} DIRECTORY)
     add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${stripped_dir}
       COMMAND ${QUILLORY_BINUTILS_PREFIX}strip --strip-debug -o ${B_STRIPPED} $<TARGET_FILE:${target}>
       COMMAND ${check} ${B_STRIPPED})
   endif()

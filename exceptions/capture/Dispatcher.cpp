@@ -182,6 +182,11 @@ TDialogShowingFlag& TDialogShowingFlag::operator=(bool showing) {
 TMainHandlingLock::TMainHandlingLock() { EnterCriticalSection(&MainHandlingLock()); }
 TMainHandlingLock::~TMainHandlingLock() { LeaveCriticalSection(&MainHandlingLock()); }
 
+TMainHandlingTryLock::TMainHandlingTryLock() : owns_(TryEnterCriticalSection(&MainHandlingLock())) {}
+TMainHandlingTryLock::~TMainHandlingTryLock() {
+  if (owns_) LeaveCriticalSection(&MainHandlingLock());
+}
+
 bool HandleException(const TThrownObject& thrown, uintptr_t address, bool addressIsReturnAddress,
                      const TExceptionNotice& given, TOutcomeKind outcome, HMODULE module, TOutputChannel channel) {
   if (!ComponentActive) return true;

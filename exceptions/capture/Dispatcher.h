@@ -85,6 +85,20 @@ class TMainHandlingLock {
   TMainHandlingLock& operator=(const TMainHandlingLock&) = delete;
 };
 
+// Takes the main handling lock only when no other thread holds it: a watchdog that must
+// not wait for a handling in progress.
+class TMainHandlingTryLock {
+ public:
+  TMainHandlingTryLock();
+  ~TMainHandlingTryLock();
+  TMainHandlingTryLock(const TMainHandlingTryLock&) = delete;
+  TMainHandlingTryLock& operator=(const TMainHandlingTryLock&) = delete;
+  bool Owns() const { return owns_; }
+
+ private:
+  bool owns_;
+};
+
 // Returns once no handling runs (takes and releases the main handling lock).
 void WaitForHandling();
 

@@ -84,3 +84,25 @@ void operator delete(void* block, size_t, std::align_val_t) noexcept { FreeAlign
 void operator delete[](void* block, size_t, std::align_val_t) noexcept { FreeAligned(block); }
 void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept { FreeAligned(block); }
 void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept { FreeAligned(block); }
+
+bool IsAllocationRoutine(uintptr_t functionStart) {
+  using TPlain = void* (*)(size_t);
+  using TNoThrow = void* (*)(size_t, const std::nothrow_t&);
+  using TAligned = void* (*)(size_t, std::align_val_t);
+  using TAlignedNoThrow = void* (*)(size_t, std::align_val_t, const std::nothrow_t&);
+  const uintptr_t routines[] = {
+      reinterpret_cast<uintptr_t>(&Allocate),
+      reinterpret_cast<uintptr_t>(&AllocateAligned),
+      reinterpret_cast<uintptr_t>(static_cast<TPlain>(&::operator new)),
+      reinterpret_cast<uintptr_t>(static_cast<TPlain>(&::operator new[])),
+      reinterpret_cast<uintptr_t>(static_cast<TNoThrow>(&::operator new)),
+      reinterpret_cast<uintptr_t>(static_cast<TNoThrow>(&::operator new[])),
+      reinterpret_cast<uintptr_t>(static_cast<TAligned>(&::operator new)),
+      reinterpret_cast<uintptr_t>(static_cast<TAligned>(&::operator new[])),
+      reinterpret_cast<uintptr_t>(static_cast<TAlignedNoThrow>(&::operator new)),
+      reinterpret_cast<uintptr_t>(static_cast<TAlignedNoThrow>(&::operator new[])),
+  };
+  for (uintptr_t routine : routines)
+    if (routine == functionStart) return true;
+  return false;
+}

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 // The memory-manager exchange. Every global operator new and delete of the program (all
 // forms: plain, array, aligned, nothrow, sized) allocates and frees through the table in
@@ -26,3 +27,8 @@ void SetMemoryManager(const TMemoryManager& manager);
 
 // The run-time heap's own table (what the program starts with).
 const TMemoryManager& DefaultMemoryManager();
+
+// Whether the function that starts at this address is one of the run-time's allocation
+// routines (the global operator new forms and their helpers): a tracking manager skips
+// their frames to find the program's own allocating call.
+bool IsAllocationRoutine(uintptr_t functionStart);

@@ -1,0 +1,146 @@
+#include "capture/FreezeThread.h"
+
+#include <atomic>
+
+#include "capture/ComponentState.h"
+#include "capture/EngineSystem.h"
+#include "capture/ReplacedFunctions.h"
+#include "capture/ThreadExceptionState.h"
+#include "capture/VeltrixThreadsList.h"
+#include "options/HostEnvironment.h"
+#include "options/VeltrixModuleOptions.h"
+#include "rt/ExceptProc.h"
+
+namespace {
+
+constexpr DWORD kPingTimeout = 50;
+constexpr DWORD kPause = 50;
+constexpr int kPausesAfterAnswer = 5;
+constexpr TCustomizedTextIndex kFrozenText = 156;
+constexpr DWORD kFullContextFlags = 0x10007;
+
+std::atomic<TFreezeThread*> watchdog = nullptr;
+std::atomic<bool> starting = false;
+
+struct TMainThread {
+  HANDLE Handle = nullptr;
+  uintptr_t StackTop = 0;
+};
+
+TMainThread MainThreadRecord() {
+  TVeltrixThreadsList* registry = ThreadsRegistry;
+  if (!registry) return {};
+  TThreadsReadLock guard(*registry);
+  const int index = registry->IndexOfThreadID(MainThreadID());
+  if (index < 0) return {};
+  return {registry->Items(index)->Handle, registry->Items(index)->StackTop};
+}
+
+int32_t FreezeLimit() {
+  const TVeltrixModuleOptions* options = RunningModuleOptions;
+  return options ? options->FreezeTimeout() * 1000 : 0;
+}
+
+bool Answers(HWND window) {
+  DWORD_PTR result;
+  return SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_BLOCK, kPingTimeout, &result) || !IsWindow(window);
+}
+
+// The report runs on this thread as if the main thread had raised it; the main thread
+// stays suspended meanwhile and resumes whatever happens.
+class TMainThreadHeld {
+ public:
+  explicit TMainThreadHeld(HANDLE thread) : thread_(thread) {
+    SuspendThread(thread_);
+    ThreadExceptionState().InProcessing = true;
+  }
+  ~TMainThreadHeld() {
+    ResumeThreadHook(thread_);
+    ThreadExceptionState().InProcessing = false;
+  }
+  TMainThreadHeld(const TMainThreadHeld&) = delete;
+  TMainThreadHeld& operator=(const TMainThreadHeld&) = delete;
+
+ private:
+  HANDLE thread_;
+};
+
+}  // namespace
+
+void TFreezeThread::Execute() {
+  const HWND window = WaitForMainWindow();
+  while (window && !Terminated()) {
+    if (!StaysSilent(window) || Terminated()) continue;
+    ReportFrozenMainThread();
+    // One report for one freeze: the count starts again once the window has answered.
+    while (!Terminated() && !Answers(window)) {
+    }
+  }
+}
+
+HWND TFreezeThread::WaitForMainWindow() {
+  HWND window = FindProcessMainWindow(GetCurrentProcessId());
+  while (!window && !Terminated()) {
+    Sleep(kPause);
+    window = FindProcessMainWindow(GetCurrentProcessId());
+  }
+  return window;
+}
+
+bool TFreezeThread::StaysSilent(HWND window) {
+  int32_t silence = 0;
+  do {
+    if (Answers(window)) {
+      for (int i = 0; i < kPausesAfterAnswer && !Terminated(); ++i) Sleep(kPause);
+      silence = 0;
+    } else {
+      silence += kPingTimeout;
+    }
+  } while (!Terminated() && (silence == 0 || silence < FreezeLimit()));
+  return !Terminated();
+}
+
+void TFreezeThread::ReportFrozenMainThread() {
+  const TVeltrixModuleOptions* options = RunningModuleOptions;
+  const TMainThread main = MainThreadRecord();
+  if (!options || !main.Handle) return;
+  // Made before the main thread stops: it may hold the heap's lock while suspended.
+  EFrozenApplication error(options->GetExpandedText(kFrozenText));
+  // A handling in progress keeps the main thread waiting; it is no freeze of the program,
+  // and suspending its thread there could stop the handling itself.
+  TMainHandlingTryLock lock;
+  if (!lock.Owns()) return;
+  TMainThreadHeld held(main.Handle);
+  CONTEXT context{};
+  context.ContextFlags = kFullContextFlags;
+  if (!GetThreadContext(main.Handle, &context) || !context.Eip || !context.Esp) return;
+  TExceptionNotice notice;
+  notice.Context = &context;
+  notice.Frame = context.Esp;
+  notice.StackTop = main.StackTop;
+  HandleException(TThrownObject{&error, &typeid(EFrozenApplication)}, context.Eip, false, notice, TOutcomeKind::None,
+                  GetModuleHandleA(nullptr), TOutputChannel::Automatic);
+}
+
+void StartFreezeThread() {
+  const TVeltrixModuleOptions* options = RunningModuleOptions;
+  if (IsHostIDE() || watchdog || !options || !options->FreezeActivate() || starting.exchange(true)) return;
+  auto* thread = new TFreezeThread;
+  FreezeWatchdogThreadID = thread->ThreadID();
+  SetThreadPriority(thread->Handle(), THREAD_PRIORITY_NORMAL);
+  watchdog = thread;
+  thread->Start();
+  starting = false;
+}
+
+void StopFreezeThread() {
+  TFreezeThread* thread = watchdog;
+  if (IsHostIDE() || !thread) return;
+  thread->Terminate();
+  thread->WaitFor();
+  delete thread;
+  watchdog = nullptr;
+  FreezeWatchdogThreadID = 0;
+}
+
+bool FreezeThreadRunning() { return watchdog != nullptr; }
