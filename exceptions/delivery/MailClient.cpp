@@ -133,6 +133,11 @@ TMapiResult SendMapiMail(const std::string& recipients, const std::string& subje
   return TMapiResult::Failed;
 }
 
+TMapiResult SendMapiMailText(const std::string& recipients, const std::string& subject, const std::string& body,
+                             const std::string& attachments, bool showDialog) {
+  return SendMapiMail(recipients, subject, body, SplitRecipients(attachments), {}, showDialog);
+}
+
 std::string MailtoCommandLine(const std::string& commandTemplate, const std::string& recipients,
                               const std::string& subject, const std::string& body, const std::string& reportText) {
   const std::string head = "mailto:" + recipients + "?Subject=" + EncodeMailtoText(subject) + "&Body=";

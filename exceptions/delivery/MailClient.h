@@ -14,6 +14,11 @@ TMapiResult SendMapiMail(const std::string& recipients, const std::string& subje
                          const std::vector<std::string>& attachments, const std::vector<std::string>& extraPaths,
                          bool showDialog);
 
+// The same with the attachments given as one text of paths separated by "," or ";" (the
+// internal-failure report's form).
+TMapiResult SendMapiMailText(const std::string& recipients, const std::string& subject, const std::string& body,
+                             const std::string& attachments, bool showDialog);
+
 // The longest command line the mailto program is started with; a longer body is cut and
 // says so.
 constexpr size_t MailtoCommandLimit = 32000;

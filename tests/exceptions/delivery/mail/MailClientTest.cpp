@@ -78,8 +78,9 @@ TEST_F(MailClient, SimpleMapiGetsRecipientsFilesAndFlags) {
                                        "to=1|a@example.test|SMTP:a@example.test\n"
                                        "to=1|b@example.test|SMTP:b@example.test\n"
                                        "file=4294967295|" + attachment_ + "|BugReport.zip\n");
-  ASSERT_EQ(SendMapiMail("a@example.test", "s", "b", {}, {}, false), TMapiResult::Sent);
+  ASSERT_EQ(SendMapiMailText("a@example.test", "s", "b", " ; " + attachment_ + ",", false), TMapiResult::Sent);
   EXPECT_NE(ReadFileText(mapiRecord_).find("flags=1\n"), std::string::npos);
+  EXPECT_NE(ReadFileText(mapiRecord_).find("|BugReport.zip\n"), std::string::npos);
 }
 
 TEST_F(MailClient, CancelledAndFailedSends) {
