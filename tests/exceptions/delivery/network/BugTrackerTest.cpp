@@ -27,30 +27,49 @@ class BugTracker : public testing::Test {
   }
 };
 
-TEST_F(BugTracker, MantisFilesANewBugThenCountsItsOccurrences) {
-  TBugReportInput input = Input("mantis", "DELIVERY_MANTIS_PORT");
-  THTTPMantisSendReport mantis;
-  THTTPResponse response;
-  ASSERT_EQ(RunSendReport<THTTPConnectionBase>(mantis, input, response), btFiled) << response.ErrorText;
-  EXPECT_EQ(TrackerBug("mantis", 9),
-            "9|[v2.0.0 - 1]: EAccessViolation (4A1F)|10|Access violation at address 0040A1B2|1500|3");
-  ASSERT_EQ(RunSendReport<THTTPConnectionBase>(mantis, input, response), btFiled);
-  EXPECT_EQ(TrackerBug("mantis", 9).substr(0, 42), "9|[v2.0.0 - 2]: EAccessViolation (4A1F)|10");
+struct TrackerCase {
+  const char* name;
+  const char* port;
+  std::unique_ptr<THTTPSendReport> client;
+  const char* handler;  // how the tracker stores "Ann Lee"
+};
+
+std::vector<TrackerCase> Trackers() {
+  std::vector<TrackerCase> trackers;
+  trackers.push_back({"mantis", "DELIVERY_MANTIS_PORT", std::make_unique<THTTPMantisSendReport>(), "3"});
+  trackers.push_back({"bugzilla", "DELIVERY_BUGZILLA_PORT", std::make_unique<THTTPBugzillaSendReport>(), "Ann Lee"});
+  trackers.push_back({"fogbugz", "DELIVERY_FOGBUGZ_PORT", std::make_unique<THTTPFogBugzSendReport>(), "3"});
+  return trackers;
 }
 
-TEST_F(BugTracker, MantisLeavesCountedOutAndClosedBugsAlone) {
-  TBugReportInput input = Input("mantis", "DELIVERY_MANTIS_PORT");
-  THTTPMantisSendReport mantis;
-  THTTPResponse response;
-  input.ExceptionClassName = "EOverflow";
-  input.BugId = "9999";
-  EXPECT_EQ(RunSendReport<THTTPConnectionBase>(mantis, input, response), btFiled);
-  EXPECT_EQ(TrackerBug("mantis", 7).find("10000"), std::string::npos);
-  input.ExceptionClassName = "EClosed";
-  input.BugId = "C105";
-  EXPECT_EQ(RunSendReport<THTTPConnectionBase>(mantis, input, response), btClosed);
-  input.Password = "wrong";
-  EXPECT_EQ(RunSendReport<THTTPConnectionBase>(mantis, input, response), btLoginFailed);
+TEST_F(BugTracker, FilesANewBugThenCountsItsOccurrences) {
+  for (TrackerCase& tracker : Trackers()) {
+    TBugReportInput input = Input(tracker.name, tracker.port);
+    THTTPResponse response;
+    ASSERT_EQ(RunSendReport<THTTPConnectionBase>(*tracker.client, input, response), btFiled)
+        << tracker.name << ": " << response.ErrorText << response.Body.substr(0, 200);
+    EXPECT_EQ(TrackerBug(tracker.name, 9), std::string("9|[v2.0.0 - 1]: EAccessViolation (4A1F)|10|") +
+                                               "Access violation at address 0040A1B2|1500|" + tracker.handler)
+        << tracker.name;
+    ASSERT_EQ(RunSendReport<THTTPConnectionBase>(*tracker.client, input, response), btFiled) << tracker.name;
+    EXPECT_EQ(TrackerBug(tracker.name, 9).substr(0, 42), "9|[v2.0.0 - 2]: EAccessViolation (4A1F)|10") << tracker.name;
+  }
+}
+
+TEST_F(BugTracker, LeavesCountedOutAndClosedBugsAlone) {
+  for (TrackerCase& tracker : Trackers()) {
+    TBugReportInput input = Input(tracker.name, tracker.port);
+    THTTPResponse response;
+    input.ExceptionClassName = "EOverflow";
+    input.BugId = "9999";
+    EXPECT_EQ(RunSendReport<THTTPConnectionBase>(*tracker.client, input, response), btFiled) << tracker.name;
+    EXPECT_EQ(TrackerBug(tracker.name, 7).find("10000"), std::string::npos) << tracker.name;
+    input.ExceptionClassName = "EClosed";
+    input.BugId = "C105";
+    EXPECT_EQ(RunSendReport<THTTPConnectionBase>(*tracker.client, input, response), btClosed) << tracker.name;
+    input.Password = "wrong";
+    EXPECT_EQ(RunSendReport<THTTPConnectionBase>(*tracker.client, input, response), btLoginFailed) << tracker.name;
+  }
 }
 
 }  // namespace

@@ -178,4 +178,19 @@ TEST_F(ReportDelivery, NotificationsCanStopARunAndAskForRetries) {
   EXPECT_FALSE(Send(events));
 }
 
+TEST_F(ReportDelivery, BugTrackerAnswersDecideTheResult) {
+  UseWeb(6, "http://127.0.0.1/mantis/", "DELIVERY_MANTIS_PORT");
+  options_->SetTrackerUserID("reporter");
+  options_->SetTrackerPassword("tracker pass");
+  options_->SetTrackerProject("Quillory");
+  report_.ApplicationVersion = "2.0.0";
+  report_.ExceptionClassName = "EClosed";
+  report_.BugId = "C105";
+  EXPECT_TRUE(Send()) << LastDeliveryWarningText();  // already closed: nothing more to file
+  options_->SetTrackerPassword("wrong");
+  EXPECT_FALSE(Send());
+  EXPECT_EQ(LastDeliveryWarningCode(), TDeliveryWarningCode::WebTracker);
+  EXPECT_EQ(LastDeliveryWarningText(), "Invalid login request.");
+}
+
 }  // namespace

@@ -27,7 +27,7 @@ from pyftpdlib.servers import FTPServer
 
 from aiosmtpd.smtp import SMTP
 
-from fake_trackers import FakeMantis
+from fake_trackers import FakeBugzilla, FakeFogBugz, FakeMantis
 
 CAPTURE = os.path.abspath(sys.argv[1])
 COMMAND = sys.argv[2:]
@@ -324,7 +324,7 @@ def main():
     env["DELIVERY_HTTPS_PORT"] = str(start_http(RecordingHandler, trusted))
     env["DELIVERY_UNTRUSTED_PORT"] = str(start_http(RecordingHandler, untrusted))
     env["DELIVERY_FTP_PORT"] = str(start_ftp())
-    for tracker in (FakeMantis,):
+    for tracker in (FakeMantis, FakeBugzilla, FakeFogBugz):
         tracker.capture = CAPTURE
         env[f"DELIVERY_{tracker.name.upper()}_PORT"] = str(start_http(tracker))
     start_silent_dns()

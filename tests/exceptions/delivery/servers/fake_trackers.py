@@ -123,3 +123,79 @@ class FakeMantis(FakeTracker):
             self.save()
             return self.page(f'<a href="view.php?id={bug.number}">{bug.number}</a>')
         return self.page("not found", 404)
+
+
+class FakeBugzilla(FakeTracker):
+    name = "bugzilla"
+    bugs = {7: Bug(7, "[v2.0.0 - 9999]: EOverflow (9999)"), 8: Bug(8, "[v2.0.0 - 3]: EClosed (C105)", status="80")}
+
+    def route(self, page, f):
+        if page == "enter_bug.cgi" and "Bugzilla_login" in f:
+            ok = f["Bugzilla_login"] == "reporter" and f.get("Bugzilla_password") == "tracker pass"
+            return self.page('<a href="relogin.cgi">Log out</a>' if ok else "Invalid login")
+        if page == "buglist.cgi":
+            links = "".join(f'<a href="show_bug.cgi?id={b.number}">{b.number}</a>' for b in self.matching(f["content"]))
+            return self.page(f'<a href="query.cgi?format=advanced">Edit search</a>{links}')
+        if page == "enter_bug.cgi":
+            return self.page('<form action="post_bug.cgi"><input type="hidden" name="product" value="Quillory">'
+                             + options("version", [("2.0", "2.0")], "2.0") + options("component", [("Core", "Core")], "Core")
+                             + '<input type="hidden" name="bug_status" value="NEW"></form>')
+        if page == "post_bug.cgi":
+            number = max(self.bugs) + 1
+            self.bugs[number] = Bug(number, f["short_desc"], description=f["comment"], handler=f.get("assigned_to", ""))
+            self.save()
+            return self.page(f'<a href="show_bug.cgi?id={number}">Bug {number}</a><input type="hidden" name="id" value="{number}">')
+        if page == "attachment.cgi":
+            self.bugs[int(f["bugid"])].attachment = f.get("data", b"")
+            self.save()
+            return self.page('<a href="attachment.cgi?id=1">attachment 1</a>')
+        if page == "show_bug.cgi":
+            bug = self.bugs[int(f["id"])]
+            reopen = '<input type="radio" name="knob" value="reopen">' if bug.status == "80" else ""
+            return self.page(f'<form><input type="hidden" name="form_name" value="process_bug">'
+                             f'<input type="hidden" name="id" value="{bug.number}">'
+                             f'<input name="short_desc" value="{html.escape(bug.summary)}">{reopen}</form>')
+        if page == "process_bug.cgi":
+            bug = self.bugs[int(f["id"])]
+            bug.summary = f["short_desc"]
+            self.save()
+            return self.page(f'<a href="show_bug.cgi?id={bug.number}">Bug {bug.number}</a>')
+        return self.page("not found", 404)
+
+
+class FakeFogBugz(FakeTracker):
+    name = "fogbugz"
+    bugs = {7: Bug(7, "[v2.0.0 - 9999]: EOverflow (9999)"), 8: Bug(8, "[v2.0.0 - 3]: EClosed (C105)", status="80")}
+
+    def route(self, page, f):
+        if page != "default.asp":
+            return self.page("not found", 404)
+        if f.get("pre") == "preLogon":
+            ok = f.get("sPerson") == "reporter" and f.get("sPassword") == "tracker pass"
+            return self.page('<a href="default.asp?pre=preLogOff">Log off</a>' if ok else "Log on")
+        if f.get("pre") == "preSearch":
+            links = "".join(f'<a href="default.asp?pg=pgEditBug&amp;ixBug={b.number}">{b.number}</a>'
+                            for b in self.matching(f["searchFor"]))
+            return self.page(f'<a href="default.asp?searchFor={urllib.parse.quote(f["searchFor"])}">again</a>{links}')
+        if f.get("pg") == "pgEditBug" and f.get("command") == "new":
+            return self.page('<form><input type="hidden" name="command" value="new">'
+                             + options("ixProject", [("1", "Quillory")]) + options("ixArea", [("4", "Quillory: General")])
+                             + options("ixPersonAssignedTo", PEOPLE) + options("ixCategory", [("1", "Bug")], "1") + "</form>")
+        if f.get("pg") == "pgEditBug" and f.get("command") == "edit":
+            bug = self.bugs[int(f["ixBug"])]
+            closed = '<a href="default.asp?pg=pgEditReleaseNotes">notes</a>' if bug.status == "80" else ""
+            return self.page(f'<form><input type="hidden" name="command" value="edit">'
+                             f'<input type="hidden" name="ixBug" value="{bug.number}">'
+                             f'<input name="sTitle" value="{html.escape(bug.summary)}">'
+                             f'<input type="submit" name="OK" value="OK">{closed}</form>')
+        if f.get("pre") == "preSubmitBug":
+            if f.get("command") == "edit":
+                bug = self.bugs[int(f["ixBug"])]
+                bug.summary = f["sTitle"]
+            else:
+                number = max(self.bugs) + 1
+                bug = self.bugs[number] = Bug(number, f["sTitle"], description=f["sEvent"],
+                                              attachment=f.get("File1", b""), handler=f.get("ixPersonAssignedTo", ""))
+            self.save()
+            return self.page(f'<a href="default.asp?command=resolve&amp;ixBug={bug.number}">Resolve</a>')
+        return self.page("unknown request", 404)
