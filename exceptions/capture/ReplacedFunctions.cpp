@@ -287,7 +287,11 @@ void WINAPI RtlUnwindEntry(void* targetFrame, void* targetAddress, EXCEPTION_REC
   SystemRtlUnwind()(targetFrame, targetAddress, record, returnValue);
 }
 
+TStandardOutputObserver StandardOutputObserver = nullptr;
+
 BOOL WINAPI WriteFileHook(HANDLE file, const void* buffer, DWORD count, DWORD* written, OVERLAPPED* overlapped) {
+  const TStandardOutputObserver observer = StandardOutputObserver;
+  if (ComponentActive && observer && buffer && file == GetStdHandle(STD_OUTPUT_HANDLE)) observer(buffer, count);
   return SystemWriteFile()(file, buffer, count, written, overlapped);
 }
 

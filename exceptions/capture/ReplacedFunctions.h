@@ -18,6 +18,11 @@ void DoneExceptHook(const TThrownObject& caught);
 void ExceptProcHook(const TThrownObject& thrown, uintptr_t address);
 std::exception_ptr ExceptObjectHook(const EXCEPTION_RECORD& record, const CONTEXT& context);
 
+// Sees what the program writes to its standard output while the component is active,
+// before it is written (the web host keeps a CGI program's last page); null: nobody.
+using TStandardOutputObserver = void (*)(const void* buffer, DWORD count);
+extern TStandardOutputObserver StandardOutputObserver;
+
 void WINAPI RaiseExceptionEntry(DWORD code, DWORD flags, DWORD count, const ULONG_PTR* arguments);
 void WINAPI RtlUnwindEntry(void* targetFrame, void* targetAddress, EXCEPTION_RECORD* record, void* returnValue);
 BOOL WINAPI WriteFileHook(HANDLE file, const void* buffer, DWORD count, DWORD* written, OVERLAPPED* overlapped);

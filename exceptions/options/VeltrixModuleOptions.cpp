@@ -14,6 +14,13 @@ namespace {
 
 const char* const DefaultSMTPFrom = "bugreport@quillory.invalid";
 
+std::string LowerCase(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+}  // namespace
+
 const char* const DefaultHTMLLayout =
     "<html>\r\n"
     "  <head>\r\n"
@@ -30,13 +37,6 @@ const char* const DefaultHTMLLayout =
     "    </table>\r\n"
     "  </body>\r\n"
     "</html>";
-
-std::string LowerCase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
-
-}  // namespace
 
 TVeltrixModuleOptions::TVeltrixModuleOptions(ConstructionKey, const std::string& moduleName, bool notifyChanges)
     : NotifyChanges_(notifyChanges),

@@ -10,6 +10,10 @@
 
 class TStream;
 
+// The web error page's template of a new options object; the page's content goes where
+// "<%HTML_TAG%>" stands.
+extern const char* const DefaultHTMLLayout;
+
 // Report items written in the general part of a report: bit i is the i-th report item.
 using TReportFields = std::bitset<48>;
 

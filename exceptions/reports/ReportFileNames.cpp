@@ -14,7 +14,7 @@
 #include "rt/NumberText.h"
 
 bool ScreenshotTaken = false;
-std::string LastHtmlPageText;
+std::string LastHTMLPage;
 
 namespace {
 
@@ -43,7 +43,7 @@ std::string LastHtmlPageFileName(const TVeltrixModuleOptions& options) {
 }
 
 std::string SentHtmlPageFileName(const TVeltrixModuleOptions& options) {
-  return LastHtmlPageText.empty() ? std::string() : LastHtmlPageFileName(options);
+  return LastHTMLPage.empty() ? std::string() : LastHtmlPageFileName(options);
 }
 
 std::string XmlLogFileName(const TVeltrixModuleOptions& options) {

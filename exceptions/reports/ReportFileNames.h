@@ -11,7 +11,7 @@ class TVeltrixModuleOptions;
 // Set by the screenshot when it has saved its picture, and by the web host when it kept
 // the last page it sent.
 extern bool ScreenshotTaken;
-extern std::string LastHtmlPageText;
+extern std::string LastHTMLPage;
 
 std::string TempLogFileName(const TVeltrixModuleOptions& options);
 std::string ZipFileName();

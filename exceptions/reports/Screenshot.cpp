@@ -19,17 +19,19 @@ struct TPaletteBitmapInfo {
   RGBQUAD Colours[256];
 };
 
-TPaletteBitmapInfo PaletteBitmapInfo(int width, int height) {
-  TPaletteBitmapInfo info{};
-  info.Header.biSize = sizeof info.Header;
-  info.Header.biWidth = width;
-  info.Header.biHeight = height;
-  info.Header.biPlanes = 1;
-  info.Header.biBitCount = 8;
-  info.Header.biCompression = BI_RGB;
-  info.Header.biClrUsed = 256;
-  return info;
+BITMAPINFOHEADER BitmapHeader(int width, int height, WORD bitCount) {
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof header;
+  header.biWidth = width;
+  header.biHeight = height;
+  header.biPlanes = 1;
+  header.biBitCount = bitCount;
+  header.biCompression = BI_RGB;
+  header.biClrUsed = bitCount == 8 ? 256 : 0;
+  return header;
 }
+
+TPaletteBitmapInfo PaletteBitmapInfo(int width, int height) { return {BitmapHeader(width, height, 8), {}}; }
 
 // The monitors nearest the corners of the process's windows, whole; the desktop when the
 // process shows no window.
@@ -111,13 +113,7 @@ void TScreenshot::DrawCursor(HCURSOR cursor, const RECT& area) {
 // The octree's colours become the table of an 8-bit DIB section that takes the place of
 // the capture; GDI maps every pixel to its nearest entry.
 void TScreenshot::ReduceTo256Colours() {
-  BITMAPINFO rowInfo{};
-  rowInfo.bmiHeader.biSize = sizeof rowInfo.bmiHeader;
-  rowInfo.bmiHeader.biWidth = width_;
-  rowInfo.bmiHeader.biHeight = height_;
-  rowInfo.bmiHeader.biPlanes = 1;
-  rowInfo.bmiHeader.biBitCount = 24;
-  rowInfo.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO rowInfo{BitmapHeader(width_, height_, 24), {}};
   std::vector<uint8_t> row(((width_ * 24 + 31) / 32) * 4);
   TOctreeQuantizer quantizer;
   SelectObject(memoryDC_, initialBitmap_);  // GetDIBits wants the bitmap out of every DC

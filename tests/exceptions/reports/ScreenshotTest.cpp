@@ -56,6 +56,8 @@ TEST(Screenshot, CapturesWholeMonitorsOrTheForegroundWindowWithFocusFrameAndCurs
   HWND child = CreateColouredWindow("ShotChild", kChildColour, WS_CHILD | WS_VISIBLE, 0, {40, 40, 140, 100}, window);
   ASSERT_TRUE(window && child);
   SetForegroundWindow(window);
+  POINT cursorBefore;
+  GetCursorPos(&cursorBefore);  // the display is shared with the tests that follow
   SetCursorPos(600, 420);
   LetWindowsPaint();
 
@@ -90,4 +92,5 @@ TEST(Screenshot, CapturesWholeMonitorsOrTheForegroundWindowWithFocusFrameAndCurs
 
   EXPECT_FALSE(shot.SaveToFile(""));
   DestroyWindow(window);
+  SetCursorPos(cursorBefore.x, cursorBefore.y);
 }
