@@ -72,4 +72,21 @@ TEST_F(BugTracker, LeavesCountedOutAndClosedBugsAlone) {
   }
 }
 
+TEST(WebConnection, FollowsRedirectsButNotForever) {
+  THTTPConnectionBase connection(BuildUrl("http://127.0.0.1/", "", "", ServerPort("DELIVERY_HTTP_PORT")), ":");
+  connection.Open();
+  THTTPResponse response;
+  connection.SetPage("redirect", TRequestMethod::FormPost);
+  connection.AddField("a", "1 2");
+  ASSERT_TRUE(connection.SendRequest(response, true));
+  EXPECT_EQ(response.StatusCode, 200);
+  EXPECT_EQ(response.FinalPage, "final");
+  EXPECT_EQ(CaptureFile("http.txt").rfind("GET /final HTTP/1.1\r\n", 0), 0u);  // a redirect asks with GET
+
+  connection.SetPage("loop", TRequestMethod::Get);
+  EXPECT_FALSE(connection.SendRequest(response, false));
+  EXPECT_EQ(response.ErrorText, "Too many redirects.");
+  connection.Close();
+}
+
 }  // namespace
