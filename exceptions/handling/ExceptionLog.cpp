@@ -8,9 +8,12 @@
 #include "capture/CodeHooking.h"
 #include "capture/ComponentState.h"
 #include "capture/Dispatcher.h"
+#include "capture/FreezeThread.h"
 #include "capture/HandlingSwitches.h"
 #include "capture/InternalWarning.h"
 #include "capture/ReplacedFunctions.h"
+#include "capture/SharedOptionsBlock.h"
+#include "capture/VeltrixModuleOptionsEx.h"
 #include "debuginfo/CallStackBuilder.h"
 #include "debuginfo/ModuleOptionData.h"
 #include "debuginfo/ModuleRegistry.h"
@@ -92,8 +95,9 @@ void ExceptionLogInit() {
     FreeModulesRegistry();
     return;
   }
-  runningOptions = TVeltrixModuleOptions::Create("", false);
+  runningOptions = TVeltrixModuleOptions::Create<TVeltrixModuleOptionsEx>("", false);
   runningOptions->Assign(record->Options.get());
+  OpenModuleOptionsBlock();
   RunningModuleOptions = runningOptions.get();
   EarlyCallStackBuilder = BuildThreadCallStack;
   DeliveryWarningProc = [](TDeliveryWarningCode code, const std::string& text) {
@@ -106,11 +110,13 @@ void ExceptionLogInit() {
   InstallCapture();
   captureInstalled = true;
   InstallApplicationHandler();
+  StartFreezeThread();
 }
 
 void ExceptionLogDone() {
   if (!runningOptions) return;
   WaitForHandling();
+  StopFreezeThread();
   if (captureInstalled) {
     RemoveApplicationHandler();
     RemoveCapture();
@@ -122,6 +128,7 @@ void ExceptionLogDone() {
   EarlyCallStackBuilder = nullptr;
   CurrentCallStack.reset();
   FreeModulesRegistry();
+  CloseModuleOptionsBlock();
   RunningModuleOptions = nullptr;
   runningOptions.reset();
   ComponentActive = false;
