@@ -1,6 +1,7 @@
 #include "ProgramModules.h"
 
 #include "gif/GIFImage.h"
+#include "handling/ExceptionLog.h"
 #include "rt/RuntimeModule.h"
 
 // Start-up order, first to last (finalisation runs the other way):
@@ -14,5 +15,6 @@
 //     dialogs and, last, the main window's module.
 void AddProgramModules(TModuleTable& modules) {
   modules.Add("Runtime", InitializeRuntime, FinalizeRuntime);
+  AddComponentModules(modules);
   modules.Add("GIFImage", RegisterGIFImageFormat, UnregisterGIFImageFormat);
 }

@@ -6,6 +6,7 @@
 #include "capture/AddressSpaceReserve.h"
 #include "capture/ComponentState.h"
 #include "capture/CurrentException.h"
+#include "capture/FirstChance.h"
 #include "capture/HandlingSwitches.h"
 #include "capture/ObjectValidity.h"
 #include "capture/ThreadExceptionState.h"
@@ -235,7 +236,12 @@ bool ExceptionManager(const TThrownObject& thrown, uintptr_t address, TOutputCha
   }
   TThreadExceptionState& state = ThreadExceptionState();
   if (!state.SavedFrame) state.SavedFrame = reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) + 4;
-  return HandleException(object, address, current.AddressIsReturnAddress, {}, TOutcomeKind::None, module, channel);
+  // A catch block runs after its frames were unwound: the stack the raise left is the one
+  // the first-chance decision copied.
+  const TStackCopy copy = LastStackCopy();
+  TExceptionNotice notice;
+  UseStackCopy(copy, address, current.AddressIsReturnAddress, notice);
+  return HandleException(object, address, current.AddressIsReturnAddress, notice, TOutcomeKind::None, module, channel);
 }
 
 void RunInRaisingThread(const std::function<void()>& procedure) {

@@ -24,6 +24,7 @@ constexpr int kMaxKeyFrames = 256;
 struct TStackCopyRecord {
   std::mutex Lock;
   DWORD ThreadID = 0;
+  const void* Object = nullptr;
   uintptr_t ExceptionAddress = 0;
   uintptr_t Source = 0;
   size_t Size = 0;
@@ -37,7 +38,11 @@ __attribute__((noinline)) void CopyRaisingStack(const TFirstChanceRaise& raise) 
   uintptr_t source = state.Context.ContextFlags ? state.Context.Esp : raise.StackPointer;
   if (source < StackLimit() || source >= top) source = reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) + 8;
   std::lock_guard<std::mutex> guard(stackCopy.Lock);
+  // The object raised again by the thread that handles it keeps the stack of its first
+  // raise: the frames that raised it are gone by then.
+  if (stackCopy.ThreadID == GetCurrentThreadId() && stackCopy.Object == raise.Thrown.Object && stackCopy.Size) return;
   stackCopy.ThreadID = GetCurrentThreadId();
+  stackCopy.Object = raise.Thrown.Object;
   stackCopy.ExceptionAddress = raise.AddressIsReturnAddress && raise.Address ? raise.Address - 5 : raise.Address;
   stackCopy.Source = source;
   // Everything between a stack pointer of this thread and the stack's top is committed.
@@ -125,6 +130,15 @@ void HandleFirstChance(const TFirstChanceRaise& raise, bool osException) {
   if (!state.SavedFrame) state.SavedFrame = state.RaiseStackPointer;
   HandleException(raise.Thrown, raise.Address, raise.AddressIsReturnAddress, {}, outcome, GetModuleHandleA(nullptr),
                   TOutputChannel::Automatic);
+}
+
+bool UseStackCopy(const TStackCopy& copy, uintptr_t address, bool addressIsReturnAddress, TExceptionNotice& notice) {
+  if (copy.ThreadID != GetCurrentThreadId() || copy.Bytes.empty() ||
+      copy.ExceptionAddress != (addressIsReturnAddress && address ? address - 5 : address))
+    return false;
+  notice.Frame = reinterpret_cast<uintptr_t>(copy.Bytes.data());
+  notice.StackTop = notice.Frame + copy.Bytes.size() - 1;
+  return true;
 }
 
 TStackCopy LastStackCopy() {

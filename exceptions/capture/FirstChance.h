@@ -42,3 +42,8 @@ struct TStackCopy {
   std::vector<uint8_t> Bytes;
 };
 TStackCopy LastStackCopy();
+
+struct TExceptionNotice;
+// When the copy is of the calling thread's exception at the address, makes it the
+// stack the notice's call stack is built from; false otherwise.
+bool UseStackCopy(const TStackCopy& copy, uintptr_t address, bool addressIsReturnAddress, TExceptionNotice& notice);

@@ -230,11 +230,7 @@ void DoneExceptHook(const TThrownObject& caught) {
   const TStackCopy copy = LastStackCopy();
   TExceptionNotice notice;
   notice.Handled = true;
-  if (copy.ThreadID == GetCurrentThreadId() && !copy.Bytes.empty() &&
-      copy.ExceptionAddress == (languageException && address ? address - 5 : address)) {
-    notice.Frame = reinterpret_cast<uintptr_t>(copy.Bytes.data());
-    notice.StackTop = notice.Frame + copy.Bytes.size() - 1;
-  }
+  UseStackCopy(copy, address, languageException, notice);
   HandleException(caught, address, languageException, notice, TOutcomeKind::None, GetModuleHandleA(nullptr),
                   TOutputChannel::Automatic);
 }

@@ -107,6 +107,10 @@ size_t ImmediateBytes(bool twoByte, uint8_t opcode, uint8_t modrm, bool operandS
   }
 }
 
+// Moves to and from control and debug registers (0F 20 to 0F 23) ignore the mod field:
+// the operand is always a register, whatever the mod bits say.
+bool IsControlRegisterMove(bool twoByte, uint8_t op) { return twoByte && op >= 0x20 && op <= 0x23; }
+
 }  // namespace
 
 size_t PrefixCount(const uint8_t* code) {
@@ -130,7 +134,9 @@ TInstructionLength InstructionLength(const uint8_t* code) {
   const uint8_t kind = twoByte ? kOpcodeTable[op] >> 4 : kOpcodeTable[op] & 0x0F;
   if (kind == X) return {false, 1};
   size_t length = opcodeBytes;
-  if (kind == M) {
+  if (kind == M && IsControlRegisterMove(twoByte, op)) {
+    length += 1;
+  } else if (kind == M) {
     const uint8_t modrm = opcode[opcodeBytes];
     length += 1 + AddressingBytes(modrm, opcode + opcodeBytes + 1, addressSize16) +
               ImmediateBytes(twoByte, op, modrm, operandSize16);

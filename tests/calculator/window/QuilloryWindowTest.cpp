@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "RunningProgram.h"
 #include "QuilloryCommands.h"
 #include "QuilloryVersion.h"
+#include "support/FileText.h"
 
 // The program under test runs from a base folder of its own (Base\Bin\Quillory.exe), so
 // each test decides whether a read-me lies beside it. The window position lives in the
@@ -552,6 +554,37 @@ TEST_F(QuilloryWindowTest, HolidaysAreManagedInTheirDialogsAndSkippedByTheCountP
   EXPECT_TRUE(program.Close());
   DeleteFileA(file.c_str());
   RemoveDirectoryA(config.c_str());
+}
+
+// The exception component started by the program: the Ask page's failure (a week-mask
+// list without a selection) reaches the application's exception handler, and the
+// component shows its dialog and appends the report to the log beside the program.
+TEST_F(QuilloryWindowTest, AnErrorOfTheAskPageIsReportedInTheComponentsDialogAndLog) {
+  RunningProgram program(false);
+  ASSERT_NE(program.Window(), nullptr);
+  const DWORD id = program.ProcessId();
+  SendMessageA(program.Find(WC_TABCONTROLA), TCM_SETCURSEL, 2, 0);
+  SendMessageA(program.Find("ComboBox", 2), CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  PostMessageA(program.Window(), WM_COMMAND, cmAskCalculate, 0);
+  HWND dialog = WaitForWindow(id, "Error occurred");
+  ASSERT_TRUE(dialog);
+  EXPECT_TRUE(ChildWithText(dialog, "Static", "The application has encountered a problem. We are sorry for the "
+                                              "inconvenience."));
+  PostMessageA(dialog, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(WaitUntilGone(dialog));
+  EXPECT_EQ(WaitForWindow(id, "Error"), nullptr) << "no standard message after the component's dialog";
+
+  // The program goes on, and the log names the Ask handler's unit, procedure and line.
+  EXPECT_TRUE(IsWindowEnabled(program.Window()));
+  std::string log;
+  for (int i = 0; i < 100 && log.find("ActionAskCalculateExecute") == std::string::npos; ++i, Sleep(50))
+    log = ReadFileText(program.Base() + "Bin\\Quillory.vxf");
+  EXPECT_TRUE(std::regex_search(log, std::regex("\\|QuilloryForm.cpp *\\|TFrmQuillory *\\|ActionAskCalculateExecute *"
+                                                "\\|[0-9]+\\[[0-9]+\\]")))
+      << log.substr(log.find("Call Stack Information"), 3000);
+  EXPECT_NE(log.find("ERangeError"), std::string::npos);
+  EXPECT_TRUE(program.Close());
+  DeleteFileA((program.Base() + "Bin\\Quillory.vxf").c_str());
 }
 
 // The last day of every month of two thousand years: 24,000 dates in one report, which the

@@ -73,6 +73,8 @@ const std::vector<std::vector<uint8_t>> kEncodings = {
     {0xA8, 0x01},                                // test al, 1
     {0xA9, 0x00, 0x01, 0x00, 0x00},              // test eax, 256
     {0xC3},                                      // ret
+    {0x0F, 0x20, 0x05},                          // mov ebp, cr0: the mod field is ignored
+    {0x0F, 0x23, 0x45},                          // mov dr0, ebp
 };
 
 std::string Hex(const std::vector<uint8_t>& bytes, size_t offset, size_t length) {

@@ -1,5 +1,7 @@
 #include "ObjdumpOracle.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -62,7 +64,9 @@ std::vector<std::string> FindWindowsPrograms(const std::string& directory) {
   return programs;
 }
 
-std::vector<ObjdumpLine> RunObjdump(const std::vector<uint8_t>& bytes, const std::string& workFile) {
+std::vector<ObjdumpLine> RunObjdump(const std::vector<uint8_t>& bytes, const std::string& workFileBase) {
+  // Other checkouts may run the same test at the same time, in the same temporary folder.
+  const std::string workFile = workFileBase + "." + std::to_string(getpid());
   {
     std::ofstream out(workFile, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -82,7 +86,9 @@ std::vector<ObjdumpLine> RunObjdump(const std::vector<uint8_t>& bytes, const std
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
     lines.push_back({offset, 0, text});
   }
-  if (pclose(pipe) != 0) throw std::runtime_error("objdump failed");
+  const int status = pclose(pipe);
+  std::remove(workFile.c_str());
+  if (status != 0) throw std::runtime_error("objdump failed");
   for (size_t i = 0; i < lines.size(); ++i)
     lines[i].Length = (i + 1 < lines.size() ? lines[i + 1].Offset : bytes.size()) - lines[i].Offset;
   return lines;

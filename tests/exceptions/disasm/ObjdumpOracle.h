@@ -19,8 +19,9 @@ std::vector<uint8_t> ReadTextSection(const std::string& path);
 // when it was built, then the test programs by name.
 std::vector<std::string> FindWindowsPrograms(const std::string& directory);
 
-// Disassembles bytes as 32-bit code starting at offset 0. workFile is overwritten with
-// the bytes. Each instruction's length is the distance to the next one.
+// Disassembles bytes as 32-bit code starting at offset 0, through a file named workFile
+// with this process's id appended (removed afterwards). Each instruction's length is the
+// distance to the next one.
 std::vector<ObjdumpLine> RunObjdump(const std::vector<uint8_t>& bytes, const std::string& workFile);
 
 // Runs objdump on the file and throws its listing away; for timing.

@@ -5,6 +5,8 @@
 #include <regex>
 #include <string>
 
+#include "support/ChildProcess.h"
+
 namespace {
 
 struct ChildResult {
@@ -15,34 +17,8 @@ struct ChildResult {
 // Runs RuntimeHelper.exe (beside this program) with a mode; returns its exit code and
 // what it wrote to its standard output and error.
 ChildResult RunHelper(const std::string& mode) {
-  char path[MAX_PATH];
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string helper(path);
-  helper = helper.substr(0, helper.find_last_of('\\') + 1) + "RuntimeHelper.exe";
-  std::string commandLine = "\"" + helper + "\" " + mode;
-
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE readEnd, writeEnd;
-  CreatePipe(&readEnd, &writeEnd, &inherit, 0);
-  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdOutput = startup.hStdError = writeEnd;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
-    return {~0u, "cannot start " + commandLine};
-  CloseHandle(writeEnd);
-  ChildResult result{0, {}};
-  char buffer[512];
-  DWORD read;
-  while (ReadFile(readEnd, buffer, sizeof buffer, &read, nullptr) && read) result.output.append(buffer, read);
-  WaitForSingleObject(process.hProcess, INFINITE);
-  GetExitCodeProcess(process.hProcess, &result.exitCode);
-  CloseHandle(process.hProcess);
-  CloseHandle(process.hThread);
-  CloseHandle(readEnd);
-  return result;
+  const TChildResult child = RunChild("\"" + ProgramBeside("RuntimeHelper.exe") + "\" " + mode);
+  return {child.ExitCode, child.Output};
 }
 
 unsigned HexAfter(const std::string& text, const std::string& label) {

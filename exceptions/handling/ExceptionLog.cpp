@@ -1,0 +1,145 @@
+#include "handling/ExceptionLog.h"
+
+#include <windows.h>
+
+#include <memory>
+
+#include "capture/ApplicationHandler.h"
+#include "capture/CodeHooking.h"
+#include "capture/ComponentState.h"
+#include "capture/Dispatcher.h"
+#include "capture/FreezeThread.h"
+#include "capture/HandlingSwitches.h"
+#include "capture/InternalWarning.h"
+#include "capture/ReplacedFunctions.h"
+#include "capture/SharedOptionsBlock.h"
+#include "capture/VeltrixModuleOptionsEx.h"
+#include "debuginfo/CallStackBuilder.h"
+#include "debuginfo/ModuleOptionData.h"
+#include "debuginfo/ModuleRegistry.h"
+#include "delivery/DeliveryWarning.h"
+#include "reports/ReportFileNames.h"
+#include "handling/InternalFailureReport.h"
+#include "handling/ProcessException.h"
+#include "options/FileAccess.h"
+#include "options/GuardedCall.h"
+#include "options/HostEnvironment.h"
+#include "options/VeltrixModuleOptions.h"
+#include "rt/ModuleTable.h"
+#include "rt/StandardErrors.h"
+
+namespace {
+
+std::unique_ptr<TVeltrixModuleOptions> runningOptions;
+std::string startupDirectory;
+TDateTime startupTime = 0;
+bool captureInstalled = false;
+
+HMODULE ThisModule() {
+  HMODULE module = nullptr;
+  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<const char*>(&ThisModule), &module);
+  return module;
+}
+
+std::string CurrentDirectory() {
+  char folder[MAX_PATH + 1] = {};
+  GetCurrentDirectoryA(sizeof folder, folder);
+  return folder;
+}
+
+std::string OptionsDumpFileName() { return DumpFileName(reinterpret_cast<uint32_t>(ThisModule())); }
+
+// Deletes the options file that shut-down left for a late report, when the process ends.
+struct TDumpFileCleanup {
+  ~TDumpFileCleanup() { DeleteFileA(OptionsDumpFileName().c_str()); }
+} dumpFileCleanup;
+
+// A module entry runs its step guarded; the step's failure has been reported and must
+// not stop the module table.
+void RunStep(TGuardedStep step, const char* name) {
+  try {
+    GuardedCall(step, name);
+  } catch (const EAbort&) {
+  }
+}
+
+template <TGuardedStep Init, TGuardedStep Done>
+struct TCountedModule {
+  static inline int Counter = 0;
+  static void Initialize() {
+    if (Counter++ == 0) Init();
+  }
+  static void Finalize() {
+    if (Counter > 0 && --Counter == 0) Done();
+  }
+};
+
+void ECoreInit() { RunStep([] { IsHostIDE(); }, "ECore.Init"); }
+void ECoreDone() { RunStep([] {}, "ECore.Done"); }
+void EHookInit() { RunStep(HookInit, "EHook.Init"); }
+void EHookDone() { RunStep(HookDone, "EHook.Done"); }
+void ExceptionLogEntryInit() { RunStep(ExceptionLogInit, "ExceptionLog.Init"); }
+void ExceptionLogEntryDone() { RunStep(ExceptionLogDone, "ExceptionLog.Done"); }
+
+}  // namespace
+
+void ExceptionLogInit() {
+  InternalErrorHook = ReportInternalError;
+  startupDirectory = CurrentDirectory();
+  startupTime = Now();
+  if (!ModuleHasOptionData(ThisModule())) return;
+  CreateModulesRegistry();
+  const TVeltrixModuleInfo* record = ModuleRecordByHandle(ThisModule());
+  if (!record || !record->Options) {
+    FreeModulesRegistry();
+    return;
+  }
+  runningOptions = TVeltrixModuleOptions::Create<TVeltrixModuleOptionsEx>("", false);
+  runningOptions->Assign(record->Options.get());
+  OpenModuleOptionsBlock();
+  RunningModuleOptions = runningOptions.get();
+  EarlyCallStackBuilder = BuildThreadCallStack;
+  DeliveryWarningProc = [](TDeliveryWarningCode code, const std::string& text) {
+    ReportInternalWarning(static_cast<TVeltrixLogErrorCode>(code), text);
+  };
+  ClearInternalWarning();
+  SetExceptionsEnabled(true);
+  ProcessExceptionProc = ProcessException;
+  if (IsHostIDE()) return;
+  InstallCapture();
+  captureInstalled = true;
+  InstallApplicationHandler();
+  StartFreezeThread();
+}
+
+void ExceptionLogDone() {
+  if (!runningOptions) return;
+  WaitForHandling();
+  StopFreezeThread();
+  if (captureInstalled) {
+    RemoveApplicationHandler();
+    RemoveCapture();
+    captureInstalled = false;
+  }
+  if (ExceptionsEnabled()) SetExceptionsEnabled(IsThreadEnabled(GetCurrentThreadId()));
+  if (!IsHostIDE()) runningOptions->SaveToFile(OptionsDumpFileName());
+  DeliveryWarningProc = nullptr;
+  EarlyCallStackBuilder = nullptr;
+  CurrentCallStack.reset();
+  FreeModulesRegistry();
+  CloseModuleOptionsBlock();
+  RunningModuleOptions = nullptr;
+  runningOptions.reset();
+  ComponentActive = false;
+}
+
+void AddComponentModules(TModuleTable& modules) {
+  modules.Add("ECore", TCountedModule<ECoreInit, ECoreDone>::Initialize, TCountedModule<ECoreInit, ECoreDone>::Finalize);
+  modules.Add("EHook", TCountedModule<EHookInit, EHookDone>::Initialize, TCountedModule<EHookInit, EHookDone>::Finalize);
+  modules.Add("ExceptionLog", TCountedModule<ExceptionLogEntryInit, ExceptionLogEntryDone>::Initialize,
+              TCountedModule<ExceptionLogEntryInit, ExceptionLogEntryDone>::Finalize);
+}
+
+std::string StartupDirectory() { return startupDirectory; }
+TDateTime StartupTime() { return startupTime; }

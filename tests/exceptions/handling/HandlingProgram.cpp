@@ -1,0 +1,109 @@
+// A console program that starts the exception component through its module table, as a
+// program built with the component does, and meets an exception the way the mode says:
+//   report              an exception no handler takes, in a second thread: the report
+//                       goes to standard output and the program goes on (exit code 0)
+//   twice               the same exception twice, with repeated reports counted in the
+//                       log (HandlingProgram.vxf beside the program)
+//   terminate           the same exception under a filter that ends the program
+//   restart <marker>    the same under a filter that restarts it; each run appends a line
+//                       to the marker file and the second run ends normally
+//   internal | silent   a guarded step of the component fails with an error / a silent
+//                       abort
+//   imports             prints the import entry of RaiseException after start-up and
+//                       after shut-down (HandlingProgramPlain.exe, the same program
+//                       without an option block, leaves the component inactive)
+#include <windows.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "capture/ComponentState.h"
+#include "capture/ReplacedFunctions.h"
+#include "handling/ExceptionLog.h"
+#include "options/GuardedCall.h"
+#include "options/OptionBits.h"
+#include "options/VeltrixModuleOptions.h"
+#include "rt/ModuleTable.h"
+#include "rt/RuntimeModule.h"
+#include "rt/StandardErrors.h"
+
+namespace {
+
+std::string mode;
+
+TVeltrixExceptionFilter FilterWithAction(uint8_t action) {
+  return {true, "EConvertError", {}, 0, 1, 2, action};
+}
+
+// The options of the option block, with the filters of the mode.
+void AddModeFilters() {
+  if (!RunningModuleOptions) return;
+  if (mode == "twice") RunningModuleOptions->SetLogOptions(RunningModuleOptions->LogOptions() | loCountDuplicates);
+  if (mode == "terminate") RunningModuleOptions->ExceptionsFilters().Add(FilterWithAction(1));
+  if (mode == "restart") RunningModuleOptions->ExceptionsFilters().Add(FilterWithAction(2));
+}
+
+[[gnu::noinline]] void RaiseTheError() { throw EConvertError("'31.02.' is not a valid date"); }
+
+void FailingStep() {
+  if (mode == "silent") throw EAbort();
+  throw EConvertError("the step failed");
+}
+
+void RunFailingStep() {
+  try {
+    GuardedCall(FailingStep, "Probe.Step");
+  } catch (const EAbort&) {
+  }
+}
+
+DWORD WINAPI RaiseUnhandled(void*) {
+  RaiseTheError();
+  return 0;
+}
+
+void RaiseInAThread() {
+  HANDLE thread = CreateThread(nullptr, 0, RaiseUnhandled, nullptr, 0, nullptr);
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+}
+
+// noipa: the import entry is read anew at each call.
+[[gnu::noipa]] const char* RaiseExceptionEntryKind() {
+  const void* entry = reinterpret_cast<const void*>(&RaiseException);
+  if (entry == reinterpret_cast<const void*>(&RaiseExceptionEntry)) return "component";
+  return entry == reinterpret_cast<const void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "RaiseException"))
+             ? "system"
+             : "other";
+}
+
+// Each run appends a line; true on the first run.
+bool FirstRun(const std::string& marker) {
+  const bool first = GetFileAttributesA(marker.c_str()) == INVALID_FILE_ATTRIBUTES;
+  std::ofstream(marker, std::ios::app | std::ios::binary) << (first ? "first run\n" : "second run\n");
+  return first;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  mode = argc > 1 ? argv[1] : "";
+  if (mode == "restart" && (argc < 3 || !FirstRun(argv[2]))) return 0;
+  ProgramModules().Add("Runtime", InitializeRuntime, FinalizeRuntime);
+  AddComponentModules(ProgramModules());
+  ProgramModules().Initialize();
+  AddModeFilters();
+  if (mode == "internal" || mode == "silent") RunFailingStep();
+  if (mode == "imports") {
+    std::printf("active %d, started %s", ComponentActive ? 1 : 0, RaiseExceptionEntryKind());
+    ProgramModules().Finalize();
+    std::printf(", ended %s\n", RaiseExceptionEntryKind());
+    return 0;
+  }
+  // Twice from one place: the call stacks, and so the bug identifiers, are the same.
+  for (int i = 0; i < (mode == "twice" ? 2 : 1); ++i) RaiseInAThread();
+  std::printf("goes on\n");
+  std::fflush(stdout);
+  Halt(0);
+}

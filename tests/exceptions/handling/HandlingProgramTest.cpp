@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/ChildProcess.h"
+#include "support/FileText.h"
+
+// The component started by a program's module table (HandlingProgram.exe, beside this
+// test), seen from outside: its output, its exit code, and what a debugger receives.
+
+namespace {
+
+// Wine starts its desktop process with the first program that needs it, and that process
+// keeps the handles it inherits: started by a child whose output is a pipe, it would hold
+// the pipe open. This test process starts it first.
+[[maybe_unused]] const HWND kDesktop = GetDesktopWindow();
+
+const std::string kProgram = ProgramBeside("HandlingProgram.exe");
+const std::string kReportFile = ProgramBeside("HandlingProgram.log");
+
+TChildResult RunProgram(const std::string& arguments) { return RunChild("\"" + kProgram + "\" " + arguments); }
+
+// The report names the exception, and the procedure that raised it with its line.
+bool IsTheReport(const std::string& output) {
+  static const std::regex exception("2.5 Type +: EConvertError\r\n +2.6 Message +: '31.02.' is not a valid date.\r\n");
+  static const std::regex raiser("\\|HandlingProgram.exe *\\|HandlingProgram.cpp *\\|[^|\r\n]*\\|RaiseTheError +\\|[0-9]+\\[0\\]");
+  return std::regex_search(output, exception) && std::regex_search(output, raiser);
+}
+
+TEST(HandlingProgram, AConsoleProgramWritesTheReportToStandardOutputAndGoesOn) {
+  const TChildResult child = RunProgram("report");
+  EXPECT_EQ(child.ExitCode, 0u);
+  EXPECT_TRUE(IsTheReport(child.Output)) << child.Output;
+  EXPECT_NE(child.Output.find("goes on"), std::string::npos) << child.Output;
+}
+
+std::vector<std::string> Matches(const std::string& text, const std::regex& pattern) {
+  std::vector<std::string> found;
+  for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it) found.push_back((*it)[1]);
+  return found;
+}
+
+TEST(HandlingProgram, TheSameBugTwiceHasOneIdentifierAndIsCountedInTheLog) {
+  const std::string log = ProgramBeside("HandlingProgram.vxf");
+  DeleteFileA(log.c_str());
+  const TChildResult child = RunProgram("twice");
+  const std::vector<std::string> ids = Matches(child.Output, std::regex("2.7 ID +: ([0-9A-F]{4})\r\n"));
+  ASSERT_EQ(ids.size(), 2u) << child.Output;
+  EXPECT_EQ(ids[0], ids[1]);
+  const std::string stored = ReadFileText(log);
+  EXPECT_EQ(Matches(stored, std::regex("2.7 ID +: ([0-9A-F]{4})\r\n")), std::vector<std::string>{ids[0]});
+  EXPECT_EQ(Matches(stored, std::regex("2.8 Count +: ([0-9]+)\r\n")), std::vector<std::string>{"2"});
+  DeleteFileA(log.c_str());
+}
+
+TEST(HandlingProgram, AFiltersTerminateEndsTheProgramWithExitCodeOne) {
+  const TChildResult child = RunProgram("terminate");
+  EXPECT_EQ(child.ExitCode, 1u);
+  EXPECT_TRUE(IsTheReport(child.Output)) << child.Output;
+  EXPECT_EQ(child.Output.find("goes on"), std::string::npos) << child.Output;
+}
+
+TEST(HandlingProgram, AFiltersRestartStartsTheProgramAgain) {
+  char folder[MAX_PATH];
+  GetTempPathA(MAX_PATH, folder);
+  const std::string marker = std::string(folder) + "HandlingProgramRestart.txt";
+  DeleteFileA(marker.c_str());
+  const TChildResult child = RunProgram("restart \"" + marker + "\"");
+  EXPECT_EQ(child.ExitCode, 1u) << child.Output;
+  std::string runs;
+  for (int i = 0; i < 100 && runs.find("second run") == std::string::npos; ++i, Sleep(50)) runs = ReadFileText(marker);
+  EXPECT_EQ(runs, "first run\nsecond run\n");
+  DeleteFileA(marker.c_str());
+}
+
+TEST(HandlingProgram, WithoutAnOptionBlockTheComponentStaysInactiveAndTheImportsUntouched) {
+  EXPECT_EQ(RunChild("\"" + ProgramBeside("HandlingProgramPlain.exe") + "\" imports").Output,
+            "active 0, started system, ended system\r\n");
+  EXPECT_EQ(RunProgram("imports").Output, "active 1, started component, ended system\r\n");
+}
+
+// Runs the program under this process as its debugger: collects its debug output and
+// answers the internal-failure report's question with No.
+std::vector<std::string> DebugOutputOf(const std::string& mode) {
+  std::string commandLine = "\"" + kProgram + "\" " + mode;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  std::vector<std::string> lines;
+  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, DEBUG_ONLY_THIS_PROCESS, nullptr, nullptr,
+                      &startup, &process))
+    return {"cannot start " + commandLine};
+  for (bool running = true; running;) {
+    DEBUG_EVENT event{};
+    if (!WaitForDebugEvent(&event, 100)) {
+      if (HWND box = FindWindowA(nullptr, "Probably internal bug")) PostMessageA(box, WM_COMMAND, IDNO, 0);
+      continue;
+    }
+    DWORD status = DBG_CONTINUE;
+    if (event.dwDebugEventCode == OUTPUT_DEBUG_STRING_EVENT) {
+      const OUTPUT_DEBUG_STRING_INFO& info = event.u.DebugString;
+      std::string text(info.nDebugStringLength, '\0');
+      ReadProcessMemory(process.hProcess, info.lpDebugStringData, text.data(), text.size(), nullptr);
+      lines.push_back(text.c_str());
+    } else if (event.dwDebugEventCode == EXCEPTION_DEBUG_EVENT &&
+               event.u.Exception.ExceptionRecord.ExceptionCode != EXCEPTION_BREAKPOINT) {
+      status = DBG_EXCEPTION_NOT_HANDLED;
+    } else if (event.dwDebugEventCode == LOAD_DLL_DEBUG_EVENT && event.u.LoadDll.hFile) {
+      CloseHandle(event.u.LoadDll.hFile);
+    } else if (event.dwDebugEventCode == CREATE_PROCESS_DEBUG_EVENT && event.u.CreateProcessInfo.hFile) {
+      CloseHandle(event.u.CreateProcessInfo.hFile);
+    }
+    running = event.dwDebugEventCode != EXIT_PROCESS_DEBUG_EVENT;
+    ContinueDebugEvent(event.dwProcessId, event.dwThreadId, status);
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return lines;
+}
+
+std::vector<std::string> ErrorLines(const std::vector<std::string>& lines) {
+  std::vector<std::string> errors;
+  for (const std::string& line : lines)
+    if (line.rfind("[ERROR]", 0) == 0) errors.push_back(line);
+  return errors;
+}
+
+TEST(HandlingProgram, AFailureInsideTheHandlingIsReportedOnlyToADebugger) {
+  DeleteFileA(kReportFile.c_str());
+  const std::vector<std::string> errors = ErrorLines(DebugOutputOf("internal"));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(std::regex_match(errors[0], std::regex("\\[ERROR\\] - Section: Probe.Step \\(Address: [0-9A-F]{8}\\) - "
+                                                     "Address: [0-9A-F]{8} - Message: \"the step failed\"")))
+      << errors[0];
+  const std::string report = ReadFileText(kReportFile);
+  EXPECT_TRUE(std::regex_search(report, std::regex("Section   : Probe.Step \\(Address: [0-9A-F]{8}\\)\r\n"))) << report;
+  EXPECT_NE(report.find("Exception : EConvertError\r\n"), std::string::npos) << report;
+  DeleteFileA(kReportFile.c_str());
+
+  EXPECT_TRUE(ErrorLines(DebugOutputOf("silent")).empty());
+  EXPECT_EQ(RunProgram("internal").ExitCode, 0u);
+  EXPECT_EQ(GetFileAttributesA(kReportFile.c_str()), INVALID_FILE_ATTRIBUTES) << "nothing without a debugger";
+}
+
+}  // namespace
