@@ -576,12 +576,14 @@ TEST_F(QuilloryWindowTest, AnErrorOfTheAskPageIsReportedInTheComponentsDialogAnd
 
   // The program goes on, and the log names the Ask handler's unit, procedure and line.
   EXPECT_TRUE(IsWindowEnabled(program.Window()));
+  // The handling writes the log after the dialog closes: on a loaded machine that can take
+  // seconds, so the test waits up to half a minute.
   std::string log;
-  for (int i = 0; i < 100 && log.find("ActionAskCalculateExecute") == std::string::npos; ++i, Sleep(50))
+  for (int i = 0; i < 600 && log.find("ActionAskCalculateExecute") == std::string::npos; ++i, Sleep(50))
     log = ReadFileText(program.Base() + "Bin\\Quillory.vxf");
   EXPECT_TRUE(std::regex_search(log, std::regex("\\|QuilloryForm.cpp *\\|TFrmQuillory *\\|ActionAskCalculateExecute *"
                                                 "\\|[0-9]+\\[[0-9]+\\]")))
-      << log.substr(log.find("Call Stack Information"), 3000);
+      << log.substr(std::min(log.find("Call Stack Information"), log.size()), 3000);
   EXPECT_NE(log.find("ERangeError"), std::string::npos);
   EXPECT_TRUE(program.Close());
   DeleteFileA((program.Base() + "Bin\\Quillory.vxf").c_str());
