@@ -2,9 +2,7 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <atomic>
-#include <deque>
 
 #include "capture/ComponentState.h"
 #include "capture/Dispatcher.h"
@@ -18,9 +16,12 @@
 #include "dialogs/DialogState.h"
 #include "delivery/ReportDelivery.h"
 #include "dialogs/ExceptionDialog.h"
+#include "dialogs/RequestDialog.h"
+#include "handling/ErrorCountLimit.h"
 #include "handling/ExceptionLog.h"
 #include "handling/FilterDecision.h"
 #include "handling/InternalFailureReport.h"
+#include "handling/LogVersionReset.h"
 #include "handling/ThreadCallStacks.h"
 #include "options/FileNameParts.h"
 #include "options/VeltrixModuleOptions.h"
@@ -31,7 +32,6 @@
 #include "reports/ReportFileNames.h"
 #include "reports/ReportTexts.h"
 #include "rt/DateTime.h"
-#include "rt/FormatDateTime.h"
 #include "rt/ExceptProc.h"
 #include "rt/NumberText.h"
 #include "rt/StandardErrors.h"
@@ -46,7 +46,7 @@ constexpr uint8_t kLogRefreshLists = 0x10;
 
 std::atomic<int> handledCount = 0;
 std::atomic<bool> terminatePending = false;
-std::deque<std::string> errorTimes;
+std::string userEmail;  // the address typed in the classic dialog
 
 enum class TChannelOutput { Console, Dialog, None };
 
@@ -93,12 +93,6 @@ std::vector<TBugLocation> BugLocations(const TVeltrixStackList& stack) {
   return locations;
 }
 
-void NoteErrorTime(const TVeltrixModuleOptions& options) {
-  if (options.ErrorsLimitAction() == 0) return;
-  errorTimes.push_back(FormatDateTime("yyyy-mm-dd hh:nn:ss", Now()));
-  while (errorTimes.size() > static_cast<size_t>(std::max(options.ErrorsLimitCount(), 0))) errorTimes.pop_front();
-}
-
 void WriteConsoleReport(const std::string& report) {
   const std::string line = report + "\r\n";
   DWORD written = 0;
@@ -124,14 +118,22 @@ void PrepareDialogReport(const TVeltrixModuleOptions& options, TReportSources& s
   report.CanShowDialogs = !IsConsoleProgram();
   report.ClearInternalWarning = ClearInternalWarning;
   report.InternalWarning = [](const std::string& text) { ReportInternalWarning(TVeltrixLogErrorCode::eeShowError, text); };
+  report.StoreUserEmail = [](const std::string& email) { userEmail = email; };
 }
 
-// Shows the dialog of the type, and again while it asks to be shown again.
+// Shows the dialog of the type, and again while it asks to be shown again; the detailed
+// dialog is followed by the request for the steps that led to the error.
 void ShowDialog(uint8_t dialogType) {
   DialogKind = dialogType;
   TerminateChosen = false;
   ShowExceptionDialog(true);
   while (DialogKind != dkNone) ShowExceptionDialog(false);
+  if (dialogType == dkDetailed) ShowRequestDialog();
+}
+
+std::string MainModuleVersion() {
+  const TVeltrixModuleInfo* main = ModuleRecordByHandle(GetModuleHandleA(nullptr));
+  return main ? main->Version : std::string();
 }
 
 // The other registered threads that the options keep suspended during the handling.
@@ -239,7 +241,7 @@ class THandling {
     step_ = 7;
     const TExceptionNotice& notice = request_.Notice;
     TExceptionFacts facts{request_.Thrown, address_, notice.Frame,       notice.Context, nullptr,
-                          StartupTime(),   handlingStart_, notice.FocusClassName, notice.FocusText, {},
+                          StartupTime(),   handlingStart_, notice.FocusClassName, notice.FocusText, userEmail,
                           IsConsoleProgram()};
     TLiveReportSources sources(options, facts, ThreadsRegistry);
     step_ = 702;
@@ -269,10 +271,12 @@ class THandling {
       step_ = 14;
     }
     step_ = 15;
+    StartNewLogOnNewVersion(options, MainModuleVersion());
     if (options.SaveLogFile()) SaveReportToLogFile(options, LogSaveEvents());
     if (ClipboardChosen) CopyTextToClipboard(LastReportText);
     step_ = 16;
     if (MustSend(options, decision.DialogType)) Deliver(options, message);
+    CheckErrorCountLimit(options);
     if (!continueHandling) result_ = true;
     step_ = 17;
   }

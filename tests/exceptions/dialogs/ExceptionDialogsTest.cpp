@@ -17,6 +17,7 @@
 #include "options/IniAccess.h"
 #include "options/OptionBits.h"
 #include "options/VeltrixModuleOptions.h"
+#include "reports/ReportTexts.h"
 
 // The exception dialogs shown as the handling procedure shows them, driven from a second
 // thread through the windows' messages.
@@ -24,12 +25,8 @@
 namespace {
 
 const std::string kMessage = "Access violation at address 0040A1B2 in module 'Quillory.exe'.";
-
-struct TBlock {
-  int Number;
-  std::string Title;
-  TLabelledLines Lines;
-};
+const std::string kGeneralPart = "General:\r\n--------\r\n  1.1 Application: Quillory\r\n";
+const std::string kCallStackPart = "Call Stack Information:\r\n";
 
 std::string VeltrixIniPath() {
   char folder[MAX_PATH] = {};
@@ -97,9 +94,8 @@ class ExceptionDialogs : public testing::Test {
     report = TDialogReport{};
     report.Options = options_.get();
     report.ExceptionMessage = kMessage;
-    report.AddReportBlock = [this](int number, const std::string& title, const TLabelledLines& lines) {
-      blocks_.push_back({number, title, lines});
-    };
+    GeneralSectionText = kGeneralPart;
+    LastReportText = kGeneralPart + "\r\n" + kCallStackPart;
     DialogKind = dkNone;
     SendChosen = ScreenshotChosen = ClipboardChosen = TerminateChosen = ReShown = false;
   }
@@ -115,8 +111,13 @@ class ExceptionDialogs : public testing::Test {
     ShowExceptionDialog(true);
   }
 
+  // The blocks the dialogs added to the report, right after its general part.
+  static std::string AddedBlocks() {
+    EXPECT_EQ(LastReportText, GeneralSectionText + "\r\n" + kCallStackPart);
+    return GeneralSectionText.substr(kGeneralPart.size());
+  }
+
   std::unique_ptr<TVeltrixModuleOptions> options_;
-  std::vector<TBlock> blocks_;
 };
 
 TEST_F(ExceptionDialogs, MessageBoxShowsTheMessageUnderTheTablesCaption) {
@@ -172,10 +173,7 @@ TEST_F(ClassicDialog, RefusesAnAddressWithoutDotThenStoresTheGoodOne) {
   EXPECT_TRUE(SendChosen);
   EXPECT_EQ(DialogKind, dkNone);
   EXPECT_EQ(IniValue("User", "Email"), "me@example.com");
-  ASSERT_EQ(blocks_.size(), 1u);
-  EXPECT_EQ(blocks_[0].Number, 7);
-  EXPECT_EQ(blocks_[0].Title, "Request");
-  EXPECT_EQ(blocks_[0].Lines, (TLabelledLines{{"", "pressed Add twice"}}));
+  EXPECT_EQ(AddedBlocks(), "\r\nRequest:\r\n" + std::string(25, '-') + "\r\n  8.1 : pressed Add twice\r\n");
 
   Show(dkClassic, [&] {
     HWND dialog = FindDialog("Quillory - error");
@@ -211,7 +209,7 @@ TEST_F(ClassicDialog, ShowsAgainAfterATerminateVetoAndAddsTheDescriptionOnce) {
   EXPECT_EQ(shown.size(), 2u);
   EXPECT_EQ(vetoes, 2);
   EXPECT_TRUE(TerminateChosen);
-  EXPECT_EQ(blocks_.size(), 1u);
+  EXPECT_EQ(AddedBlocks(), "\r\nRequest:\r\n" + std::string(18, '-') + "\r\n  8.1 : typed once\r\n");
 }
 
 TEST_F(ClassicDialog, WithoutASendMethodOffersOnlyOK) {
@@ -627,9 +625,7 @@ TEST_F(ExceptionDialogs, RequestDialogAddsTheStepsAsABlock) {
     });
     ShowRequestDialog();
   }
-  ASSERT_EQ(blocks_.size(), 1u);
-  EXPECT_EQ(blocks_[0].Title, "Steps");
-  EXPECT_EQ(blocks_[0].Lines, (TLabelledLines{{"", "opened Count, pressed Add"}}));
+  EXPECT_EQ(AddedBlocks(), "\r\nSteps:\r\n" + std::string(33, '-') + "\r\n  8.1 : opened Count, pressed Add\r\n");
   DialogReport().DuplicateReport = true;
   ShowRequestDialog();  // returns at once: no dialog for a duplicate
 }
