@@ -23,6 +23,7 @@
 #include "handling/InternalFailureReport.h"
 #include "handling/LogVersionReset.h"
 #include "handling/ThreadCallStacks.h"
+#include "handling/WebHostOutput.h"
 #include "options/FileNameParts.h"
 #include "options/VeltrixModuleOptions.h"
 #include "reports/LiveReportSources.h"
@@ -31,10 +32,12 @@
 #include "reports/ReportComposer.h"
 #include "reports/ReportFileNames.h"
 #include "reports/ReportTexts.h"
+#include "reports/Screenshot.h"
 #include "rt/DateTime.h"
 #include "rt/ExceptProc.h"
 #include "rt/NumberText.h"
 #include "rt/StandardErrors.h"
+#include "webhost/WebHostDetection.h"
 
 namespace {
 
@@ -48,12 +51,13 @@ std::atomic<int> handledCount = 0;
 std::atomic<bool> terminatePending = false;
 std::string userEmail;  // the address typed in the classic dialog
 
-enum class TChannelOutput { Console, Dialog, None };
+enum class TChannelOutput { Console, Dialog, WebPage };
 
-// Automatic and the application handler's channel: console text in a console program,
-// else the dialog. This program serves no web pages, so the page channel shows nothing.
+// The page channel, and the automatic one in a web-server program: the web page; else
+// console text in a console program, else the dialog.
 TChannelOutput OutputFor(TOutputChannel channel) {
-  if (channel == TOutputChannel::HtmlPage) return TChannelOutput::None;
+  if (channel == TOutputChannel::HtmlPage || (channel == TOutputChannel::Automatic && IsWebApplication()))
+    return TChannelOutput::WebPage;
   return IsConsoleProgram() ? TChannelOutput::Console : TChannelOutput::Dialog;
 }
 
@@ -115,7 +119,7 @@ void PrepareDialogReport(const TVeltrixModuleOptions& options, TReportSources& s
   report.DuplicateReport = IsDuplicateReport;
   report.HandledExceptionCount = HandledExceptionCount();
   report.HandledInline = inlineHandling;
-  report.CanShowDialogs = !IsConsoleProgram();
+  report.CanShowDialogs = CanShowDialogs();
   report.ClearInternalWarning = ClearInternalWarning;
   report.InternalWarning = [](const std::string& text) { ReportInternalWarning(TVeltrixLogErrorCode::eeShowError, text); };
   report.StoreUserEmail = [](const std::string& email) { userEmail = email; };
@@ -253,6 +257,7 @@ class THandling {
     step_ = 706;
     const std::string message = MessageForDialogs(ExceptionMessageText);
     SetReportEnvironment(address_, message, LastReportText);
+    if (options.SendOptions() & soAttachScreenshot) CaptureScreenshot(options, notice.FocusWindow, notice.Cursor);
     step_ = 8;
     NoteErrorTime(options);
     step_ = 9;
@@ -266,10 +271,14 @@ class THandling {
       ClearInternalWarning();
       PrepareDialogReport(options, sources, request_.Inline);
       step_ = 13;
-      continueHandling = ShowOnChannel(decision.DialogType);
+      continueHandling = ShowOnChannel(options, decision.DialogType);
       if (TerminateChosen) SetPendingTerminateAction(options.TerminateBtnOperation());
       step_ = 14;
+    } else if (IsWebApplication()) {
+      continueHandling = WriteWebOutput(options, ExceptionMessageToShow());
     }
+    if (MustSend(options, decision.DialogType) && ScreenshotChosen) SaveScreenshotToFile(ScreenshotFileName(options));
+    ReleaseScreenshot();
     step_ = 15;
     StartNewLogOnNewVersion(options, MainModuleVersion());
     if (options.SaveLogFile()) SaveReportToLogFile(options, LogSaveEvents());
@@ -294,9 +303,10 @@ class THandling {
   }
 
   void Deliver(const TVeltrixModuleOptions& options, const std::string& message) {
-    const TDeliveryReport report{LastReportText, SentReportText, {}, {}, bugID_, message, ExceptionClassText,
+    const TDeliveryReport report{LastReportText, SentReportText, LastHTMLPage, {}, bugID_, message, ExceptionClassText,
                                  handlingStart_};
-    const TDeliveryFiles files{TempLogFileName(options), {}, {}, {}, ZipFileName()};
+    const TDeliveryFiles files{TempLogFileName(options), SentHtmlPageFileName(options), {},
+                               TakenScreenshotFileName(options), ZipFileName()};
     TReportDelivery(options, report, files, {}).SendReport();
   }
 
@@ -312,7 +322,7 @@ class THandling {
   }
 
   // False when the output failed.
-  bool ShowOnChannel(uint8_t dialogType) {
+  bool ShowOnChannel(const TVeltrixModuleOptions& options, uint8_t dialogType) {
     switch (OutputFor(request_.Channel)) {
       case TChannelOutput::Console:
         try {
@@ -330,8 +340,8 @@ class THandling {
           return false;
         }
         return true;
-      case TChannelOutput::None:
-        return true;
+      case TChannelOutput::WebPage:
+        return WriteWebOutput(options, LastReportText);
     }
     return true;
   }
@@ -349,6 +359,7 @@ class THandling {
 bool ProcessException(const THandlingRequest& request) {
   const bool result = THandling(request).Run();
   CurrentCallStack.reset();
+  ReleaseScreenshot();
   ThreadExceptionState().InProcessing = false;
   return result;
 }
