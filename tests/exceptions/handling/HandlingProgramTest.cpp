@@ -129,30 +129,31 @@ class TRunningProgram {
   PROCESS_INFORMATION process_{};
 };
 
+struct TDialogSearch {
+  DWORD ProcessID;
+  const std::string* Caption;
+  HWND Found;
+};
+
+BOOL CALLBACK MatchProcessDialog(HWND window, LPARAM data) {
+  auto& search = *reinterpret_cast<TDialogSearch*>(data);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  char className[16] = {}, text[64] = {};
+  GetClassNameA(window, className, sizeof className);
+  GetWindowTextA(window, text, sizeof text);
+  if (owner != search.ProcessID || !IsWindowVisible(window) || std::string(className) != "#32770" ||
+      *search.Caption != text)
+    return TRUE;
+  search.Found = window;
+  return FALSE;
+}
+
 // The visible dialog window of the process with the caption, waited for.
 HWND DialogOf(DWORD processID, const std::string& caption) {
-  struct TSearch {
-    DWORD ProcessID;
-    const std::string* Caption;
-    HWND Found;
-  } search{processID, &caption, nullptr};
-  for (int waited = 0; waited < 30000 && !search.Found; waited += 50, Sleep(50)) {
-    EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-          auto& search = *reinterpret_cast<TSearch*>(data);
-          DWORD owner = 0;
-          GetWindowThreadProcessId(window, &owner);
-          char className[16] = {}, text[64] = {};
-          GetClassNameA(window, className, sizeof className);
-          GetWindowTextA(window, text, sizeof text);
-          if (owner != search.ProcessID || !IsWindowVisible(window) || std::string(className) != "#32770" ||
-              *search.Caption != text)
-            return TRUE;
-          search.Found = window;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-  }
+  TDialogSearch search{processID, &caption, nullptr};
+  for (int waited = 0; waited < 30000 && !search.Found; waited += 50, Sleep(50))
+    EnumWindows(MatchProcessDialog, reinterpret_cast<LPARAM>(&search));
   return search.Found;
 }
 
@@ -169,7 +170,7 @@ TEST(HandlingProgram, TheDetailedDialogIsFollowedByTheRequestForTheStepsThatGoIn
   PostMessageA(GetDlgItem(request, IDCANCEL), BM_CLICK, 0, 0);
   EXPECT_EQ(program.ExitCode(30000), 0u);
   const std::string stored = ReadFileText(log);
-  EXPECT_NE(stored.find("Request:\r\n" + std::string(30, '-') + "\r\n  8.1 : opened Ask, pressed List\r\n"),
+  EXPECT_NE(stored.find("Request:\r\n" + std::string(32, '-') + "\r\n  8.1 : opened Ask, pressed List\r\n"),
             std::string::npos)
       << stored;
   DeleteFileA(log.c_str());
