@@ -17,11 +17,9 @@
 #include "rt/ModuleTable.h"
 #include "rt/RuntimeModule.h"
 #include "rt/StandardErrors.h"
+#include "support/KnownWindows.h"
 
 namespace {
-
-const COLORREF kWindowColour = RGB(0, 128, 255);
-const COLORREF kChildColour = RGB(255, 255, 0);
 
 void UploadScreenshotsTo(int port) {
   TVeltrixModuleOptions& options = *RunningModuleOptions;
@@ -34,39 +32,14 @@ void UploadScreenshotsTo(int port) {
   options.SetWebPort(port);
 }
 
-HWND CreateColouredWindow(const char* className, COLORREF colour, DWORD style, DWORD exStyle, RECT rect, HWND parent) {
-  WNDCLASSA windowClass{};
-  windowClass.lpfnWndProc = DefWindowProcA;
-  windowClass.hInstance = GetModuleHandleA(nullptr);
-  windowClass.hbrBackground = CreateSolidBrush(colour);
-  windowClass.lpszClassName = className;
-  RegisterClassA(&windowClass);
-  return CreateWindowExA(exStyle, className, "", style, rect.left, rect.top, rect.right - rect.left,
-                         rect.bottom - rect.top, parent, nullptr, GetModuleHandleA(nullptr), nullptr);
-}
-
-// Lets Wine paint the windows and hand their pixels to the X server.
-void LetWindowsPaint() {
-  for (int pass = 0; pass < 30; ++pass) {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-    Sleep(10);
-  }
-}
-
-std::string RectText(RECT rect, POINT origin) {
-  return std::to_string(rect.left - origin.x) + " " + std::to_string(rect.top - origin.y) + " " +
-         std::to_string(rect.right - origin.x) + " " + std::to_string(rect.bottom - origin.y);
-}
-
 // On the side of the screen away from the cursor, which the picture shows as well.
 HWND ShowKnownWindow(HWND& child) {
   POINT cursor;
   GetCursorPos(&cursor);
   const int left = cursor.x < 640 ? 800 : 100;
-  HWND window = CreateColouredWindow("ShotWindow", kWindowColour, WS_POPUP | WS_VISIBLE, WS_EX_TOPMOST,
+  HWND window = CreateColouredWindow("ShotWindow", kKnownWindowColour, WS_POPUP | WS_VISIBLE, WS_EX_TOPMOST,
                                      {left, 300, left + 240, 460}, nullptr);
-  child = CreateColouredWindow("ShotChild", kChildColour, WS_CHILD | WS_VISIBLE, 0, {40, 40, 140, 100}, window);
+  child = CreateColouredWindow("ShotChild", kKnownChildColour, WS_CHILD | WS_VISIBLE, 0, {40, 40, 140, 100}, window);
   SetForegroundWindow(window);
   SetFocus(child);
   SetCursor(LoadCursorA(nullptr, reinterpret_cast<const char*>(IDC_ARROW)));
