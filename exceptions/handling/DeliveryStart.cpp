@@ -65,16 +65,18 @@ bool StartDelivery(TDeliveryStart start) {
 
   const bool background = (options.SendOptions() & soSendInThread) && !start.HandlingInline;
   auto run = std::make_shared<TDeliveryStart>(std::move(start));
-  StartSendReport(background, run->HandlingInline, [run, background] {
+  // Named now: the next handling may take a new screenshot while this one is sent.
+  const TDeliveryFiles files = FilesOfReport(options);
+  StartSendReport(background, run->HandlingInline, [run, files, background] {
     const TVeltrixModuleOptions& options = *run->Options;
     if (!background) {
-      TReportDelivery(options, run->Report, FilesOfReport(options), DeliveryEvents(options)).SendReport();
+      TReportDelivery(options, run->Report, files, DeliveryEvents(options)).SendReport();
       return;
     }
     // The sender has taken over from the handling: what goes wrong is told as a warning,
     // and the rest of the handling's end still runs.
     try {
-      TReportDelivery(options, run->Report, FilesOfReport(options), DeliveryEvents(options)).SendReport();
+      TReportDelivery(options, run->Report, files, DeliveryEvents(options)).SendReport();
     } catch (...) {
       ReportInternalException(TVeltrixLogErrorCode::eeShowError, "Send");
     }

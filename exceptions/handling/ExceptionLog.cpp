@@ -22,6 +22,7 @@
 #include "reports/ReportFileNames.h"
 #include "handling/InternalFailureReport.h"
 #include "handling/ProcessException.h"
+#include "handling/WebHostOutput.h"
 #include "options/FileAccess.h"
 #include "options/GuardedCall.h"
 #include "options/HostEnvironment.h"
@@ -110,6 +111,7 @@ void ExceptionLogInit() {
   if (IsHostIDE()) return;
   InstallCapture();
   captureInstalled = true;
+  StartWebHostOutput(ThisModule());
   InstallApplicationHandler();
   StartFreezeThread();
 }
@@ -120,6 +122,7 @@ void ExceptionLogDone() {
   WaitForHandling();
   StopFreezeThread();
   if (captureInstalled) {
+    StopWebHostOutput();
     RemoveApplicationHandler();
     RemoveCapture();
     captureInstalled = false;
