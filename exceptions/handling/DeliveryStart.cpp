@@ -65,7 +65,7 @@ bool StartDelivery(TDeliveryStart start) {
 
   const bool background = (options.SendOptions() & soSendInThread) && !start.HandlingInline;
   auto run = std::make_shared<TDeliveryStart>(std::move(start));
-  // Named now: the next handling may take a new screenshot while this one is sent.
+  // Named now, while the flags of this handling's screenshot and page still stand.
   const TDeliveryFiles files = FilesOfReport(options);
   StartSendReport(background, run->HandlingInline, [run, files, background] {
     const TVeltrixModuleOptions& options = *run->Options;
