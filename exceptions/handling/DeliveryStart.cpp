@@ -19,7 +19,6 @@
 #include "options/VeltrixModuleOptions.h"
 #include "reports/ReportFileNames.h"
 #include "rt/DateTime.h"
-#include "rt/ExceptProc.h"
 #include "webhost/WebHostDetection.h"
 
 namespace {
