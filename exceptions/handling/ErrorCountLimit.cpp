@@ -34,7 +34,10 @@ void NoteErrorTime(const TVeltrixModuleOptions& options) { processLimit.NoteErro
 
 void CheckErrorCountLimit(const TVeltrixModuleOptions& options) {
   const std::string screenshot = ScreenshotFileName(options);
-  if (!screenshot.empty()) DeleteFileA(screenshot.c_str());
+  if (!screenshot.empty()) {
+    DeleteFileA(screenshot.c_str());
+    ScreenshotTaken = false;
+  }
   if (IsHostIDE()) return;
   if (const uint8_t action = processLimit.DueAction(options)) SetPendingTerminateAction(action);
 }

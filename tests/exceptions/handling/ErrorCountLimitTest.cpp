@@ -1,11 +1,17 @@
 #include "handling/ErrorCountLimit.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <memory>
 #include <vector>
 
+#include "capture/ComponentState.h"
+#include "handling/ProcessException.h"
+#include "options/OptionBits.h"
 #include "options/VeltrixModuleOptions.h"
+#include "reports/ReportFileNames.h"
+#include "support/FileText.h"
 
 namespace {
 
@@ -47,4 +53,32 @@ TEST(ErrorCountLimit, ReachedWhenTheLastCountErrorsFallWithinTheMinutes) {
     EXPECT_EQ(limit.Count(), c.Kept);
     EXPECT_EQ(limit.DueAction(*options), c.Due);
   }
+}
+
+// The process's limit, as a handling or the background sender applies it after a send:
+// the screenshot file goes, and the action waits for the end of the handling. A pending
+// action cannot be taken back: the check that must not set it comes first.
+TEST(ErrorCountLimit, TheProcessLimitDeletesTheScreenshotAndLeavesTheActionPending) {
+  auto options = TVeltrixModuleOptions::Create("", false);
+  options->SetErrorsLimitAction(2);
+  options->SetErrorsLimitCount(3);
+  options->SetErrorsLimitMinutes(10);
+  options->SetSendOptions(soAttachScreenshot);
+  RunningModuleOptions = options.get();
+  ComponentActive = true;
+  const std::string screenshot = ScreenshotFileName(*options);
+  WriteFileText(screenshot, "png");
+
+  NoteErrorTime(*options);
+  NoteErrorTime(*options);
+  CheckErrorCountLimit(*options);
+  EXPECT_EQ(GetFileAttributesA(screenshot.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_FALSE(TerminateActionPending()) << "fewer errors than the count";
+
+  NoteErrorTime(*options);
+  CheckErrorCountLimit(*options);
+  EXPECT_TRUE(TerminateActionPending());
+  EXPECT_EQ(options->TerminateBtnOperation(), 2);
+  ComponentActive = false;
+  RunningModuleOptions = nullptr;
 }
