@@ -24,6 +24,7 @@
 #include "handling/InternalFailureReport.h"
 #include "handling/LateLeakReport.h"
 #include "handling/ProcessException.h"
+#include "handling/WebHostOutput.h"
 #include "options/FileAccess.h"
 #include "options/GuardedCall.h"
 #include "options/HostEnvironment.h"
@@ -122,6 +123,7 @@ void ExceptionLogInit() {
   if (IsHostIDE()) return;
   InstallCapture();
   captureInstalled = true;
+  StartWebHostOutput(ThisModule());
   InstallApplicationHandler();
   StartFreezeThread();
   SetLeakCallbacks(LateLeakReportCallbacks(ThisModule()));
@@ -133,6 +135,7 @@ void ExceptionLogDone() {
   WaitForHandling();
   StopFreezeThread();
   if (captureInstalled) {
+    StopWebHostOutput();
     RemoveApplicationHandler();
     RemoveCapture();
     captureInstalled = false;
