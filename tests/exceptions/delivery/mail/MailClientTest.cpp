@@ -8,6 +8,7 @@
 #include "delivery/MailClient.h"
 #include "delivery/ReportDelivery.h"
 #include "options/VeltrixModuleOptions.h"
+#include "support/DialogWatcher.h"
 #include "support/FileText.h"
 
 namespace {
@@ -128,56 +129,21 @@ class THiddenDefaultValue {
   std::string key_, value_;
 };
 
-// Answers every dialog box this process shows while it lives; counts them.
-class TBoxAnswerer {
- public:
-  TBoxAnswerer() : thread_(CreateThread(nullptr, 0, Run, this, 0, nullptr)) {}
-  ~TBoxAnswerer() {
-    stop_ = true;
-    WaitForSingleObject(thread_, INFINITE);
-    CloseHandle(thread_);
-  }
-  int Answered() const { return answered_; }
-
- private:
-  static DWORD WINAPI Run(void* self) {
-    auto& answerer = *static_cast<TBoxAnswerer*>(self);
-    while (!answerer.stop_) {
-      EnumWindows(Answer, reinterpret_cast<LPARAM>(&answerer));
-      Sleep(20);
-    }
-    return 0;
-  }
-  static BOOL CALLBACK Answer(HWND window, LPARAM self) {
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    char className[16] = {};
-    GetClassNameA(window, className, sizeof className);
-    if (process == GetCurrentProcessId() && IsWindowVisible(window) && std::string(className) == "#32770" &&
-        GetWindowTextLengthA(window) > 0) {
-      PostMessageA(window, WM_COMMAND, IDOK, 0);
-      ++reinterpret_cast<TBoxAnswerer*>(self)->answered_;
-      Sleep(200);
-    }
-    return TRUE;
-  }
-
-  std::atomic<bool> stop_ = false;
-  std::atomic<int> answered_ = 0;
-  HANDLE thread_;
-};
-
 // With no client registered for the user or the machine, the system's own Simple MAPI
 // library is asked. Here it knows no mail program either: it says so in a box of its own
 // and refuses, and the delivery falls back to the mailto program.
 TEST_F(MailClient, WithoutARegisteredClientTheSystemsMapiIsAsked) {
   THiddenDefaultValue machineClient(HKEY_LOCAL_MACHINE, ClientKey);
   THiddenDefaultValue userClient(HKEY_CURRENT_USER, ClientKey);
-  TBoxAnswerer answerer;
+  std::atomic<int> boxes = 0;
+  const TDialogWatcher answerer([&boxes](HWND box, const std::string&) {
+    ++boxes;
+    TDialogWatcher::AnswerOk(box);
+  });
   EXPECT_EQ(SendMapiMail("a@example.test", "s", "b", {attachment_}, {}, false), TMapiResult::Failed);
   EXPECT_EQ(LastDeliveryWarningText(), "Cannot send the MAPI message.");
   EXPECT_EQ(GetFileAttributesA(mapiRecord_.c_str()), INVALID_FILE_ATTRIBUTES) << "the fake client was not asked";
-  EXPECT_EQ(answerer.Answered(), 1) << "the system's own box";
+  EXPECT_EQ(boxes, 1) << "the system's own box";
 }
 
 TEST_F(MailClient, DeliveryFallsBackToMailtoButDoesNotCallThatSent) {
