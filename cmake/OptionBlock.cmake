@@ -2,7 +2,7 @@
 #
 # quillory_option_block(<target> [RECORDS <kind>=<symbol>...] [STRIPPED <path>])
 #
-# The program is linked twice. <target>Unmarked is linked first from the same sources and
+# The program (or library) is linked twice. <target>Unmarked is linked first from the same sources and
 # libraries; the host tool vxdata-builder reads its symbols and line table with binutils
 # and writes the option block (options, the directory of recorded routines, the own line
 # and procedure tables); <target> is then linked with that block as its "VXDATA" resource,
@@ -31,7 +31,22 @@ function(quillory_option_block target)
   get_target_property(includes ${target} INCLUDE_DIRECTORIES)
   get_target_property(gui ${target} WIN32_EXECUTABLE)
   get_target_property(byHand ${target} EXCLUDE_FROM_ALL)
-  add_executable(${unmarked} ${sources})
+  get_target_property(kind ${target} TYPE)
+  if(kind STREQUAL "SHARED_LIBRARY")
+    # A library's own name is written into its export table, and the linker derives its
+    # preferred base from the name: both links carry the same name and the fixed base.
+    target_link_options(${target} PRIVATE LINKER:--disable-auto-image-base)
+    add_library(${unmarked} SHARED ${sources})
+    get_target_property(prefix ${target} PREFIX)
+    if(NOT prefix STREQUAL "prefix-NOTFOUND")
+      set_target_properties(${unmarked} PROPERTIES PREFIX "${prefix}")
+    endif()
+    set_target_properties(${unmarked} PROPERTIES OUTPUT_NAME ${target}
+                          ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/unmarked)
+    target_link_options(${unmarked} PRIVATE LINKER:--disable-auto-image-base)
+  else()
+    add_executable(${unmarked} ${sources})
+  endif()
   if(byHand)
     set_target_properties(${unmarked} PROPERTIES EXCLUDE_FROM_ALL ON)
   endif()

@@ -8,11 +8,13 @@
 #include "capture/CodeHooking.h"
 #include "capture/ComponentState.h"
 #include "capture/Dispatcher.h"
+#include "capture/ForwardingMode.h"
 #include "capture/FreezeThread.h"
 #include "capture/HandlingSwitches.h"
 #include "capture/InternalWarning.h"
 #include "capture/ReplacedFunctions.h"
 #include "capture/SharedOptionsBlock.h"
+#include "capture/VeltrixLogList.h"
 #include "capture/VeltrixModuleOptionsEx.h"
 #include "debuginfo/CallStackBuilder.h"
 #include "debuginfo/ModuleOptionData.h"
@@ -95,6 +97,8 @@ void ExceptionLogInit() {
     FreeModulesRegistry();
     return;
   }
+  // A library of a program that carries the component hands its exceptions to it.
+  ForwardingMode = ThisModule() != GetModuleHandleA(nullptr) && ModuleOptionDataCurrent(GetModuleHandleA(nullptr));
   runningOptions = TVeltrixModuleOptions::Create<TVeltrixModuleOptionsEx>("", false);
   runningOptions->Assign(record->Options.get());
   OpenModuleOptionsBlock();
@@ -103,6 +107,7 @@ void ExceptionLogInit() {
   DeliveryWarningProc = [](TDeliveryWarningCode code, const std::string& text) {
     ReportInternalWarning(static_cast<TVeltrixLogErrorCode>(code), text);
   };
+  CreateEventHandlersList();
   ClearInternalWarning();
   SetExceptionsEnabled(true);
   ProcessExceptionProc = ProcessException;
@@ -127,11 +132,13 @@ void ExceptionLogDone() {
   DeliveryWarningProc = nullptr;
   EarlyCallStackBuilder = nullptr;
   CurrentCallStack.reset();
+  FreeEventHandlersList();
   FreeModulesRegistry();
   CloseModuleOptionsBlock();
   RunningModuleOptions = nullptr;
   runningOptions.reset();
   ComponentActive = false;
+  ForwardingMode = false;
 }
 
 void AddComponentModules(TModuleTable& modules) {

@@ -20,6 +20,7 @@
 #include "dialogs/ExceptionDialog.h"
 #include "handling/ExceptionLog.h"
 #include "handling/FilterDecision.h"
+#include "handling/HandlingEvents.h"
 #include "handling/InternalFailureReport.h"
 #include "handling/ThreadCallStacks.h"
 #include "options/FileNameParts.h"
@@ -124,6 +125,7 @@ void PrepareDialogReport(const TVeltrixModuleOptions& options, TReportSources& s
   report.CanShowDialogs = !IsConsoleProgram();
   report.ClearInternalWarning = ClearInternalWarning;
   report.InternalWarning = [](const std::string& text) { ReportInternalWarning(TVeltrixLogErrorCode::eeShowError, text); };
+  ConnectDialogEvents(report);
 }
 
 // Shows the dialog of the type, and again while it asks to be shown again.
@@ -251,8 +253,14 @@ class THandling {
     step_ = 706;
     const std::string message = MessageForDialogs(ExceptionMessageText);
     SetReportEnvironment(address_, message, LastReportText);
+    PublishExceptionRecord(request_.Thrown, address_, notice.ThreadID, CurrentCallStack.get(), options);
+    if (!NotifyException(notice.Handled)) {
+      result_ = true;
+      return;
+    }
     step_ = 8;
     NoteErrorTime(options);
+    AddRequestedCustomData(options);
     step_ = 9;
     ++handledCount;
     step_ = 10;
@@ -263,10 +271,14 @@ class THandling {
       step_ = 12;
       ClearInternalWarning();
       PrepareDialogReport(options, sources, request_.Inline);
-      step_ = 13;
-      continueHandling = ShowOnChannel(decision.DialogType);
-      if (TerminateChosen) SetPendingTerminateAction(options.TerminateBtnOperation());
-      step_ = 14;
+      continueHandling = NotifyAction(0, true);
+      if (continueHandling) {
+        step_ = 13;
+        continueHandling = ShowOnChannel(decision.DialogType);
+        if (TerminateChosen) SetPendingTerminateAction(options.TerminateBtnOperation());
+        step_ = 14;
+        continueHandling = NotifyAction(1, continueHandling);
+      }
     }
     step_ = 15;
     if (options.SaveLogFile()) SaveReportToLogFile(options, LogSaveEvents());
@@ -293,11 +305,14 @@ class THandling {
     const TDeliveryReport report{LastReportText, SentReportText, {}, {}, bugID_, message, ExceptionClassText,
                                  handlingStart_};
     const TDeliveryFiles files{TempLogFileName(options), {}, {}, {}, ZipFileName()};
-    TReportDelivery(options, report, files, {}).SendReport();
+    TDeliveryEvents events;
+    ConnectDeliveryEvents(events);
+    TReportDelivery(options, report, files, events).SendReport();
   }
 
   static TLogSaveEvents LogSaveEvents() {
     TLogSaveEvents events;
+    ConnectLogSaveEvents(events);
     events.Warning = [](int code, const std::string& text) {
       if (text.empty())
         ClearInternalWarning();
@@ -344,6 +359,7 @@ class THandling {
 
 bool ProcessException(const THandlingRequest& request) {
   const bool result = THandling(request).Run();
+  ClearExceptionRecord();
   CurrentCallStack.reset();
   ThreadExceptionState().InProcessing = false;
   return result;
