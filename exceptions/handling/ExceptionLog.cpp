@@ -23,6 +23,7 @@
 #include "reports/ReportFileNames.h"
 #include "handling/InternalFailureReport.h"
 #include "handling/ProcessException.h"
+#include "handling/WebHostOutput.h"
 #include "options/FileAccess.h"
 #include "options/GuardedCall.h"
 #include "options/HostEnvironment.h"
@@ -114,6 +115,7 @@ void ExceptionLogInit() {
   if (IsHostIDE()) return;
   InstallCapture();
   captureInstalled = true;
+  StartWebHostOutput(ThisModule());
   InstallApplicationHandler();
   StartFreezeThread();
 }
@@ -123,6 +125,7 @@ void ExceptionLogDone() {
   WaitForHandling();
   StopFreezeThread();
   if (captureInstalled) {
+    StopWebHostOutput();
     RemoveApplicationHandler();
     RemoveCapture();
     captureInstalled = false;
