@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "capture/ForwardingMode.h"
 #include "capture/ObjectValidity.h"
 #include "capture/VeltrixEvents.h"
 #include "io/StringList.h"
@@ -14,13 +15,10 @@
 namespace {
 
 bool LiesInThisModule(const void* address) {
-  static const char marker = 0;
-  HMODULE own = nullptr, module = nullptr;
-  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT, &marker,
-                     &own);
+  HMODULE module = nullptr;
   return GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                             static_cast<const char*>(address), &module) &&
-         module == own;
+         module == ComponentModuleHandle();
 }
 
 // An operating-system exception turned into an object of this module, while receivers

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "capture/EventReceivers.h"
+#include "capture/ForwardingMode.h"
 #include "capture/VeltrixLogList.h"
 #include "io/StringList.h"
 
@@ -14,13 +15,6 @@ TVeltrixExceptionRecord currentRecord;
 TStringList customData, attachedFiles, webFields;
 std::string currentPassword;
 
-HMODULE ThisModule() {
-  HMODULE module = nullptr;
-  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<const char*>(&ThisModule), &module);
-  return module;
-}
-
 // The exported receiver of the module in which the exception arose, when that module is
 // another one and exports it.
 template <class TReceiver>
@@ -29,7 +23,7 @@ TReceiver ReceiverOf(const TVeltrixExceptionRecord& record, const char* name) {
   if (!record.ExceptionAddress ||
       !GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                           reinterpret_cast<const char*>(record.ExceptionAddress), &module) ||
-      module == ThisModule())
+      module == ComponentModuleHandle())
     return nullptr;
   return reinterpret_cast<TReceiver>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
