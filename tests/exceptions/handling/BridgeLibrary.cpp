@@ -1,7 +1,7 @@
 // A library built with the component, loaded by BridgeProgram.exe (which carries the
 // component too): its component runs in forwarding mode. It registers two handler records
 // and a global handler that note, in the library's trace, the events they receive, and
-// add a line to the custom data and a file to the attached files.
+// add a line to the custom data; asked to, the first record stops the handling.
 #include <windows.h>
 
 #include <string>
@@ -17,16 +17,16 @@
 namespace {
 
 std::string trace;
+bool stopHandling = false;
+TVeltrixEventHandlers first, second;
 
 void NoteNotify(void* context, const TVeltrixExceptionRecord& record, bool& handle) {
   trace += static_cast<const char*>(context);
   trace += "(" + ThrownObjectAt(record.ExceptionObject).ClassName() + ") ";
-  (void)handle;
+  if (stopHandling && context == first.ExceptionNotify.Context) handle = false;
 }
 
 void AddLibraryData(void*, const TVeltrixExceptionRecord&, TStringList& lines) { lines.Add("LibraryData=from the library"); }
-
-TVeltrixEventHandlers first, second;
 
 void RegisterHandlers() {
   first.ExceptionNotify = {NoteNotify, const_cast<char*>("library record 1")};
@@ -51,6 +51,8 @@ extern "C" __declspec(dllexport) void RaiseInLibraryThread() {
   WaitForSingleObject(thread, INFINITE);
   CloseHandle(thread);
 }
+
+extern "C" __declspec(dllexport) void StopHandling() { stopHandling = true; }
 
 extern "C" __declspec(dllexport) const char* LibraryTrace() { return trace.c_str(); }
 

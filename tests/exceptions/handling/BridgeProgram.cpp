@@ -1,6 +1,7 @@
 // A console program built with the component that loads BridgeLibrary.dll (built with
 // the component as well) and meets an exception the way the mode says:
 //   library   the library raises an exception no handler takes, in a thread of its own
+//   stop      the same, and a handler of the library stops the handling
 //   own       the program does the same in a thread of its own
 // The report goes to standard output; then the program prints the traces of its own
 // handlers and of the library's, and "goes on".
@@ -69,7 +70,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const auto libraryTrace = reinterpret_cast<const char* (*)()>(reinterpret_cast<void*>(GetProcAddress(library, "LibraryTrace")));
-  if (mode == "library") {
+  if (mode == "stop") reinterpret_cast<void (*)()>(reinterpret_cast<void*>(GetProcAddress(library, "StopHandling")))();
+  if (mode == "library" || mode == "stop") {
     reinterpret_cast<void (*)()>(reinterpret_cast<void*>(GetProcAddress(library, "RaiseInLibraryThread")))();
   } else {
     HANDLE thread = CreateThread(nullptr, 0, RaiseUnhandled, nullptr, 0, nullptr);

@@ -61,6 +61,14 @@ TEST(Bridge, TheLibraryHandlersAdditionsComeBackIntoTheProgramsReport) {
   EXPECT_NE(child.Output.find("from the library"), std::string::npos);
 }
 
+TEST(Bridge, ALibraryHandlerThatClearsTheHandleFlagStopsTheProgramsHandling) {
+  const TChildResult child = RunProgram("stop");
+  EXPECT_EQ(child.Output.find("2.5 Type"), std::string::npos) << child.Output;
+  EXPECT_NE(child.Output.find("program events: program record 2 program record 1 program global \r\n"), std::string::npos)
+      << child.Output;
+  EXPECT_NE(child.Output.find("goes on"), std::string::npos) << child.Output;
+}
+
 TEST(Bridge, AnExceptionOfTheProgramItselfAsksNoLibrary) {
   const TChildResult child = RunProgram("own");
   EXPECT_EQ(Count(child.Output, "2.5 Type"), 1u) << child.Output;
