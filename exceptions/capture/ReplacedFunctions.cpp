@@ -378,10 +378,20 @@ void WINAPI ExitThreadHook(DWORD exitCode) {
   __builtin_unreachable();
 }
 
-void InstallCapture() {
-  HookInit();
+void CreateThreadsRegistry() {
   ThreadsRegistry = new TVeltrixThreadsList;
   RegisterCallingThread(*ThreadsRegistry);
+}
+
+void FreeThreadsRegistry() {
+  TVeltrixThreadsList* registry = ThreadsRegistry;
+  ThreadsRegistry = nullptr;
+  delete registry;
+}
+
+void InstallCapture() {
+  HookInit();
+  CreateThreadsRegistry();
   ReserveAddressSpace();
   previousRaiseHook = RaiseHook;
   RaiseHook = CaptureRaiseHook;
@@ -403,8 +413,6 @@ void RemoveCapture() {
   EndCatchHook = previousEndCatchHook;
   RaiseHook = previousRaiseHook;
   HookDone();
-  TVeltrixThreadsList* registry = ThreadsRegistry;
-  ThreadsRegistry = nullptr;
-  delete registry;
+  FreeThreadsRegistry();
   ReleaseAddressSpace();
 }
