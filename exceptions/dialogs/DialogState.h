@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class TVeltrixModuleOptions;
 class TVeltrixStackList;
@@ -28,6 +30,8 @@ extern int AutoCloseCount;       // seconds without input
 extern bool TopMostRequested;    // keep-on-top while the dialog shows
 extern int CaptionMetric;        // SM_CYSMCAPTION in the styled look, else SM_CYCAPTION
 
+using TLabelledLines = std::vector<std::pair<std::string, std::string>>;
+
 // What the dialogs show and whom they tell, filled by the handling procedure before the
 // first dialog of an exception.
 struct TDialogReport {
@@ -50,6 +54,9 @@ struct TDialogReport {
   std::function<void(bool& terminate)> TerminateActionEvent;
   // The program's handlers of the custom button; one may ask to close the dialog.
   std::function<void(bool& closeDialog)> CustomButtonEvent;
+  // Inserts a titled block of labelled lines into the report, right after its general
+  // part and the blocks added before.
+  std::function<void(int blockNumber, const std::string& title, const TLabelledLines& lines)> AddReportBlock;
   // Keeps the address the user typed as the user's e-mail address in the options.
   std::function<void(const std::string& email)> StoreUserEmail;
   // Clears the pending internal warning; reports one.

@@ -12,6 +12,7 @@
 #include "dialogs/DialogState.h"
 #include "dialogs/SendProgressDialog.h"
 #include "handling/ErrorCountLimit.h"
+#include "handling/HandlingEvents.h"
 #include "handling/ProcessException.h"
 #include "options/OptionBits.h"
 #include "options/VeltrixModuleOptions.h"
@@ -34,6 +35,7 @@ TDeliveryFiles FilesOfReport(const TVeltrixModuleOptions& options) {
 TDeliveryEvents DeliveryEvents(const TVeltrixModuleOptions& options) {
   TDeliveryEvents events;
   events.WriteXmlExport = [&options](const std::string&, const std::string&) { WriteLogCopy(options, ""); };
+  ConnectDeliveryEvents(events);
   return events;
 }
 

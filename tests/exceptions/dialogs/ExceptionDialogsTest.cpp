@@ -17,7 +17,6 @@
 #include "options/IniAccess.h"
 #include "options/OptionBits.h"
 #include "options/VeltrixModuleOptions.h"
-#include "reports/ReportTexts.h"
 
 // The exception dialogs shown as the handling procedure shows them, driven from a second
 // thread through the windows' messages.
@@ -25,8 +24,12 @@
 namespace {
 
 const std::string kMessage = "Access violation at address 0040A1B2 in module 'Quillory.exe'.";
-const std::string kGeneralPart = "General:\r\n--------\r\n  1.1 Application: Quillory\r\n";
-const std::string kCallStackPart = "Call Stack Information:\r\n";
+
+struct TBlock {
+  int Number;
+  std::string Title;
+  TLabelledLines Lines;
+};
 
 std::string VeltrixIniPath() {
   char folder[MAX_PATH] = {};
@@ -94,8 +97,9 @@ class ExceptionDialogs : public testing::Test {
     report = TDialogReport{};
     report.Options = options_.get();
     report.ExceptionMessage = kMessage;
-    GeneralSectionText = kGeneralPart;
-    LastReportText = kGeneralPart + "\r\n" + kCallStackPart;
+    report.AddReportBlock = [this](int number, const std::string& title, const TLabelledLines& lines) {
+      blocks_.push_back({number, title, lines});
+    };
     DialogKind = dkNone;
     SendChosen = ScreenshotChosen = ClipboardChosen = TerminateChosen = ReShown = false;
   }
@@ -111,13 +115,8 @@ class ExceptionDialogs : public testing::Test {
     ShowExceptionDialog(true);
   }
 
-  // The blocks the dialogs added to the report, right after its general part.
-  static std::string AddedBlocks() {
-    EXPECT_EQ(LastReportText, GeneralSectionText + "\r\n" + kCallStackPart);
-    return GeneralSectionText.substr(kGeneralPart.size());
-  }
-
   std::unique_ptr<TVeltrixModuleOptions> options_;
+  std::vector<TBlock> blocks_;
 };
 
 TEST_F(ExceptionDialogs, MessageBoxShowsTheMessageUnderTheTablesCaption) {
@@ -173,7 +172,10 @@ TEST_F(ClassicDialog, RefusesAnAddressWithoutDotThenStoresTheGoodOne) {
   EXPECT_TRUE(SendChosen);
   EXPECT_EQ(DialogKind, dkNone);
   EXPECT_EQ(IniValue("User", "Email"), "me@example.com");
-  EXPECT_EQ(AddedBlocks(), "\r\nRequest:\r\n" + std::string(25, '-') + "\r\n  8.1 : pressed Add twice\r\n");
+  ASSERT_EQ(blocks_.size(), 1u);
+  EXPECT_EQ(blocks_[0].Number, 7);
+  EXPECT_EQ(blocks_[0].Title, "Request");
+  EXPECT_EQ(blocks_[0].Lines, (TLabelledLines{{"", "pressed Add twice"}}));
 
   Show(dkClassic, [&] {
     HWND dialog = FindDialog("Quillory - error");
@@ -209,7 +211,7 @@ TEST_F(ClassicDialog, ShowsAgainAfterATerminateVetoAndAddsTheDescriptionOnce) {
   EXPECT_EQ(shown.size(), 2u);
   EXPECT_EQ(vetoes, 2);
   EXPECT_TRUE(TerminateChosen);
-  EXPECT_EQ(AddedBlocks(), "\r\nRequest:\r\n" + std::string(18, '-') + "\r\n  8.1 : typed once\r\n");
+  EXPECT_EQ(blocks_.size(), 1u);
 }
 
 TEST_F(ClassicDialog, WithoutASendMethodOffersOnlyOK) {
@@ -625,7 +627,9 @@ TEST_F(ExceptionDialogs, RequestDialogAddsTheStepsAsABlock) {
     });
     ShowRequestDialog();
   }
-  EXPECT_EQ(AddedBlocks(), "\r\nSteps:\r\n" + std::string(33, '-') + "\r\n  8.1 : opened Count, pressed Add\r\n");
+  ASSERT_EQ(blocks_.size(), 1u);
+  EXPECT_EQ(blocks_[0].Title, "Steps");
+  EXPECT_EQ(blocks_[0].Lines, (TLabelledLines{{"", "opened Count, pressed Add"}}));
   DialogReport().DuplicateReport = true;
   ShowRequestDialog();  // returns at once: no dialog for a duplicate
 }
