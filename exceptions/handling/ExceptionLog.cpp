@@ -21,6 +21,7 @@
 #include "reports/ReportFileNames.h"
 #include "handling/InternalFailureReport.h"
 #include "handling/ProcessException.h"
+#include "handling/WebHostOutput.h"
 #include "options/FileAccess.h"
 #include "options/GuardedCall.h"
 #include "options/HostEnvironment.h"
@@ -109,6 +110,7 @@ void ExceptionLogInit() {
   if (IsHostIDE()) return;
   InstallCapture();
   captureInstalled = true;
+  StartWebHostOutput(ThisModule());
   InstallApplicationHandler();
   StartFreezeThread();
 }
@@ -118,6 +120,7 @@ void ExceptionLogDone() {
   WaitForHandling();
   StopFreezeThread();
   if (captureInstalled) {
+    StopWebHostOutput();
     RemoveApplicationHandler();
     RemoveCapture();
     captureInstalled = false;

@@ -24,6 +24,7 @@
 #include "handling/FilterDecision.h"
 #include "handling/InternalFailureReport.h"
 #include "handling/ThreadCallStacks.h"
+#include "handling/WebHostOutput.h"
 #include "options/FileNameParts.h"
 #include "options/VeltrixModuleOptions.h"
 #include "reports/LiveReportSources.h"
@@ -32,12 +33,14 @@
 #include "reports/ReportComposer.h"
 #include "reports/ReportFileNames.h"
 #include "reports/ReportTexts.h"
+#include "reports/Screenshot.h"
 #include "reports/UserTextBlocks.h"
 #include "rt/DateTime.h"
 #include "rt/FormatDateTime.h"
 #include "rt/ExceptProc.h"
 #include "rt/NumberText.h"
 #include "rt/StandardErrors.h"
+#include "webhost/WebHostDetection.h"
 
 namespace {
 
@@ -52,12 +55,13 @@ std::atomic<bool> terminatePending = false;
 std::deque<std::string> errorTimes;
 TVeltrixProcessesList reportedProcesses;  // of the last report, for its dialogs too
 
-enum class TChannelOutput { Console, Dialog, None };
+enum class TChannelOutput { Console, Dialog, WebPage };
 
-// Automatic and the application handler's channel: console text in a console program,
-// else the dialog. This program serves no web pages, so the page channel shows nothing.
+// The page channel, and the automatic one in a web-server program: the web page; else
+// console text in a console program, else the dialog.
 TChannelOutput OutputFor(TOutputChannel channel) {
-  if (channel == TOutputChannel::HtmlPage) return TChannelOutput::None;
+  if (channel == TOutputChannel::HtmlPage || (channel == TOutputChannel::Automatic && IsWebApplication()))
+    return TChannelOutput::WebPage;
   return IsConsoleProgram() ? TChannelOutput::Console : TChannelOutput::Dialog;
 }
 
@@ -126,7 +130,7 @@ void PrepareDialogReport(const TVeltrixModuleOptions& options, TReportSources& s
   report.DuplicateReport = IsDuplicateReport;
   report.HandledExceptionCount = HandledExceptionCount();
   report.HandledInline = inlineHandling;
-  report.CanShowDialogs = !IsConsoleProgram();
+  report.CanShowDialogs = CanShowDialogs();
   report.ClearInternalWarning = ClearInternalWarning;
   report.InternalWarning = [](const std::string& text) { ReportInternalWarning(TVeltrixLogErrorCode::eeShowError, text); };
   report.AddReportBlock = [](int number, const std::string& title, const TLabelledLines& lines) {
@@ -265,6 +269,7 @@ class THandling {
     step_ = 706;
     const std::string message = MessageForDialogs(ExceptionMessageText);
     SetReportEnvironment(address_, message, LastReportText);
+    if (options.SendOptions() & soAttachScreenshot) CaptureScreenshot(options, notice.FocusWindow, notice.Cursor);
     step_ = 8;
     NoteErrorTime(options);
     step_ = 9;
@@ -278,10 +283,14 @@ class THandling {
       ClearInternalWarning();
       PrepareDialogReport(options, sources, request_.Inline);
       step_ = 13;
-      continueHandling = ShowOnChannel(decision.DialogType);
+      continueHandling = ShowOnChannel(options, decision.DialogType);
       if (TerminateChosen) SetPendingTerminateAction(options.TerminateBtnOperation());
       step_ = 14;
+    } else if (IsWebApplication()) {
+      continueHandling = WriteWebOutput(options, ExceptionMessageToShow());
     }
+    if (MustSend(options, decision.DialogType) && ScreenshotChosen) SaveScreenshotToFile(ScreenshotFileName(options));
+    ReleaseScreenshot();
     step_ = 15;
     if (options.SaveLogFile()) SaveReportToLogFile(options, LogSaveEvents());
     if (ClipboardChosen) CopyTextToClipboard(LastReportText);
@@ -304,9 +313,10 @@ class THandling {
   }
 
   void Deliver(const TVeltrixModuleOptions& options, const std::string& message) {
-    const TDeliveryReport report{LastReportText, SentReportText, {}, {}, bugID_, message, ExceptionClassText,
+    const TDeliveryReport report{LastReportText, SentReportText, LastHTMLPage, {}, bugID_, message, ExceptionClassText,
                                  handlingStart_};
-    const TDeliveryFiles files{TempLogFileName(options), {}, {}, {}, ZipFileName()};
+    const TDeliveryFiles files{TempLogFileName(options), SentHtmlPageFileName(options), {},
+                               TakenScreenshotFileName(options), ZipFileName()};
     TReportDelivery(options, report, files, {}).SendReport();
   }
 
@@ -322,7 +332,7 @@ class THandling {
   }
 
   // False when the output failed.
-  bool ShowOnChannel(uint8_t dialogType) {
+  bool ShowOnChannel(const TVeltrixModuleOptions& options, uint8_t dialogType) {
     switch (OutputFor(request_.Channel)) {
       case TChannelOutput::Console:
         try {
@@ -340,8 +350,8 @@ class THandling {
           return false;
         }
         return true;
-      case TChannelOutput::None:
-        return true;
+      case TChannelOutput::WebPage:
+        return WriteWebOutput(options, LastReportText);
     }
     return true;
   }
@@ -359,6 +369,7 @@ class THandling {
 bool ProcessException(const THandlingRequest& request) {
   const bool result = THandling(request).Run();
   CurrentCallStack.reset();
+  ReleaseScreenshot();
   ThreadExceptionState().InProcessing = false;
   return result;
 }

@@ -6,9 +6,10 @@
 struct THandlingRequest;
 
 // The handling procedure: runs on the handler thread (or inline) for each exception the
-// dispatcher hands over. It applies the filters, composes the report, shows it on the
-// output channel (the dialog, or standard output in a console program), appends it to
-// the log, and finally terminates or restarts the program when that was chosen. Every
+// dispatcher hands over. It applies the filters, composes the report, takes the
+// screenshot, shows the report on the output channel (the dialog, standard output in a
+// console program, the error page in a web-server program), appends it to the log, sends
+// it, and finally terminates or restarts the program when that was chosen. Every
 // stage sets a step number first; a failure ends the handling and is reported through
 // the internal-failure report with that number. Returns true when the caller's own
 // standard handling should still run.

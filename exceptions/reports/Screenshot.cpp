@@ -189,6 +189,7 @@ std::unique_ptr<TScreenshot> handlingScreenshot;
 }
 
 void CaptureScreenshot(const TVeltrixModuleOptions& options, HWND focusWindow, HCURSOR cursor) {
+  ScreenshotTaken = false;
   if (!handlingScreenshot) handlingScreenshot = std::make_unique<TScreenshot>();
   handlingScreenshot->Capture(options.SendOptions() & soScreenshotActiveWindowOnly, focusWindow, cursor);
 }

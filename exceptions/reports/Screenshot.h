@@ -45,7 +45,8 @@ class TScreenshot {
   int stride_ = 0;
 };
 
-// The one capture of a handling, with the options in force for it.
+// The one capture of a handling, with the options in force for it; no picture is taken
+// for the handling (ScreenshotTaken) until it is saved.
 void CaptureScreenshot(const TVeltrixModuleOptions& options, HWND focusWindow, HCURSOR cursor);
 // Sets ScreenshotTaken when the file was written.
 void SaveScreenshotToFile(const std::string& fileName);

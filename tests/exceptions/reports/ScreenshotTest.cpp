@@ -6,38 +6,11 @@
 #include <string>
 
 #include "reports/Screenshot.h"
+#include "support/KnownWindows.h"
 
 // Captures a known window under Wine and leaves the pictures, with where the window, the
 // focused child and the cursor were, to screenshot_oracle.py.
 namespace {
-
-const COLORREF kWindowColour = RGB(0, 128, 255);
-const COLORREF kChildColour = RGB(255, 255, 0);
-
-HWND CreateColouredWindow(const char* className, COLORREF colour, DWORD style, DWORD exStyle, RECT rect, HWND parent) {
-  WNDCLASSA windowClass{};
-  windowClass.lpfnWndProc = DefWindowProcA;
-  windowClass.hInstance = GetModuleHandleA(nullptr);
-  windowClass.hbrBackground = CreateSolidBrush(colour);
-  windowClass.lpszClassName = className;
-  RegisterClassA(&windowClass);
-  return CreateWindowExA(exStyle, className, "", style, rect.left, rect.top, rect.right - rect.left,
-                         rect.bottom - rect.top, parent, nullptr, GetModuleHandleA(nullptr), nullptr);
-}
-
-// Lets Wine paint the windows and hand their pixels to the X server.
-void LetWindowsPaint() {
-  for (int pass = 0; pass < 30; ++pass) {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-    Sleep(10);
-  }
-}
-
-std::string RectText(RECT rect, POINT origin) {
-  return std::to_string(rect.left - origin.x) + " " + std::to_string(rect.top - origin.y) + " " +
-         std::to_string(rect.right - origin.x) + " " + std::to_string(rect.bottom - origin.y);
-}
 
 std::string Output(const char* name) { return std::string(SCREENSHOT_OUTPUT_FOLDER) + "/" + name; }
 
@@ -51,9 +24,9 @@ TEST(Screenshot, CapturesWholeMonitorsOrTheForegroundWindowWithFocusFrameAndCurs
   EXPECT_EQ(shot.Width(), desktop.right - desktop.left);
   EXPECT_EQ(shot.Height(), desktop.bottom - desktop.top);
 
-  HWND window = CreateColouredWindow("ShotWindow", kWindowColour, WS_POPUP | WS_VISIBLE, WS_EX_TOPMOST,
+  HWND window = CreateColouredWindow("ShotWindow", kKnownWindowColour, WS_POPUP | WS_VISIBLE, WS_EX_TOPMOST,
                                      {400, 300, 640, 460}, nullptr);
-  HWND child = CreateColouredWindow("ShotChild", kChildColour, WS_CHILD | WS_VISIBLE, 0, {40, 40, 140, 100}, window);
+  HWND child = CreateColouredWindow("ShotChild", kKnownChildColour, WS_CHILD | WS_VISIBLE, 0, {40, 40, 140, 100}, window);
   ASSERT_TRUE(window && child);
   SetForegroundWindow(window);
   POINT cursorBefore;

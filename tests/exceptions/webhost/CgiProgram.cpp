@@ -1,18 +1,28 @@
-// A CGI program carrying the web hosts' part of the component, for the real-server test:
-// its request fails with an exception whose message carries markup, and the error page
-// goes to the server on standard output.
-#include <memory>
+// A CGI program built with the component, for the real-server test: its request fails
+// with an exception that nothing handles, whose message carries markup. The component
+// answers the browser with its error page: the whole report, or with the argument
+// "message" (no dialog type) the message alone.
+#include <string>
 
+#include "capture/ComponentState.h"
+#include "handling/ExceptionLog.h"
 #include "options/VeltrixModuleOptions.h"
-#include "rt/Exception.h"
-#include "webhost/HtmlErrorPage.h"
-#include "webhost/WebErrorPage.h"
+#include "rt/ModuleTable.h"
+#include "rt/RuntimeModule.h"
+#include "rt/StandardErrors.h"
 
-int main() {
-  const auto options = TVeltrixModuleOptions::Create("", false);
-  try {
-    throw Exception("Disk <b>full</b> & \"gone\"");
-  } catch (const Exception& error) {
-    return WriteWebErrorPage(BuildHtmlErrorPage(*options, "Exception: " + error.Message(), true)) ? 0 : 1;
-  }
+namespace {
+
+[[gnu::noinline]] void ServeRequest() { throw EConvertError("Disk <script>alert(\"full\")</script> & gone"); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ProgramModules().Add("Runtime", InitializeRuntime, FinalizeRuntime);
+  AddComponentModules(ProgramModules());
+  ProgramModules().Initialize();
+  if (RunningModuleOptions && argc > 1 && std::string(argv[1]) == "message")
+    RunningModuleOptions->SetExceptionDialogType(0);
+  ServeRequest();
+  Halt(0);
 }
