@@ -1,4 +1,4 @@
-# The exception component's build step for a Windows program.
+# The exception component's build step for a Windows program or library.
 #
 # quillory_option_block(<target> [RECORDS <kind>=<symbol>...] [STRIPPED <path>])
 #
@@ -31,7 +31,25 @@ function(quillory_option_block target)
   get_target_property(includes ${target} INCLUDE_DIRECTORIES)
   get_target_property(gui ${target} WIN32_EXECUTABLE)
   get_target_property(byHand ${target} EXCLUDE_FROM_ALL)
-  add_executable(${unmarked} ${sources})
+  get_target_property(type ${target} TYPE)
+  get_target_property(linkOptions ${target} LINK_OPTIONS)
+  if(type STREQUAL "SHARED_LIBRARY")
+    add_library(${unmarked} SHARED ${sources})
+    # Both links must place the code alike: the linker would choose a library's base
+    # from its file's path, and the export table names the file.
+    get_target_property(prefix ${target} PREFIX)
+    if(NOT prefix STREQUAL "prefix-NOTFOUND")
+      set_target_properties(${unmarked} PROPERTIES PREFIX "${prefix}")
+    endif()
+    set_target_properties(${unmarked} PROPERTIES OUTPUT_NAME ${target})
+    target_link_options(${target} PRIVATE -Wl,--disable-auto-image-base)
+    target_link_options(${unmarked} PRIVATE -Wl,--disable-auto-image-base)
+  else()
+    add_executable(${unmarked} ${sources})
+  endif()
+  if(linkOptions)
+    target_link_options(${unmarked} PRIVATE ${linkOptions})
+  endif()
   if(byHand)
     set_target_properties(${unmarked} PROPERTIES EXCLUDE_FROM_ALL ON)
   endif()
@@ -40,7 +58,8 @@ function(quillory_option_block target)
     target_include_directories(${unmarked} PRIVATE ${includes})
   endif()
   set_target_properties(${unmarked} PROPERTIES WIN32_EXECUTABLE "${gui}"
-                        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/unmarked)
+                        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/unmarked
+                        ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/unmarked)
 
   set(block ${CMAKE_CURRENT_BINARY_DIR}/${target}.vxdata)
   set(records)

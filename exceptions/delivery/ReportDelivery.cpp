@@ -21,6 +21,7 @@
 #include "options/HostServices.h"
 #include "options/OptionBits.h"
 #include "options/VeltrixModuleOptions.h"
+#include "rt/ExceptProc.h"
 #include "rt/FormatDateTime.h"
 
 namespace {
@@ -39,13 +40,6 @@ bool EndsWith(const std::string& text, const std::string& tail) {
 
 void DeleteIfNamed(const std::string& fileName) {
   if (!fileName.empty()) DeleteFileA(fileName.c_str());
-}
-
-bool IsConsoleProgram() {
-  const auto* image = reinterpret_cast<const BYTE*>(GetModuleHandleA(nullptr));
-  const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS*>(
-      image + reinterpret_cast<const IMAGE_DOS_HEADER*>(image)->e_lfanew);
-  return headers->OptionalHeader.Subsystem == IMAGE_SUBSYSTEM_WINDOWS_CUI;
 }
 
 bool RunsAsCgiProgram() { return IsConsoleProgram() && GetEnvironmentVariableA("REQUEST_METHOD", nullptr, 0) > 0; }

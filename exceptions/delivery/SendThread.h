@@ -21,3 +21,7 @@ class TSendThread : public TThread, public TComponentThread {
 // when background sending is asked and the handling runs on a handler thread (not inline
 // in the raising thread); otherwise it runs at once on the calling thread.
 void StartSendReport(bool sendInBackground, bool handlingInline, std::function<void()> delivery);
+
+// Returns once no background delivery is left: one started just before shut-down may not
+// even hold the handling lock yet.
+void WaitForBackgroundDelivery();

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "capture/InternalWarning.h"
 #include "dialogs/DialogFonts.h"
 #include "dialogs/DialogPainting.h"
 #include "dialogs/DialogState.h"
@@ -26,6 +27,7 @@ void InitDialog(HWND dialog, bool keepInFront) {
   PrepareDialogWindow(dialog, false);
   CreateDialogFonts(dialog);
   SendProgress().ProgressDialog = dialog;
+  SendProgressDialogShowing = true;
   SetWindowTextA(dialog, DialogText(110).c_str());
   SetItemTextAndFont(dialog, SendStatusControl, "...", DialogFonts().Message);
   sendBitmap = LoadBitmapA(DialogResourceModule(), "VX_Send");
@@ -49,6 +51,7 @@ void Paint(HWND dialog) {
 }
 
 void Close(HWND dialog) {
+  SendProgressDialogShowing = false;  // at once: a modal window goes only when its loop ends
   if (SendProgress().ProgressDialog == dialog) SendProgress().ProgressDialog = nullptr;
   if (DialogReport().HandledInline) DestroyWindow(dialog);
   else EndDialog(dialog, 0);
@@ -72,6 +75,7 @@ INT_PTR CALLBACK SendProgressDialogProc(HWND dialog, UINT message, WPARAM wParam
       Close(dialog);
       return TRUE;
     case WM_DESTROY:
+      SendProgressDialogShowing = false;
       UnsetAutoTopMost(dialog);
       DestroyDialogFonts();
       if (sendBitmap) DeleteObject(sendBitmap);

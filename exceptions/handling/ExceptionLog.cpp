@@ -18,6 +18,7 @@
 #include "debuginfo/ModuleOptionData.h"
 #include "debuginfo/ModuleRegistry.h"
 #include "delivery/DeliveryWarning.h"
+#include "delivery/SendThread.h"
 #include "reports/ReportFileNames.h"
 #include "handling/InternalFailureReport.h"
 #include "handling/ProcessException.h"
@@ -117,6 +118,7 @@ void ExceptionLogInit() {
 
 void ExceptionLogDone() {
   if (!runningOptions) return;
+  WaitForBackgroundDelivery();
   WaitForHandling();
   StopFreezeThread();
   if (captureInstalled) {

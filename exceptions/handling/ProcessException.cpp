@@ -17,9 +17,9 @@
 #include "debuginfo/ModuleRegistry.h"
 #include "debuginfo/ProcessesList.h"
 #include "dialogs/DialogState.h"
-#include "delivery/ReportDelivery.h"
 #include "dialogs/ExceptionDialog.h"
 #include "dialogs/RequestDialog.h"
+#include "handling/DeliveryStart.h"
 #include "handling/ExceptionLog.h"
 #include "handling/FilterDecision.h"
 #include "handling/InternalFailureReport.h"
@@ -178,6 +178,8 @@ class THandling {
  public:
   explicit THandling(const THandlingRequest& request) : request_(request) {}
 
+  bool DeliversInBackground() const { return backgroundDelivery_; }
+
   bool Run() {
     try {
       return Steps();
@@ -225,7 +227,7 @@ class THandling {
       result_ = true;
     }
     step_ = 18;
-    if (request_.Outcome != TOutcomeKind::SynchronizeDispatcher && terminatePending)
+    if (request_.Outcome != TOutcomeKind::SynchronizeDispatcher && terminatePending && !backgroundDelivery_)
       TerminateOrRestart(options->TerminateBtnOperation() == 2);
     return result_;
   }
@@ -295,7 +297,8 @@ class THandling {
     if (options.SaveLogFile()) SaveReportToLogFile(options, LogSaveEvents());
     if (ClipboardChosen) CopyTextToClipboard(LastReportText);
     step_ = 16;
-    if (MustSend(options, decision.DialogType)) Deliver(options, message);
+    if (MustSend(options, decision.DialogType)) backgroundDelivery_ = Deliver(options, message);
+    if (!backgroundDelivery_) CheckErrorCountLimit(options, {errorTimes.begin(), errorTimes.end()});
     if (!continueHandling) result_ = true;
     step_ = 17;
   }
@@ -312,12 +315,11 @@ class THandling {
     ScreenshotChosen = (options.SendOptions() & soAttachScreenshot) != 0;
   }
 
-  void Deliver(const TVeltrixModuleOptions& options, const std::string& message) {
-    const TDeliveryReport report{LastReportText, SentReportText, LastHTMLPage, {}, bugID_, message, ExceptionClassText,
+  // True when the delivery goes on in the background.
+  bool Deliver(TVeltrixModuleOptions& options, const std::string& message) {
+    const TDeliveryReport report{LastReportText, SentReportText, {}, {}, bugID_, message, ExceptionClassText,
                                  handlingStart_};
-    const TDeliveryFiles files{TempLogFileName(options), SentHtmlPageFileName(options), {},
-                               TakenScreenshotFileName(options), ZipFileName()};
-    TReportDelivery(options, report, files, {}).SendReport();
+    return StartDelivery({&options, report, request_.Inline, {errorTimes.begin(), errorTimes.end()}});
   }
 
   static TLogSaveEvents LogSaveEvents() {
@@ -359,6 +361,7 @@ class THandling {
   const THandlingRequest& request_;
   int step_ = 0;
   bool result_ = false;
+  bool backgroundDelivery_ = false;  // the sender frees the call stack and ends the program
   uintptr_t address_ = 0;
   TDateTime handlingStart_ = 0;
   std::string bugID_;
@@ -367,12 +370,15 @@ class THandling {
 }  // namespace
 
 bool ProcessException(const THandlingRequest& request) {
-  const bool result = THandling(request).Run();
-  CurrentCallStack.reset();
+  THandling handling(request);
+  const bool result = handling.Run();
+  if (!handling.DeliversInBackground()) CurrentCallStack.reset();
   ReleaseScreenshot();
   ThreadExceptionState().InProcessing = false;
   return result;
 }
+
+bool TerminateActionPending() { return terminatePending; }
 
 bool SetPendingTerminateAction(uint8_t action) {
   TVeltrixModuleOptions* options = RunningModuleOptions;

@@ -18,6 +18,7 @@ bool ProcessException(const THandlingRequest& request);
 // Marks the program to end (1) or restart (2) once the handling is over; false when the
 // component is not active.
 bool SetPendingTerminateAction(uint8_t action);
+bool TerminateActionPending();
 
 // Starts the program again with its own command line, in the working directory it
 // started in, when asked; then ends this process with exit code 1.

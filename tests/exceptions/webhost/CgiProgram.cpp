@@ -1,7 +1,8 @@
 // A CGI program built with the component, for the real-server test: its request fails
 // with an exception that nothing handles, whose message carries markup. The component
 // answers the browser with its error page: the whole report, or with the argument
-// "message" (no dialog type) the message alone.
+// "message" (no dialog type) the message alone. Built with windows (WinCgiProgram), it
+// answers a WinCGI request the same way, in the request's output file.
 #include <string>
 
 #include "capture/ComponentState.h"

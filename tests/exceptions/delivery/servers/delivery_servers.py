@@ -5,6 +5,8 @@ Run inside private_network.sh: dnsmasq answers on 127.0.0.1:53 and a silent DNS 
 listens on 127.0.0.2:53; both exist only in that network.
 
     delivery_servers.py <capture folder> <command...>
+
+Other tests import its servers (set CAPTURE first).
 """
 import asyncio
 import base64
@@ -29,8 +31,7 @@ from aiosmtpd.smtp import SMTP
 
 from fake_trackers import FakeBugzilla, FakeFogBugz, FakeMantis
 
-CAPTURE = os.path.abspath(sys.argv[1])
-COMMAND = sys.argv[2:]
+CAPTURE = None  # the folder where the servers leave what they received
 
 
 def windows_path(path):
@@ -118,6 +119,8 @@ class SavingHandler:
         shutil.rmtree(folder + ".done", ignore_errors=True)
         os.makedirs(folder)
         message = email.message_from_bytes(envelope.content, policy=email.policy.default)
+        with open(os.path.join(folder, "message.eml"), "wb") as out:
+            out.write(envelope.content)
         with open(os.path.join(folder, "envelope.txt"), "w") as out:
             out.write(f"from={envelope.mail_from}\nto={','.join(envelope.rcpt_tos)}\n")
             out.write(f"subject={message['Subject']}\n")
@@ -310,6 +313,9 @@ def closed_port():
 
 
 def main():
+    global CAPTURE
+    CAPTURE = os.path.abspath(sys.argv[1])
+    command = sys.argv[2:]
     logging.basicConfig(level=logging.WARNING)
     shutil.rmtree(CAPTURE, ignore_errors=True)
     os.makedirs(CAPTURE)
@@ -333,11 +339,12 @@ def main():
     try:
         output = os.path.join(CAPTURE, "test-output.txt")
         with open(output, "wb") as out:
-            status = subprocess.run(COMMAND, env=env, stdout=out, stderr=subprocess.STDOUT).returncode
+            status = subprocess.run(command, env=env, stdout=out, stderr=subprocess.STDOUT).returncode
         sys.stdout.write(open(output, errors="replace").read())
     finally:
         dnsmasq.terminate()
     sys.exit(status)
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,154 @@
+// A windowed program built with the component that sends its reports, as
+// delivery_program_test.py runs it. Its options come from the environment:
+//   DELIVERY_SMTP_PORT    mail through the SMTP server on 127.0.0.1 at that port
+//   DELIVERY_WEB_MODE     web send mode (1 HTTP upload, 6 Mantis), with DELIVERY_WEB_URL
+//                         and DELIVERY_WEB_PORT (the tracker's login: reporter, "tracker pass")
+//   DELIVERY_BACKGROUND   1: send in the background
+//   DELIVERY_FOLDER       the log folder (the log and kept archives)
+// It raises an exception no handler takes in a second thread, shuts down (which waits for
+// the delivery), and writes to DELIVERY_SEEN what it saw of the component's windows while
+// that went on: each status text of the send-progress window ("progress: ...") and each
+// message box ("box: caption|text", line ends as blanks), which it answers with OK.
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "capture/ComponentState.h"
+#include "handling/ExceptionLog.h"
+#include "options/OptionBits.h"
+#include "options/VeltrixModuleOptions.h"
+#include "rt/ModuleTable.h"
+#include "rt/RuntimeModule.h"
+#include "rt/StandardErrors.h"
+
+namespace {
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+void ConfigureDelivery(TVeltrixModuleOptions& options) {
+  options.SetExceptionDialogType(0);
+  options.SetSaveLogFile(true);
+  options.SetLogFolder(Environment("DELIVERY_FOLDER"));
+  options.SetBehaviourOptions(boKeepFailedArchive);
+  options.SetSendOptions(soShowProgress | soShowResult | (Environment("DELIVERY_BACKGROUND") == "1" ? soSendInThread : 0));
+  if (const std::string port = Environment("DELIVERY_SMTP_PORT"); !port.empty()) {
+    options.SetEmailSendMode(2);
+    options.SetSMTPHost("127.0.0.1");
+    options.SetSMTPPort(static_cast<int16_t>(std::atoi(port.c_str())));
+    options.SetSMTPFrom("bugs@example.test");
+    options.SetEmailAddresses("dev@example.test");
+    options.SetEmailSubject("Quillory bug report");
+    options.SetEmailMessage("The report is attached.");
+  }
+  if (const std::string mode = Environment("DELIVERY_WEB_MODE"); !mode.empty()) {
+    options.SetWebSendMode(static_cast<uint8_t>(std::atoi(mode.c_str())));
+    options.SetWebURL(Environment("DELIVERY_WEB_URL"));
+    options.SetWebPort(std::atoi(Environment("DELIVERY_WEB_PORT").c_str()));
+    options.SetTrackerUserID("reporter");
+    options.SetTrackerPassword("tracker pass");
+    options.SetTrackerProject("Quillory");
+  }
+}
+
+std::string WindowText(HWND window) {
+  char text[4096] = {};
+  DWORD_PTR length = 0;
+  SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000, &length);
+  return text;
+}
+
+// Watches this process's top-level windows until told to stop.
+class TWindowWatcher {
+ public:
+  TWindowWatcher() : thread_(CreateThread(nullptr, 0, Run, this, 0, nullptr)) {}
+  ~TWindowWatcher() {
+    stop_ = true;
+    WaitForSingleObject(thread_, INFINITE);
+    CloseHandle(thread_);
+  }
+  const std::vector<std::string>& Seen() const { return seen_; }
+
+ private:
+  static DWORD WINAPI Run(void* self) {
+    auto& watcher = *static_cast<TWindowWatcher*>(self);
+    while (!watcher.stop_) {
+      EnumWindows(Look, reinterpret_cast<LPARAM>(&watcher));
+      Sleep(5);
+    }
+    return 0;
+  }
+
+  static BOOL CALLBACK Look(HWND window, LPARAM self) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    char className[64] = {};
+    GetClassNameA(window, className, sizeof className);
+    if (process == GetCurrentProcessId() && IsWindowVisible(window) && std::string(className) == "#32770")
+      reinterpret_cast<TWindowWatcher*>(self)->Note(window);
+    return TRUE;
+  }
+
+  void Note(HWND window) {
+    const std::string caption = WindowText(window);
+    if (caption.empty()) return;  // not ready yet: its texts come with its caption
+    if (caption == "Send.") {
+      const std::string status = WindowText(GetDlgItem(window, 100));
+      if (status != lastStatus_) seen_.push_back("progress: " + status);
+      lastStatus_ = status;
+      return;
+    }
+    std::string text;  // a message box's text is its longest static text
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      char childClass[64] = {};
+      GetClassNameA(child, childClass, sizeof childClass);
+      if (std::string(childClass) == "Static" && WindowText(child).size() > text.size()) text = WindowText(child);
+    }
+    std::erase(text, '\r');
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    seen_.push_back("box: " + caption + "|" + text);
+    PostMessageA(window, WM_COMMAND, IDOK, 0);
+    Sleep(200);  // gone before the next look
+  }
+
+  std::atomic<bool> stop_ = false;
+  std::vector<std::string> seen_;
+  std::string lastStatus_;
+  HANDLE thread_;
+};
+
+[[gnu::noinline]] void RaiseTheError() { throw EConvertError("'31.02.' is not a valid date"); }
+
+DWORD WINAPI RaiseUnhandled(void*) {
+  RaiseTheError();
+  return 0;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  ProgramModules().Add("Runtime", InitializeRuntime, FinalizeRuntime);
+  AddComponentModules(ProgramModules());
+  ProgramModules().Initialize();
+  if (!RunningModuleOptions) return 2;
+  ConfigureDelivery(*RunningModuleOptions);
+  std::vector<std::string> seen;
+  {
+    TWindowWatcher watcher;
+    HANDLE thread = CreateThread(nullptr, 0, RaiseUnhandled, nullptr, 0, nullptr);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    ProgramModules().Finalize();  // waits for a delivery in the background
+    seen = watcher.Seen();
+  }
+  std::ofstream record(Environment("DELIVERY_SEEN"), std::ios::binary);
+  for (const std::string& line : seen) record << line << "\n";
+  return 0;
+}

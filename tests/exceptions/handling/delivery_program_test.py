@@ -1,0 +1,117 @@
+"""A report sent end to end: DeliveryProgram.exe meets an exception under Wine and its
+component delivers the report to real servers on loopback (aiosmtpd, a recording HTTP
+server, the fake Mantis tracker). Python's e-mail package reads the mail, its zipfile
+module the archive.
+
+    delivery_program_test.py <capture folder> <wine-run.sh> <DeliveryProgram.exe>
+"""
+import email
+import email.policy
+import glob
+import io
+import os
+import re
+import shutil
+import subprocess
+import sys
+import unittest
+import zipfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "delivery", "servers"))
+import delivery_servers as servers  # noqa: E402
+from fake_trackers import Bug, FakeMantis  # noqa: E402
+
+CAPTURE, WINE_RUN, PROGRAM = (os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3])
+SENT = "box: Information.|The message was sent successfully."
+NOT_SENT = "box: Information.|Sorry, sending the message didn't work."
+
+
+def run_program(name, **settings):
+    """Runs the program with the delivery settings; returns what it saw and its folder."""
+    folder = os.path.join(CAPTURE, name)
+    os.makedirs(folder)
+    env = {key: value for key, value in os.environ.items() if "proxy" not in key.lower()}  # loopback only
+    env.update({key: str(value) for key, value in settings.items()})
+    env["DELIVERY_FOLDER"] = servers.windows_path(folder)
+    env["DELIVERY_SEEN"] = servers.windows_path(os.path.join(folder, "seen.txt"))
+    result = subprocess.run([WINE_RUN, PROGRAM], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=240)
+    assert result.returncode == 0, result.stdout.decode(errors="replace")
+    with open(os.path.join(folder, "seen.txt"), encoding="latin-1") as seen:
+        return seen.read().splitlines(), folder
+
+
+def report_in(archive_bytes):
+    with zipfile.ZipFile(io.BytesIO(archive_bytes)) as archive:
+        assert archive.testzip() is None
+        return {name: archive.read(name).decode("latin-1") for name in archive.namelist()}
+
+
+def logged_report(folder):
+    with open(os.path.join(folder, "DeliveryProgram.vxf"), encoding="latin-1") as log:
+        return log.read()
+
+
+class DeliveryProgram(unittest.TestCase):
+    def test_background_mail_and_upload_reach_the_servers(self):
+        seen, folder = run_program("sent", DELIVERY_BACKGROUND=1, DELIVERY_SMTP_PORT=SMTP_PORT, DELIVERY_WEB_MODE=1,
+                                   DELIVERY_WEB_URL="http://127.0.0.1/upload/report.php", DELIVERY_WEB_PORT=HTTP_PORT)
+        # Each SMTP reply takes a second of quiet: the window shows for seconds (the upload's
+        # texts may come and go between two looks).
+        self.assertTrue(any(line.startswith("progress: Message 1/1: ") for line in seen), seen)
+        self.assertEqual(seen[-1], SENT)
+        self.assertEqual(sum(line.startswith("box: ") for line in seen), 1, seen)
+
+        with open(os.path.join(CAPTURE, "mail-dev@example.test.done", "message.eml"), "rb") as raw:
+            mail = email.message_from_bytes(raw.read(), policy=email.policy.default)
+        self.assertEqual(mail["Subject"], "Quillory bug report")
+        self.assertEqual(mail["To"].addresses[0].addr_spec, "dev@example.test")
+        self.assertTrue(mail["From"].endswith("<bugs@example.test>"), mail["From"])
+        self.assertEqual(mail.get_content_type(), "multipart/mixed")
+        self.assertEqual(mail.get_param("boundary"), "=_cldmfwqpvrkvgymlavffvxlbun")
+        body, attachment = list(mail.iter_parts())
+        self.assertEqual(body.get_content().strip(), "The report is attached.")
+        self.assertEqual(attachment.get_filename(), "BugReport.zip")
+        self.assertEqual(attachment["Content-Transfer-Encoding"], "base64")
+        archive = attachment.get_payload(decode=True)
+        files = report_in(archive)
+        self.assertEqual(list(files), ["DeliveryProgram.vxf"])
+        self.assertIn("EConvertError", files["DeliveryProgram.vxf"])
+        self.assertIn("'31.02.' is not a valid date", files["DeliveryProgram.vxf"])
+
+        with open(os.path.join(CAPTURE, "http-parts", "vx_upload_file_0"), "rb") as upload:
+            self.assertEqual(upload.read(), archive)  # one archive for both
+        self.assertTrue(open(os.path.join(CAPTURE, "http.txt"), "rb").read().startswith(b"POST /upload/report.php "))
+        self.assertIn("'31.02.' is not a valid date", logged_report(folder))
+        self.assertEqual(glob.glob(os.path.join(folder, "*.zip")), [])
+
+    def test_a_failed_mail_is_told_and_its_archive_kept(self):
+        seen, folder = run_program("failed", DELIVERY_SMTP_PORT=servers.closed_port())
+        boxes = [line for line in seen if line.startswith("box: ")]
+        self.assertEqual(len(boxes), 2, seen)
+        self.assertTrue(boxes[0].startswith("box: Error.|[SMTP] Connection error"), boxes[0])
+        self.assertEqual(boxes[1], NOT_SENT)
+        with open(os.path.join(folder, "BugReport.zip"), "rb") as kept:
+            self.assertIn("'31.02.' is not a valid date", report_in(kept.read())["DeliveryProgram.vxf"])
+        self.assertIn("'31.02.' is not a valid date", logged_report(folder))
+
+    def test_a_closed_tracker_bug_is_told_once(self):
+        # The same exception from the same place has the same identifier in every run.
+        _, first = run_program("identifier")
+        bug_id = re.search(r"2\.7 ID +: ([0-9A-F]{4})", logged_report(first)).group(1)
+        FakeMantis.bugs[20] = Bug(20, f"[v - 4]: EConvertError ({bug_id})", status="90")
+        seen, folder = run_program("closed", DELIVERY_WEB_MODE=6, DELIVERY_WEB_URL="http://127.0.0.1/mantis/",
+                                   DELIVERY_WEB_PORT=MANTIS_PORT)
+        self.assertEqual([line for line in seen if line.startswith("box: ")],
+                         ["box: Information.|These BUG is just closed. Contact the program support to obtain an update."])
+        self.assertEqual(glob.glob(os.path.join(folder, "*.zip")), [])
+
+
+if __name__ == "__main__":
+    shutil.rmtree(CAPTURE, ignore_errors=True)
+    os.makedirs(CAPTURE)
+    servers.CAPTURE = CAPTURE
+    FakeMantis.capture = CAPTURE
+    SMTP_PORT = servers.start_aiosmtpd()
+    HTTP_PORT = servers.start_http(servers.RecordingHandler)
+    MANTIS_PORT = servers.start_http(FakeMantis)
+    unittest.main(argv=sys.argv[:1], verbosity=2)
