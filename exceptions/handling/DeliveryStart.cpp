@@ -19,7 +19,7 @@
 #include "options/VeltrixModuleOptions.h"
 #include "reports/ReportFileNames.h"
 #include "rt/DateTime.h"
-#include "rt/ExceptProc.h"
+#include "webhost/WebHostDetection.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ bool StartDelivery(TDeliveryStart start) {
   TDialogReport& dialogs = DialogReport();
   dialogs.Options = &options;
   dialogs.HandledInline = start.HandlingInline;
-  dialogs.CanShowDialogs = !IsConsoleProgram();
+  dialogs.CanShowDialogs = CanShowDialogs();
   start.Report.LastHtmlPage = LastHTMLPage;
   if (const TVeltrixModuleInfo* main = ModuleRecordByHandle(GetModuleHandleA(nullptr)))
     start.Report.ApplicationVersion = main->Version;

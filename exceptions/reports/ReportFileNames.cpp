@@ -81,6 +81,18 @@ void SaveLastHtmlPage(const TVeltrixModuleOptions& options, const std::string& t
   }
 }
 
+void AppendLastHtmlPage(const TVeltrixModuleOptions& options, const std::string& text) {
+  const std::string name = LastHtmlPageFileName(options);
+  if (name.empty()) return;
+  try {
+    TFileStream file(name, FileExists(name) ? fmOpenWrite | fmShareDenyNone : fmCreate);
+    file.Seek(0, SeekOrigin::End);
+    file.WriteText(text);
+  } catch (...) {
+    // the page is a courtesy copy
+  }
+}
+
 std::string LoadTextFile(const std::string& fileName) {
   if (fileName.empty() || !FileExists(fileName)) return {};
   try {

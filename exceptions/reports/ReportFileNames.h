@@ -29,7 +29,9 @@ void BuildAttachmentList(const TVeltrixModuleOptions& options, bool forMail, TSt
 
 // Writes the temporary log copy as XML, reading protected names with the password.
 void WriteLogCopy(const TVeltrixModuleOptions& options, const std::string& password);
-// Keeps the page when the options ask for it; failures are ignored.
+// Keeps the page when the options ask for it, or adds a further part to the kept page;
+// failures are ignored.
 void SaveLastHtmlPage(const TVeltrixModuleOptions& options, const std::string& text);
+void AppendLastHtmlPage(const TVeltrixModuleOptions& options, const std::string& text);
 // The file's text; empty for an empty name, a missing file or a failed read.
 std::string LoadTextFile(const std::string& fileName);

@@ -24,10 +24,21 @@ std::atomic<TWriteClient> serverWriteClient = nullptr;
 
 std::mutex lastPageLock;  // requests of an ISAPI extension write side by side
 
+// A part added to a kept page is added to its file too: a program that writes its page in
+// many small parts must not rewrite the whole page each time.
 void KeepLastHtmlPage(const std::string& text, bool adding) {
   std::lock_guard<std::mutex> guard(lastPageLock);
-  LastHTMLPage = adding ? LastHTMLPage + text : text;
-  if (const TVeltrixModuleOptions* options = RunningModuleOptions) SaveLastHtmlPage(*options, LastHTMLPage);
+  const bool appending = adding && !LastHTMLPage.empty();
+  if (appending)
+    LastHTMLPage += text;
+  else
+    LastHTMLPage = text;
+  const TVeltrixModuleOptions* options = RunningModuleOptions;
+  if (!options) return;
+  if (appending)
+    AppendLastHtmlPage(*options, text);
+  else
+    SaveLastHtmlPage(*options, LastHTMLPage);
 }
 
 class TServedRequest {
