@@ -3,9 +3,8 @@
 #include <string>
 
 #include "gif/CheckGdiResult.h"
-#include "rt/StandardErrors.h"
 
-void RaiseGdiError() {
+std::string GdiErrorText() {
   const DWORD code = GetLastError();
   char text[256] = "";
   DWORD length = 0;
@@ -14,5 +13,5 @@ void RaiseGdiError() {
                             MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), text, sizeof text, nullptr);
   std::string message(text, length);
   while (!message.empty() && (message.back() == '\r' || message.back() == '\n' || message.back() == ' ')) message.pop_back();
-  throw EOutOfResources(message.empty() ? "Out of system resources" : message);
+  return message.empty() ? "Out of system resources" : message;
 }

@@ -40,9 +40,11 @@ void TGIFEncoder::Encode(TStream& stream, int bitsPerPixel, int colorCount, cons
   columnsLeft_ = interlaced ? width : int64_t(width) * height;
   row_ = pass_ = 0;
   writer_ = std::make_unique<TGIFWriter>(stream);
+  writer_->OnWarning = OnWarning;
   if (pixels && width > 0 && height > 0) Compress();
   EmitCode(endCode_);
   if (bitCount_ > 0) writer_->WriteByte(static_cast<uint8_t>(bucket_));
+  writer_->Flush();
   writer_.reset();
   WriteByte(stream, 0);
 }

@@ -34,6 +34,9 @@ class TGIFEncoder {
   void Encode(TStream& stream, int bitsPerPixel, int colorCount, const uint8_t* pixels, bool interlaced, int height,
               int width);
 
+  // Given to the sub-block writer; the frame passes the picture's warnings on.
+  TGIFWarning OnWarning;
+
  protected:
   virtual void EmitCode(int code);
   virtual void Clear();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gif/GIFException.h"
+#include "gif/GIFOptimizer.h"
 #include "gif/GIFPainter.h"
 #include "gif/GIFUtils.h"
 #include "io/MemoryStream.h"
@@ -65,6 +66,7 @@ void TGIFImageList::SaveToStream(TStream& stream) {
 
 bool TGIFImage::PaletteDisplay = false;
 bool TGIFImage::RenderOnLoad = false;
+bool TGIFImage::OptimizeOnWrite = false;
 uint32_t TGIFImage::ClipboardFormat = 0;
 
 TGIFImage::TGIFImage() : header_(this), frames_(this), painters_(std::make_shared<TGIFPainterList>()) { Clear(); }
@@ -373,4 +375,11 @@ void TGIFImage::SaveToStream(TStream& stream) {
     throw;
   }
   ReportProgress(TProgressStage::psEnding, 100, true, "Saving...");
+}
+
+void TGIFImage::WriteData(TStream& stream) {
+  if (OptimizeOnWrite)
+    OptimizeImage(*this, OptimizeCropBorders | OptimizeMergePixels | OptimizeCleanup | OptimizeColorMaps | OptimizeReduceColors,
+                  TColorReduction::rmNone, 8, TDitherMode::dmNearest);
+  TGraphic::WriteData(stream);
 }

@@ -73,6 +73,10 @@ class TGIFImage : public TGraphic {
   void SetHeight(int32_t value) override;
   void LoadFromStream(TStream& stream) override;
   void SaveToStream(TStream& stream) override;
+  // Optimised first with every pass when OptimizeOnWrite is on.
+  void WriteData(TStream& stream) override;
+  // Only the same picture: comparing two pictures' saved streams would cost a save each.
+  bool Equals(TGraphic& other) override { return &other == this; }
   // Frame 0 still, or animated by a painter (DrawOptAnimate with several frames).
   void Draw(TCanvas& canvas, const TRect& rect) override;
   // The cached bitmap's palette, else the cached one (the colour cube when dithering
@@ -135,6 +139,8 @@ class TGIFImage : public TGraphic {
   static bool PaletteDisplay;
   // Every frame renders its bitmap as soon as it is loaded (and loading asks for redraws).
   static bool RenderOnLoad;
+  // WriteData optimises the picture (in place) before writing it.
+  static bool OptimizeOnWrite;
   // The clipboard format "GIF Image" (registered with the system at start-up on Windows).
   static uint32_t ClipboardFormat;
 

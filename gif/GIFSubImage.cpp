@@ -239,10 +239,15 @@ void TGIFSubImage::SaveToStream(TStream& stream) {
   colorMap_.SaveToStream(stream);
   const int bits = local ? BitsPerPixel() : (image_ ? image_->BitsPerPixel() : 8);
   const int colors = local ? colorMap_.Count() : 1 << bits;
+  std::unique_ptr<TGIFEncoder> encoder;
   if (image_ && image_->Compression == TGIFCompression::gcRLE)
-    TRLEEncoder().Encode(stream, bits, colors, pixels_.data(), Interlaced(), Height(), Width());
+    encoder = std::make_unique<TRLEEncoder>();
   else
-    TLZWEncoder().Encode(stream, bits, colors, pixels_.data(), Interlaced(), Height(), Width());
+    encoder = std::make_unique<TLZWEncoder>();
+  encoder->OnWarning = [this](const void* sender, int severity, const std::string& message) {
+    Warning(sender, severity, message);
+  };
+  encoder->Encode(stream, bits, colors, pixels_.data(), Interlaced(), Height(), Width());
 }
 
 void TGIFSubImage::PaletteChanged() {

@@ -5,8 +5,6 @@
 
 #include "gif/GIFException.h"
 
-void RaiseGIFError(const std::string& message) { throw GIFException(message); }
-
 int32_t AlignedRowSize(int32_t width, int32_t bitsPerPixel, int32_t alignment) {
   return ((width * bitsPerPixel + alignment - 1) & ~(alignment - 1)) >> 3;
 }

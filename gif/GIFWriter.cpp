@@ -1,14 +1,15 @@
 #include "gif/GIFWriter.h"
 
-#include "rt/Exception.h"
+#include <exception>
 
 TGIFWriter::~TGIFWriter() {
-  if (dirty_) Flush();
+  if (!dirty_) return;
+  try {
+    Flush();
+  } catch (const std::exception& e) {
+    Warning(1, e.what());
+  }
 }
-
-int32_t TGIFWriter::Read(void*, int32_t) { throw Exception("Invalid stream operation"); }
-
-int64_t TGIFWriter::Seek(int64_t, SeekOrigin) { throw Exception("Invalid stream operation"); }
 
 void TGIFWriter::WriteByte(uint8_t value) {
   dirty_ = true;
@@ -25,7 +26,9 @@ int32_t TGIFWriter::Write(const void* buffer, int32_t count) {
 void TGIFWriter::Flush() {
   if (fill_ <= 1 && !dirty_) return;
   buffer_[0] = static_cast<uint8_t>(fill_ - 1);
-  target_.WriteBuffer(buffer_.data(), fill_);
+  const int fill = fill_;
   fill_ = 1;
   dirty_ = false;
+  target_.WriteBuffer(buffer_.data(), fill);
+  Progress();
 }

@@ -39,6 +39,11 @@ class TGraphic {
   virtual void SaveToStream(TStream& stream) = 0;
   // Draws the picture stretched into the rectangle.
   virtual void Draw(TCanvas& canvas, const TRect& rect) = 0;
+  // Whether the other picture holds the same: one class and the same saved stream; two
+  // empty pictures of one class are equal.
+  virtual bool Equals(TGraphic& other);
+  // The picture's data where it is stored inside another stream: its stream form.
+  virtual void WriteData(TStream& stream) { SaveToStream(stream); }
 
   bool PaletteModified() const { return paletteModified_; }
   void SetPaletteModified(bool value) { paletteModified_ = value; }

@@ -199,6 +199,77 @@ TEST(ColorReduction, RefusesInvalidRequestsAndLeavesTheSourceAlone) {
   }
 }
 
+// Three pictures of known pixels: a gradient of thousands of colours, noise on a coarse
+// grid of colours, and 200 colours in blocks.
+std::vector<std::pair<const char*, TBitmap>> KnownPictures() {
+  std::vector<std::pair<const char*, TBitmap>> pictures;
+  std::vector<Rgb> gradient, noise, blocks;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 96; ++x) gradient.push_back({uint8_t(x * 255 / 95), uint8_t(y * 255 / 63), uint8_t(x * y)});
+  uint32_t seed = 12345;
+  for (int i = 0; i < 64 * 64; ++i) {
+    seed = seed * 1103515245 + 12345;
+    noise.push_back({uint8_t(seed >> 24 & 0xF8), uint8_t(seed >> 16 & 0xF8), uint8_t(seed >> 8 & 0xF8)});
+  }
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 48; ++x) {
+      const int c = (y / 2 * 24 + x / 2) % 200;
+      blocks.push_back({uint8_t(c * 37), uint8_t(c * 11), uint8_t(255 - c)});
+    }
+  pictures.emplace_back("gradient", TrueColorBitmap(96, 64, gradient));
+  pictures.emplace_back("noise", TrueColorBitmap(64, 64, noise));
+  pictures.emplace_back("blocks", TrueColorBitmap(48, 32, blocks));
+  return pictures;
+}
+
+// FNV-1a over the palette entries (red, green, blue) and then the indexes.
+uint64_t PaletteAndIndexesDigest(const TBitmap& bitmap) {
+  uint64_t digest = 14695981039346656037ull;
+  auto add = [&](uint8_t byte) { digest = (digest ^ byte) * 1099511628211ull; };
+  for (const TPaletteEntry& entry : bitmap.PaletteEntries()) add(entry.Red), add(entry.Green), add(entry.Blue);
+  for (uint8_t index : Indexes(bitmap)) add(index);
+  return digest;
+}
+
+TEST(ColorReduction, OutputStaysTheSameByteForByte) {
+  // Digests of the output before the octree and the row loops were made faster; a change
+  // of speed work must not change a palette entry or an index.
+  struct Case {
+    TColorReduction method;
+    TDitherMode mode;
+    int bits;
+    uint64_t digests[3];  // gradient, noise, blocks
+  } cases[] = {
+      {TColorReduction::rmQuantize, TDitherMode::dmNearest, 8,
+        {0x55ef0f292d4d117dull, 0x7e06dcfa9944e4c2ull, 0x45b7847989f29ba5ull}},
+      {TColorReduction::rmQuantize, TDitherMode::dmFloydSteinberg, 8,
+        {0x02cc339bca22cc32ull, 0x39b57e0e0b5170a4ull, 0x45b7847989f29ba5ull}},
+      {TColorReduction::rmQuantize, TDitherMode::dmFloydSteinberg, 5,
+        {0xe9c970ef29024099ull, 0x162e686ee8357d56ull, 0x81abbb1da537b403ull}},
+      {TColorReduction::rmQuantize, TDitherMode::dmStucki, 3,
+        {0x33b77e987288e75full, 0x73103fd4a88ad78eull, 0xdc4cbcde6bb3ff48ull}},
+      {TColorReduction::rmQuantizeWindows, TDitherMode::dmNearest, 8,
+        {0x70ada7e75ff1eee6ull, 0x356c353cdadff484ull, 0x7a04d432f20b240full}},
+      {TColorReduction::rmNetscape, TDitherMode::dmFloydSteinberg, 8,
+        {0x7f0d301f88cdaaa2ull, 0x296771b60dfc2d95ull, 0x7dc2d646275c3b68ull}},
+      {TColorReduction::rmNetscape, TDitherMode::dmBurkes, 8,
+        {0x73edd5500cd7e8a4ull, 0x41dbd8c8333aeefeull, 0x393899c5ec73df85ull}},
+      {TColorReduction::rmGrayScale, TDitherMode::dmSierra, 8,
+        {0xed7a667ec514ef0full, 0x7cadd48ec2c0bb57ull, 0xd1c98e3ce301ee85ull}},
+      {TColorReduction::rmMonochrome, TDitherMode::dmJaJuNI, 8,
+        {0x950adcf0b1ec0015ull, 0xb87bf5ce5992faf2ull, 0x3a15507b0dbb21adull}},
+      {TColorReduction::rmWindows20, TDitherMode::dmSteveArche, 8,
+        {0x0fe751d8531b91c7ull, 0x98206171d3fd28e3ull, 0x6863333a538df99aull}},
+  };
+  const auto pictures = KnownPictures();
+  for (const Case& c : cases)
+    for (size_t i = 0; i < pictures.size(); ++i) {
+      const uint64_t digest = PaletteAndIndexesDigest(*ReduceBitmapColors(pictures[i].second, c.method, c.mode, {}, c.bits));
+      EXPECT_EQ(c.digests[i], digest) << std::hex << "0x" << digest << " for " << pictures[i].first << ", method "
+                                      << int(c.method) << ", mode " << int(c.mode) << ", bits " << c.bits;
+    }
+}
+
 TEST(DIBWriter, RowSizesAndColorTable) {
   EXPECT_EQ(4, TDIBWriter(*std::make_unique<TBitmap>(), {}, 1, 1, TPixelFormat::pf8bit).RowSize());
   EXPECT_EQ(16, TDIBWriter(*std::make_unique<TBitmap>(), {}, 1, 5, TPixelFormat::pf24bit).RowSize());

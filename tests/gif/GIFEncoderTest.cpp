@@ -56,21 +56,64 @@ TEST(GIFEncoder, HashProbeVisitsEverySlot) {
 TEST(GIFWriter, FullSubBlocksAreFollowedDirectlyByTheTerminator) {
   for (int count : {255, 256, 510}) {
     TMemoryStream out;
+    std::vector<int64_t> progress;  // the target's size at each report
     {
       TGIFWriter writer(out);
+      writer.OnProgress = [&](TGIFStream&) { progress.push_back(out.Size()); };
       for (int i = 0; i < count; ++i) writer.WriteByte(uint8_t(i));
     }
     std::vector<uint8_t> sizes;
-    for (size_t p = 0; p < out.Bytes().size(); p += out.Bytes()[p] + 1) sizes.push_back(out.Bytes()[p]);
+    std::vector<int64_t> ends;
+    for (size_t p = 0; p < out.Bytes().size(); p += out.Bytes()[p] + 1) {
+      sizes.push_back(out.Bytes()[p]);
+      ends.push_back(int64_t(p) + out.Bytes()[p] + 1);
+    }
     std::vector<uint8_t> expected(count / 255, 255);
     if (count % 255) expected.push_back(uint8_t(count % 255));
     EXPECT_EQ(expected, sizes) << count;
+    EXPECT_EQ(ends, progress) << count;
   }
   TMemoryStream target;
   TGIFWriter writer(target);
   char byte;
   EXPECT_THROW(writer.Read(&byte, 1), Exception);
   EXPECT_THROW(writer.Seek(0, SeekOrigin::Beginning), Exception);
+}
+
+// Accepts the first `limit` bytes, then refuses every write.
+class TShortStream : public TMemoryStream {
+ public:
+  explicit TShortStream(int64_t limit) : limit_(limit) {}
+  int32_t Write(const void* buffer, int32_t count) override {
+    return Size() + count > limit_ ? 0 : TMemoryStream::Write(buffer, count);
+  }
+
+ private:
+  int64_t limit_;
+};
+
+TEST(GIFEncoder, DataLeftWhenAnErrorEndsTheFrameThatCannotBeWrittenIsAWarning) {
+  // The pixel outside the table stops the encoder with codes still buffered; the target
+  // refuses them. That failure goes to the picture's warnings: the error that stopped
+  // the save is what the caller gets.
+  TGIFImage image;
+  std::vector<std::string> warnings;
+  image.OnWarning = [&](const void*, int, const std::string& message) { warnings.push_back(message); };
+  for (int i = 0; i < 4; ++i) image.GlobalColorMap().AppendColor(RGBColor(uint8_t(i * 60), 0, 0));
+  auto frame = std::make_unique<TGIFSubImage>(&image);
+  frame->SetBounds(0, 0, 8, 1);
+  const uint8_t pixels[] = {0, 1, 2, 3, 0, 1, 2, 7};
+  std::copy(pixels, pixels + 8, frame->Data());
+  image.AddFrame(std::move(frame));
+  // Header, global table, image descriptor and the minimum code size byte get through.
+  TShortStream target(13 + 4 * 3 + 10 + 1);
+  try {
+    image.SaveToStream(target);
+    ADD_FAILURE() << "no error";
+  } catch (const GIFException& e) {
+    EXPECT_EQ("Color not in color table", e.Message());
+  }
+  EXPECT_EQ(std::vector<std::string>{"Stream write error"}, warnings);
 }
 
 TEST(GIFEncoder, FramesRoundTripThroughThePicture) {

@@ -85,4 +85,23 @@ TEST(GIFOptimize, CleanupDropsWhatChangesNothing) {
                GIFException);
 }
 
+TEST(GIFOptimize, WritingTheDataOptimisesOnlyWhenAsked) {
+  const std::vector<FrameSpec> frames{{{1, 2, 1, 1}, 0, 1, 3}, {{1, 2, 0, 0}, 0, 1, -1}};
+  auto image = Picture(4, frames, true);
+  const std::vector<uint8_t> saved = SaveGif(*image);
+  TMemoryStream plain;
+  image->WriteData(plain);
+  EXPECT_EQ(saved, plain.Bytes());
+
+  TGIFImage::OptimizeOnWrite = true;
+  TMemoryStream optimised;
+  image->WriteData(optimised);
+  TGIFImage::OptimizeOnWrite = false;
+  EXPECT_LT(optimised.Bytes().size(), saved.size());
+  EXPECT_EQ(SaveGif(*image), optimised.Bytes()) << "the picture itself is optimised";
+  auto reference = Picture(4, frames, true);
+  OptimizeImage(*reference, 0x1F, TColorReduction::rmNone, 8, TDitherMode::dmNearest);
+  EXPECT_EQ(SaveGif(*reference), optimised.Bytes()) << "with every pass";
+}
+
 }  // namespace

@@ -104,6 +104,8 @@ TEST(GIFImage, AssignCopiesFramesAndDropsTheHandlers) {
   EXPECT_EQ(DrawOptTile, copy.DrawOptions);
   EXPECT_EQ(1, copy.Images().TrailingExtensions().Count());
   EXPECT_EQ(SaveGif(source), SaveGif(copy));
+  EXPECT_FALSE(copy.Equals(source)) << "a picture equals only itself";
+  EXPECT_TRUE(copy.Equals(copy));
   EXPECT_FALSE(copy.OnProgress);
   EXPECT_FALSE(copy.OnWarning);
   EXPECT_EQ("Copying...", texts.front());

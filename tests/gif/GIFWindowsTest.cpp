@@ -9,7 +9,9 @@
 #include "graphics/BitmapDIBSection.h"
 #include "graphics/DCCanvas.h"
 #include "graphics/GraphicFormats.h"
+#include "rt/RaiseHook.h"
 #include "rt/Synchronize.h"
+#include "rt/UnwindTables.h"
 
 namespace {
 
@@ -52,6 +54,24 @@ TEST_F(GIFWindows, CheckGdiResultRaisesTheSystemText) {
       ADD_FAILURE() << "no error";
     } catch (const EOutOfResources& e) {
       EXPECT_EQ(message, e.Message()) << code;
+    }
+  }
+}
+
+[[gnu::noinline]] void FailsAGraphicsCall() {
+  SetLastError(0);
+  CheckGdiResult(static_cast<HBRUSH>(nullptr));
+}
+
+[[gnu::noinline]] void FailsToDecode() { RaiseGIFError("Invalid GIF data"); }
+
+TEST_F(GIFWindows, ErrorsAreRaisedAtTheCallersAddress) {
+  for (void (*caller)() : {&FailsAGraphicsCall, &FailsToDecode}) {
+    try {
+      caller();
+      ADD_FAILURE() << "no error";
+    } catch (const Exception&) {
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(caller), FunctionStartOf(ExceptAddr() - 1));
     }
   }
 }

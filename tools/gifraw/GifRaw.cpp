@@ -10,7 +10,8 @@
 //   OUTDIR/canvas-I.rgb (red, green, blue) after each frame: the frames as a viewer shows
 //   them.
 // gifraw optimize IN.gif OUT.gif
-//   Loads, optimises with every pass (crop, merge, clean-up, colour tables) and saves.
+//   Loads and writes the picture's data with optimisation on writing (every pass: crop,
+//   merge, clean-up, colour tables).
 // gifraw encode OUT.gif lzw|rle WIDTH HEIGHT PALETTE.rgb [--interlace] FRAME.idx...
 //   Writes a GIF whose global colour table is PALETTE.rgb (red, green, blue triplets)
 //   with one full-size frame per index file.
@@ -30,7 +31,6 @@
 
 #include "gif/ColorReduction.h"
 #include "gif/GIFCompositor.h"
-#include "gif/GIFOptimizer.h"
 #include "gif/GIFImage.h"
 #include "graphics/BitmapCanvas.h"
 #include "io/MemoryStream.h"
@@ -112,10 +112,9 @@ int Optimize(char** argv) {
   image.OnWarning = Warn;
   TMemoryStream in(ReadFile(argv[2]));
   image.LoadFromStream(in);
-  OptimizeImage(image, OptimizeCropBorders | OptimizeMergePixels | OptimizeCleanup | OptimizeColorMaps,
-                TColorReduction::rmNone, 8, TDitherMode::dmNearest);
+  TGIFImage::OptimizeOnWrite = true;
   TMemoryStream out;
-  image.SaveToStream(out);
+  image.WriteData(out);
   WriteFile(argv[3], out.Memory(), out.Bytes().size());
   return 0;
 }

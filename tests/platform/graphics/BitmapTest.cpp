@@ -55,6 +55,15 @@ TEST(Bitmap, SavesAndLoadsTheBmpLayout) {
   EXPECT_THROW(bitmap.ScanLine(0), EInvalidGraphicOperation);
 }
 
+TEST(Graphic, EqualPicturesHoldTheSameSavedData) {
+  TBitmap a = Sample(TPixelFormat::pf24bit), b = Sample(TPixelFormat::pf24bit), empty, otherEmpty;
+  EXPECT_TRUE(a.Equals(b));
+  EXPECT_TRUE(empty.Equals(otherEmpty));
+  EXPECT_FALSE(a.Equals(empty));
+  b.ScanLine(2)[0] ^= 1;
+  EXPECT_FALSE(a.Equals(b));
+}
+
 TEST(GraphicFormats, LaterRegistrationsWinAndClassesUnregister) {
   TGraphicFormats::RegisterFileFormat("bmp", "Bitmaps", "TBitmap", [] { return std::make_unique<TBitmap>(); });
   TGraphicFormats::RegisterFileFormat("BMP", "Other bitmaps", "TOther", [] { return std::make_unique<TBitmap>(); });
