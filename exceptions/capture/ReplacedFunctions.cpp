@@ -201,17 +201,23 @@ void CaptureRaiseHook(const TRaiseInfo& raise) {
     SetLastError(lastError);
     return;
   }
+  // An object raised again (`throw;`, or the application object looking at it) keeps the
+  // registers of its first raise: they are the exception's.
+  const bool raisedAgain =
+      raise.Rethrow && raise.Thrown.Object == state.LastRaisedObject && state.Context.ContextFlags;
   if (raise.Thrown.Object != state.LastRaisedObject) {
     state.LastRaisedObject = raise.Thrown.Object;
     state.LastRaiseAddress = raise.Address;
   }
   state.RaiseStackPointer = raise.Context.Esp;
   state.SavedFrame = state.RaiseStackPointer;
-  state.Context = raise.Context;
-  state.Context.Eax = reinterpret_cast<DWORD>(raise.Thrown.Object);
-  // A raise address is the return address of a 5-byte call.
-  if (raise.AddressIsReturnAddress) state.Context.Eip = raise.Address - 5;
-  state.Context.ContextFlags = kFilledContextFlags;
+  if (!raisedAgain) {
+    state.Context = raise.Context;
+    state.Context.Eax = reinterpret_cast<DWORD>(raise.Thrown.Object);
+    // A raise address is the return address of a 5-byte call.
+    if (raise.AddressIsReturnAddress) state.Context.Eip = raise.Address - 5;
+    state.Context.ContextFlags = kFilledContextFlags;
+  }
   SetLastError(lastError);
   HandleFirstChance(FirstChanceRaiseOf(raise), false);
 }
