@@ -7,8 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "reports/UserTextBlocks.h"
-
 class TVeltrixModuleOptions;
 class TVeltrixStackList;
 class TVeltrixModulesList;
@@ -31,6 +29,8 @@ extern HWND CurrentDialog;       // the dialog being shown
 extern int AutoCloseCount;       // seconds without input
 extern bool TopMostRequested;    // keep-on-top while the dialog shows
 extern int CaptionMetric;        // SM_CYSMCAPTION in the styled look, else SM_CYCAPTION
+
+using TLabelledLines = std::vector<std::pair<std::string, std::string>>;
 
 // What the dialogs show and whom they tell, filled by the handling procedure before the
 // first dialog of an exception.

@@ -11,11 +11,13 @@ TEST(UserTextBlocks, BlocksJoinTheGeneralPartInTheOrderAdded) {
   TReportFixture fixture;
   BuildLogText(fixture.Inputs(), fixture);
   const std::string general = GeneralSectionText, report = LastReportText;
-  InsertReportBlock(7, "Request", {});
+  AddTextBlockToReport(7, "Request", "");
   EXPECT_EQ(LastReportText, report);
 
-  InsertReportBlock(7, "Request", {{"", "Pressed Add\r\ntwice: fast"}});
-  InsertReportBlock(8, "Custom Information", {{"Build", "42"}, {"User", "tester"}});
+  AddTextBlockToReport(7, "Request", "Pressed Add\r\ntwice: fast");
+  TStringList data;
+  data.SetText(" Build = 42 \r\nUser=tester");
+  AddDataBlockToReport(8, "Custom Information", data);
   const std::string blocks =
       "\r\n"
       "Request:\r\n"
