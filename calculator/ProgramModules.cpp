@@ -1,6 +1,7 @@
 #include "ProgramModules.h"
 
 #include "gif/GIFImage.h"
+#include "capture/LeakDetectorModule.h"
 #include "handling/ExceptionLog.h"
 #include "rt/RuntimeModule.h"
 
@@ -15,6 +16,7 @@
 //     dialogs and, last, the main window's module.
 void AddProgramModules(TModuleTable& modules) {
   modules.Add("Runtime", InitializeRuntime, FinalizeRuntime);
+  AddLeakDetectorModule(modules);
   AddComponentModules(modules);
   modules.Add("GIFImage", RegisterGIFImageFormat, UnregisterGIFImageFormat);
 }

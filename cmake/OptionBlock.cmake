@@ -1,6 +1,6 @@
 # The exception component's build step for a Windows program or library.
 #
-# quillory_option_block(<target> [RECORDS <kind>=<symbol>...] [STRIPPED <path>])
+# quillory_option_block(<target> [RECORDS <kind>=<symbol>...] [STRIPPED <path>] [FLAGS <n>])
 #
 # The program is linked twice. <target>Unmarked is linked first from the same sources and
 # libraries; the host tool vxdata-builder reads its symbols and line table with binutils
@@ -8,7 +8,8 @@
 # and procedure tables); <target> is then linked with that block as its "VXDATA" resource,
 # and the build fails when its code differs from the first link's, which the tables
 # describe. With STRIPPED, a copy without debug sections is written to <path> (checked the
-# same way); the target's own file keeps them for the tools and tests.
+# same way); the target's own file keeps them for the tools and tests. FLAGS sets the
+# block header's flags byte (the leak detector's switches).
 
 set(QUILLORY_HOST_BUILD ${CMAKE_SOURCE_DIR}/build/native CACHE PATH "The native build that makes the host tools")
 set(QUILLORY_VXDATA_BUILDER ${QUILLORY_HOST_BUILD}/tools/vxdata/vxdata-builder)
@@ -24,11 +25,12 @@ if(NOT TARGET vxdata_builder_host)
 endif()
 
 function(quillory_option_block target)
-  cmake_parse_arguments(B "" "STRIPPED" "RECORDS" ${ARGN})
+  cmake_parse_arguments(B "" "STRIPPED;FLAGS" "RECORDS" ${ARGN})
   set(unmarked ${target}Unmarked)
   get_target_property(sources ${target} SOURCES)
   get_target_property(libraries ${target} LINK_LIBRARIES)
   get_target_property(includes ${target} INCLUDE_DIRECTORIES)
+  get_target_property(linkOptions ${target} LINK_OPTIONS)
   get_target_property(gui ${target} WIN32_EXECUTABLE)
   get_target_property(byHand ${target} EXCLUDE_FROM_ALL)
   get_target_property(type ${target} TYPE)
@@ -57,18 +59,24 @@ function(quillory_option_block target)
   if(includes)
     target_include_directories(${unmarked} PRIVATE ${includes})
   endif()
+  if(linkOptions)
+    target_link_options(${unmarked} PRIVATE ${linkOptions})
+  endif()
   set_target_properties(${unmarked} PROPERTIES WIN32_EXECUTABLE "${gui}"
                         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/unmarked
                         ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/unmarked)
 
   set(block ${CMAKE_CURRENT_BINARY_DIR}/${target}.vxdata)
-  set(records)
+  set(blockArguments)
   foreach(record ${B_RECORDS})
-    list(APPEND records --record ${record})
+    list(APPEND blockArguments --record ${record})
   endforeach()
+  if(B_FLAGS)
+    list(APPEND blockArguments --flags ${B_FLAGS})
+  endif()
   add_custom_command(OUTPUT ${block}
     COMMAND ${QUILLORY_VXDATA_BUILDER} --program $<TARGET_FILE:${unmarked}> --output ${block}
-            --tools ${QUILLORY_BINUTILS_PREFIX} ${records}
+            --tools ${QUILLORY_BINUTILS_PREFIX} ${blockArguments}
     DEPENDS ${unmarked} vxdata_builder_host ${QUILLORY_VXDATA_BUILDER}
     COMMENT "Writing the option block of ${target}")
   set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}.vxdata.rc)

@@ -15,6 +15,7 @@
 #include "capture/VeltrixThreadsList.h"
 #include "rt/ExceptProc.h"
 
+std::atomic<bool> HandleInRaisingThread = false;
 TProcessExceptionProc ProcessExceptionProc = [](const THandlingRequest&) { return true; };
 TDialogShowingFlag ComponentDialogShowing;
 
@@ -155,6 +156,19 @@ bool RunHandlerThread(const THandlingRequest& request, bool pumpMessages) {
   return result;
 }
 
+bool RunInline(THandlingRequest& request) {
+  request.Inline = true;
+  TThreadExceptionState& state = ThreadExceptionState();
+  state.InProcessing = true;
+  bool result = true;
+  try {
+    result = ProcessExceptionProc(request);
+  } catch (...) {
+  }
+  state.InProcessing = false;
+  return result;
+}
+
 void ClearHandledException(TThreadExceptionState& state) {
   ClearCurrentException();
   state.SavedFrame = 0;
@@ -214,7 +228,8 @@ bool HandleException(const TThrownObject& thrown, uintptr_t address, bool addres
         raisingThreadID = GetCurrentThreadId();
         // Reported now: the end of the block that catches it reports it no more.
         if (ThreadsRegistry) ThreadsRegistry->SetThreadFlag(notice.ThreadID, true);
-        result = RunHandlerThread(request, GetCurrentThreadId() == MainThreadID() && !stackOverflow);
+        result = HandleInRaisingThread ? RunInline(request)
+                                       : RunHandlerThread(request, GetCurrentThreadId() == MainThreadID() && !stackOverflow);
         ClearHandledException(state);
       }
       state.InDispatch = false;

@@ -56,6 +56,11 @@ class TDialogShowingFlag {
 };
 extern TDialogShowingFlag ComponentDialogShowing;
 
+// Set while the process ends (the late leak report): the C run-time then holds its exit
+// lock, which a handler thread may need (a static object first used registers its
+// destructor), so the handling runs inline in the raising thread.
+extern std::atomic<bool> HandleInRaisingThread;
+
 // The one entry of every exception the component reports. Serialises handling across the
 // process, refuses re-entry on a thread (result false), runs the handling procedure on a
 // fresh highest-priority thread and waits for it. Empty fields of the notice are filled

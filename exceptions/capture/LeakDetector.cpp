@@ -2,7 +2,10 @@
 
 #include <windows.h>
 
+#include <cxxabi.h>
+
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 
@@ -18,6 +21,7 @@ constexpr uint32_t kMarker = 0x000FAB10;
 constexpr uint32_t kPageSize = 4096;
 
 enum TBlockState : uint8_t { Live = 0, Freed = 1, Excluded = 2 };
+enum TBlockKind : uint8_t { DataBlock = 0, ObjectBlock = 1 };
 
 struct TTrackedBlock {
   TTrackedBlock* Prev;
@@ -126,27 +130,32 @@ void Unlink(TTrackedBlock* block) {
   else tail = block->Prev;
 }
 
-bool IsTrackingRoutine(uintptr_t start);
+enum class TRoutine : uint8_t { Program, Allocator, InstanceAllocator };
+TRoutine RoutineAt(uintptr_t start);
 
-// Whether a return address leads back into the tracking or allocation routines. Answers
-// are kept per address (few addresses ask): the unwind-table search is slow.
-bool ReturnsIntoAllocator(uintptr_t returnAddress) {
+// Which routine a return address leads back into. Answers are kept per address (few
+// addresses ask): the unwind-table search is slow.
+TRoutine ReturnsInto(uintptr_t returnAddress) {
   static std::atomic<uint64_t> known[256];
   std::atomic<uint64_t>& slot = known[(returnAddress >> 2) & 255];
   const uint64_t entry = slot.load(std::memory_order_relaxed);
-  if (entry >> 1 == returnAddress) return entry & 1;
-  const bool allocator = IsTrackingRoutine(FunctionStartOf(returnAddress - 1));
-  slot.store(uint64_t{returnAddress} << 1 | allocator, std::memory_order_relaxed);
-  return allocator;
+  if (entry >> 2 == returnAddress) return static_cast<TRoutine>(entry & 3);
+  const TRoutine routine = RoutineAt(FunctionStartOf(returnAddress - 1));
+  slot.store(uint64_t{returnAddress} << 2 | static_cast<uint64_t>(routine), std::memory_order_relaxed);
+  return routine;
 }
 
 // The frame of the allocation routine that the program called: its return address is
-// the program's call.
-uintptr_t ProgramCallFrame(uintptr_t frame, uintptr_t stackTop) {
+// the program's call. Passing the class-instance allocation on the way makes the block
+// an object.
+uintptr_t ProgramCallFrame(uintptr_t frame, uintptr_t stackTop, uint8_t& kind) {
   constexpr int kMostSkipped = 8;
+  kind = DataBlock;
   for (int i = 0; i < kMostSkipped && frame + 8 <= stackTop; ++i) {
     const auto* link = reinterpret_cast<const uintptr_t*>(frame);
-    if (!ReturnsIntoAllocator(link[1]) || link[0] <= frame) break;
+    const TRoutine routine = ReturnsInto(link[1]);
+    if (routine == TRoutine::Program || link[0] <= frame) break;
+    if (routine == TRoutine::InstanceAllocator) kind = ObjectBlock;
     frame = link[0];
   }
   return frame;
@@ -154,11 +163,10 @@ uintptr_t ProgramCallFrame(uintptr_t frame, uintptr_t stackTop) {
 
 [[gnu::noinline]] void* Register(TTrackedBlock* block, size_t size) {
   block->State = Live;
-  block->Kind = 0;
   block->Reserved = 0;
   block->Size = static_cast<uint32_t>(size);
   const uintptr_t top = StackBase();
-  const uintptr_t frame = ProgramCallFrame(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)), top);
+  const uintptr_t frame = ProgramCallFrame(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)), top, block->Kind);
   CopyStack(block->StackCopy, frame + 4, top);
   WalkFrames(block->FrameTrace, frame, top);
   block->Marker = kMarker;
@@ -257,10 +265,12 @@ void* TrackingReallocMem(void* p, size_t size) {
 
 constexpr TMemoryManager kTrackingManager{TrackingGetMem, TrackingFreeMem, TrackingReallocMem};
 
-bool IsTrackingRoutine(uintptr_t start) {
-  return start == reinterpret_cast<uintptr_t>(&TrackingGetMem) ||
-         start == reinterpret_cast<uintptr_t>(&TrackingReallocMem) || start == reinterpret_cast<uintptr_t>(&Register) ||
-         IsAllocationRoutine(start);
+TRoutine RoutineAt(uintptr_t start) {
+  if (IsInstanceAllocationRoutine(start)) return TRoutine::InstanceAllocator;
+  const bool allocator = start == reinterpret_cast<uintptr_t>(&TrackingGetMem) ||
+                         start == reinterpret_cast<uintptr_t>(&TrackingReallocMem) ||
+                         start == reinterpret_cast<uintptr_t>(&Register) || IsAllocationRoutine(start);
+  return allocator ? TRoutine::Allocator : TRoutine::Program;
 }
 
 // The address of the call instruction that returns to q, or 0 when the bytes before q
@@ -290,7 +300,7 @@ void ReduceToCalls(uint32_t (&calls)[kLeakStackDepth], bool (*readable)(uintptr_
   int kept = 0;
   for (uint32_t value : calls) {
     const uint32_t call = CallBefore(value, readable);
-    if (!call || (kept == 0 && IsTrackingRoutine(FunctionStartOf(call)))) continue;
+    if (!call || (kept == 0 && RoutineAt(FunctionStartOf(call)) != TRoutine::Program)) continue;
     calls[kept++] = call;
   }
   std::memset(calls + kept, 0, (kLeakStackDepth - kept) * 4);
@@ -298,18 +308,13 @@ void ReduceToCalls(uint32_t (&calls)[kLeakStackDepth], bool (*readable)(uintptr_
 
 namespace {
 
-void ShowError(const std::string& text) {
-  MessageBoxA(nullptr, text.c_str(), "Error",
-              MB_ICONEXCLAMATION | MB_TASKMODAL | MB_TOPMOST | MB_SERVICE_NOTIFICATION);
-}
-
 template <class Step>
 bool RunStep(const char* name, Step&& step) {
   try {
     step();
     return true;
   } catch (...) {
-    ShowError(std::string("Error in ELeaks \"") + name + "\" section.");
+    ShowErrorBox(std::string("Error in ELeaks \"") + name + "\" section.");
     return false;
   }
 }
@@ -369,7 +374,69 @@ void CountAllLeaks() {
   });
 }
 
+// A block allocated while an object's constructor ran: at some depth below its own
+// allocating call, its stack passes through the procedure that created the object, after
+// the object's allocating call (the constructor's call follows the allocation in C++),
+// and then returns to where that procedure was called from.
+bool AllocatedDuringCreation(const uint32_t (&object)[kLeakStackDepth], uintptr_t creatorStart,
+                             const uint32_t (&calls)[kLeakStackDepth]) {
+  if (!object[0] || !object[1] || !creatorStart) return false;
+  for (int i = 1; i + 1 < kLeakStackDepth - 1; ++i)
+    if (calls[i + 1] == object[1] && calls[i] > object[0] && FunctionStartOf(calls[i]) == creatorStart) return true;
+  return false;
+}
+
+bool IsChildOf(const TTrackedBlock* object, const TTrackedBlock* block) {
+  if (AllocatedDuringCreation(object->StackCopy, FunctionStartOf(object->StackCopy[0]), block->StackCopy)) return true;
+  return object->StackCopy[0] == object->FrameTrace[0] &&
+         AllocatedDuringCreation(object->FrameTrace, FunctionStartOf(object->FrameTrace[0]), block->FrameTrace);
+}
+
+// Blocks created by an object's construction become part of the object's leak (their own
+// children first).
+void AbsorbChildren(TTrackedBlock* object) {
+  for (TTrackedBlock* later = object->Next; later; later = later->Next) {
+    if (later->State == Excluded || !IsChildOf(object, later)) continue;
+    if (later->Kind == ObjectBlock) AbsorbChildren(later);
+    object->Size += later->Size;
+    later->State = Excluded;
+  }
+}
+
+void RemoveLeaksSons() {
+  ForEachCounted([](TTrackedBlock* block) {
+    if (block->Kind == ObjectBlock) AbsorbChildren(block);
+  });
+}
+
+constexpr size_t kClassNameSize = 256;
+
+// The class of a leaked object, from its virtual-table pointer's type information; empty
+// when any step of the way is not readable memory.
+void ReadClassName(const TTrackedBlock* block, char (&name)[kClassNameSize]) {
+  name[0] = 0;
+  const uintptr_t object = reinterpret_cast<uintptr_t>(block + 1);
+  if (block->Size < 4 || !CachedReadable(object, 4)) return;
+  const uintptr_t table = *reinterpret_cast<const uint32_t*>(object);
+  if (table < 4 || !CachedReadable(table - 4, 4)) return;
+  const uintptr_t info = *reinterpret_cast<const uint32_t*>(table - 4);
+  if (!CachedReadable(info, 8)) return;
+  const auto* mangled = *reinterpret_cast<const char* const*>(info + 4);
+  size_t length = 0;
+  while (length + 1 < kClassNameSize && CachedReadable(reinterpret_cast<uintptr_t>(mangled + length), 1) &&
+         mangled[length])
+    ++length;
+  if (length == 0 || length + 1 == kClassNameSize) return;
+  int status = -1;
+  char* readable = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+  const char* chosen = status == 0 ? readable : mangled;
+  std::strncpy(name, chosen, kClassNameSize - 1);
+  name[kClassNameSize - 1] = 0;
+  std::free(readable);
+}
+
 struct TLeakRecord {
+  char ClassName[kClassNameSize];  // empty for data
   uint32_t Size;
   uint32_t Count;
   TLeakCallStack Calls;
@@ -383,6 +450,7 @@ void HandleAnyLeak() {
   ForEachCounted([&](TTrackedBlock* block) {
     if (!block->StackCopy[0]) return;
     TLeakRecord& record = records[count++];
+    if (block->Kind == ObjectBlock) ReadClassName(block, record.ClassName);
     record.Size = block->Size;
     record.Count = block->Marker;
     std::memcpy(record.Calls, block->StackCopy, sizeof record.Calls);
@@ -390,8 +458,10 @@ void HandleAnyLeak() {
   if (count > 0) {
     if (callbacks.Reset) callbacks.Reset();
     for (int i = 0; i < count; ++i) {
+      const TLeakRecord& record = records[i];
       try {
-        if (callbacks.AddLeak) callbacks.AddLeak("Data", records[i].Size, records[i].Count, records[i].Calls);
+        if (callbacks.AddLeak)
+          callbacks.AddLeak(record.ClassName[0] ? record.ClassName : "Data", record.Size, record.Count, record.Calls);
       } catch (...) {
       }
     }
@@ -417,12 +487,14 @@ void ExitProcessing() {
   RunStep("Lock AllocatedList_Lock", [] { listLock.Lock(); });
   if (head && !CachedReadable(reinterpret_cast<uintptr_t>(head), sizeof(TTrackedBlock))) {
     if (IsDebuggerPresent())
-      ShowError(
+      ShowErrorBox(
           "The application contains some memory leaks but it's impossible to show them because another Memory "
           "Manager has already freed them.\r\nLet the leak detector's memory manager stay the program's last one.");
   } else {
     RunStep("RemoveExtraLeaks", RemoveExtraLeaks) && RunStep("PurgeCallStacks", PurgeCallStacks) &&
-        RunStep("CountAllLeaks", CountAllLeaks) && RunStep("HandleAnyLeak", HandleAnyLeak);
+        RunStep("CountAllLeaks", CountAllLeaks) &&
+        (!(flags & GroupChildLeaks) || RunStep("RemoveLeaksSons", RemoveLeaksSons)) &&
+        RunStep("HandleAnyLeak", HandleAnyLeak);
     if (flags & FreeLeaksAtEnd) RunStep("FreeAllLeaks", FreeAllLeaks);
   }
   RunStep("Unlock AllocatedList_Lock", [] { listLock.Unlock(); });
@@ -432,33 +504,12 @@ void ExitProcessing() {
   });
 }
 
-// Leaks are counted once every static object of the program has been destroyed: this
-// object is constructed first, so it is destroyed last.
-struct TLateFinish {
-  ~TLateFinish() {
-    while (startCount > 0) FinishLeakDetection();
-  }
-} lateFinish __attribute__((init_priority(101)));
-
-}  // namespace
-
-void StartLeakDetection(uint8_t leakFlags, const TLeakCallbacks& leakCallbacks) {
-  if (startCount++ > 0 || IsHostIDE() || !(leakFlags & LeakDetection)) return;
-  try {
-    head = tail = nullptr;
-    flags = leakFlags;
-    callbacks = leakCallbacks;
-    savedManager = GetMemoryManager();
-    SetMemoryManager(kTrackingManager);
-    installed = true;
-    tracking = true;
-  } catch (...) {
-    ShowError("Error in ELeaks Initialization.");
-  }
+void RunCleanUp() {
+  if (callbacks.CleanUp) callbacks.CleanUp();
+  callbacks = {};
 }
 
-void FinishLeakDetection() {
-  if (startCount == 0 || --startCount > 0) return;
+void Finish() {
   try {
     if (installed) {
       tracking = false;
@@ -466,11 +517,53 @@ void FinishLeakDetection() {
       SetMemoryManager(savedManager);
       installed = false;
     }
-    if (callbacks.CleanUp) callbacks.CleanUp();
+    RunCleanUp();
   } catch (...) {
-    ShowError("Error in ELeaks Finalization.");
+    ShowErrorBox("Error in ELeaks Finalization.");
   }
-  callbacks = {};
+}
+
+// The late step. Static objects free what they own in their destructors, so the blocks
+// still allocated are leaks only once every destructor has run. MinGW's GCC registers each
+// static object's destructor with atexit as the object is constructed, and atexit runs
+// them in reverse: this object, constructed first of the program's (priority 101, the
+// earliest a program may ask for), is destroyed after all the others, function-local
+// statics included (they register when first used, later still).
+struct TLateStep {
+  ~TLateStep() {
+    if (!installed) return;
+    startCount = 0;
+    Finish();
+  }
+} lateStep __attribute__((init_priority(101)));
+
+}  // namespace
+
+void StartLeakDetection(uint8_t leakFlags) {
+  if (startCount++ > 0 || IsHostIDE() || !(leakFlags & LeakDetection)) return;
+  try {
+    head = tail = nullptr;
+    flags = leakFlags;
+    callbacks = {};
+    savedManager = GetMemoryManager();
+    SetMemoryManager(kTrackingManager);
+    installed = true;
+    tracking = true;
+  } catch (...) {
+    ShowErrorBox("Error in ELeaks Initialization.");
+  }
+}
+
+void SetLeakCallbacks(const TLeakCallbacks& leakCallbacks) { callbacks = leakCallbacks; }
+
+void FinishLeakDetection() {
+  if (startCount == 0 || --startCount > 0) return;
+  Finish();
+}
+
+void FinishLeakDetectionAtExit() {
+  if (startCount == 0 || --startCount > 0) return;
+  if (!installed) RunCleanUp();
 }
 
 bool LeakDetectionActive() { return tracking; }

@@ -21,6 +21,7 @@ enum TLeakFlags : uint8_t {
 // Who hears of what the detector finds. Any slot may be null.
 struct TLeakCallbacks {
   void (*Reset)() = nullptr;  // before the first leak
+  // `blockType` is "Data", or the class name of a leaked class instance (an object).
   void (*AddLeak)(const std::string& blockType, uint32_t size, uint32_t count, const TLeakCallStack& calls) = nullptr;
   void (*ShowLeaks)() = nullptr;  // after the last leak
   // A block written past its end, or freed again, with the stack that allocated it.
@@ -31,10 +32,16 @@ struct TLeakCallbacks {
 
 // Installs the tracking manager when `flags` switch detection on; the calls nest, only the
 // first acts. Never in the development environment.
-void StartLeakDetection(uint8_t flags, const TLeakCallbacks& callbacks);
+void StartLeakDetection(uint8_t flags);
+// The exception component hands its callbacks over once it has started.
+void SetLeakCallbacks(const TLeakCallbacks& callbacks);
 // The last of nested calls stops tracking, reports the leaks, puts the previous manager
 // back and calls the clean-up.
 void FinishLeakDetection();
+// The same for the program's module finaliser: with tracking installed the report waits
+// for the end of the process, when the static objects' destructors have freed theirs;
+// without, only the clean-up runs, at once.
+void FinishLeakDetectionAtExit();
 bool LeakDetectionActive();
 
 // Keeps the values that are return addresses of calls, each replaced by the address of

@@ -40,6 +40,7 @@ std::unique_ptr<TVeltrixStackList> LocatedCalls(const TLeakCallStack& calls) {
     LeakLocator(address, *entry);
     entry->Address = address;
     if (list->Count() == 0 && !KnowsProcedure(*entry)) return std::make_unique<TVeltrixStackList>();
+    entry->ErrorLineFlag = list->Count() == 0;  // each leak's stack under a caption of its own
     list->Add(std::move(entry));
   }
   return list;

@@ -351,10 +351,20 @@ void WINAPI ExitThreadHook(DWORD exitCode) {
   __builtin_unreachable();
 }
 
-void InstallCapture() {
-  HookInit();
+void CreateThreadsRegistry() {
   ThreadsRegistry = new TVeltrixThreadsList;
   RegisterCallingThread(*ThreadsRegistry);
+}
+
+void FreeThreadsRegistry() {
+  TVeltrixThreadsList* registry = ThreadsRegistry;
+  ThreadsRegistry = nullptr;
+  delete registry;
+}
+
+void InstallCapture() {
+  HookInit();
+  CreateThreadsRegistry();
   ReserveAddressSpace();
   previousRaiseHook = RaiseHook;
   RaiseHook = CaptureRaiseHook;
@@ -376,8 +386,6 @@ void RemoveCapture() {
   EndCatchHook = previousEndCatchHook;
   RaiseHook = previousRaiseHook;
   HookDone();
-  TVeltrixThreadsList* registry = ThreadsRegistry;
-  ThreadsRegistry = nullptr;
-  delete registry;
+  FreeThreadsRegistry();
   ReleaseAddressSpace();
 }

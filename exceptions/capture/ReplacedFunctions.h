@@ -38,3 +38,8 @@ DWORD WINAPI ResumeThreadHook(HANDLE thread);
 // in it and switches the component on. RemoveCapture undoes all of it.
 void InstallCapture();
 void RemoveCapture();
+
+// The thread registry with the calling (main) thread's record, as InstallCapture makes
+// it; a report after shut-down makes it afresh.
+void CreateThreadsRegistry();
+void FreeThreadsRegistry();

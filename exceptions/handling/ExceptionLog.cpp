@@ -11,6 +11,8 @@
 #include "capture/FreezeThread.h"
 #include "capture/HandlingSwitches.h"
 #include "capture/InternalWarning.h"
+#include "capture/LeakDetector.h"
+#include "capture/LeakDetectorModule.h"
 #include "capture/ReplacedFunctions.h"
 #include "capture/SharedOptionsBlock.h"
 #include "capture/VeltrixModuleOptionsEx.h"
@@ -21,6 +23,7 @@
 #include "delivery/SendThread.h"
 #include "reports/ReportFileNames.h"
 #include "handling/InternalFailureReport.h"
+#include "handling/LateLeakReport.h"
 #include "handling/ProcessException.h"
 #include "handling/WebHostOutput.h"
 #include "options/FileAccess.h"
@@ -52,10 +55,20 @@ std::string CurrentDirectory() {
 
 std::string OptionsDumpFileName() { return DumpFileName(reinterpret_cast<uint32_t>(ThisModule())); }
 
-// Deletes the options file that shut-down left for a late report, when the process ends.
+// Deletes the options file that shut-down left, when the process ends, unless the leak
+// detector still tracks: its late report reads the file and deletes it afterwards.
 struct TDumpFileCleanup {
-  ~TDumpFileCleanup() { DeleteFileA(OptionsDumpFileName().c_str()); }
+  ~TDumpFileCleanup() {
+    if (!LeakDetectionActive()) DeleteFileA(OptionsDumpFileName().c_str());
+  }
 } dumpFileCleanup;
+
+// The leak detector's finaliser runs after every other module's but the core run-time's.
+void MoveLeakDetectorFinalizerLate() {
+  TModuleTable& modules = ProgramModules();
+  for (size_t i = 0; i < modules.Count(); ++i)
+    if (modules.Name(i) == kLeakDetectorModule) return modules.MoveFinalizerLate(kLeakDetectorModule);
+}
 
 // A module entry runs its step guarded; the step's failure has been reported and must
 // not stop the module table.
@@ -114,6 +127,8 @@ void ExceptionLogInit() {
   StartWebHostOutput(ThisModule());
   InstallApplicationHandler();
   StartFreezeThread();
+  SetLeakCallbacks(LateLeakReportCallbacks(ThisModule()));
+  MoveLeakDetectorFinalizerLate();
 }
 
 void ExceptionLogDone() {

@@ -85,6 +85,16 @@ void operator delete[](void* block, size_t, std::align_val_t) noexcept { FreeAli
 void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept { FreeAligned(block); }
 void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept { FreeAligned(block); }
 
+[[gnu::noinline]] void* AllocateInstance(size_t size) {
+  void* instance = Allocate(size);
+  asm volatile("");  // a frame of its own, which a tracking manager looks for
+  return instance;
+}
+
+bool IsInstanceAllocationRoutine(uintptr_t functionStart) {
+  return functionStart == reinterpret_cast<uintptr_t>(&AllocateInstance);
+}
+
 bool IsAllocationRoutine(uintptr_t functionStart) {
   using TPlain = void* (*)(size_t);
   using TNoThrow = void* (*)(size_t, const std::nothrow_t&);
@@ -92,6 +102,7 @@ bool IsAllocationRoutine(uintptr_t functionStart) {
   using TAlignedNoThrow = void* (*)(size_t, std::align_val_t, const std::nothrow_t&);
   const uintptr_t routines[] = {
       reinterpret_cast<uintptr_t>(&Allocate),
+      reinterpret_cast<uintptr_t>(&AllocateInstance),
       reinterpret_cast<uintptr_t>(&AllocateAligned),
       reinterpret_cast<uintptr_t>(static_cast<TPlain>(&::operator new)),
       reinterpret_cast<uintptr_t>(static_cast<TPlain>(&::operator new[])),

@@ -32,3 +32,9 @@ const TMemoryManager& DefaultMemoryManager();
 // routines (the global operator new forms and their helpers): a tracking manager skips
 // their frames to find the program's own allocating call.
 bool IsAllocationRoutine(uintptr_t functionStart);
+
+// The class-instance allocation: the class library's objects are allocated through it
+// (their class's operator new), so that a tracking manager can tell an object from other
+// data by this routine's frame among the allocating frames.
+void* AllocateInstance(size_t size);
+bool IsInstanceAllocationRoutine(uintptr_t functionStart);

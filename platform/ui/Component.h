@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "rt/MemoryManager.h"
+
 // Root of the class library's objects: a name, a tag and an owner that frees the
 // components it owns when it is destroyed.
 class TComponent {
@@ -12,6 +14,11 @@ class TComponent {
   virtual ~TComponent();
   TComponent(const TComponent&) = delete;
   TComponent& operator=(const TComponent&) = delete;
+
+  // Components are allocated as class instances: a leak detector reports a leaked one as
+  // an object of its class, not as plain data.
+  [[gnu::always_inline]] static void* operator new(size_t size) { return AllocateInstance(size); }
+  static void operator delete(void* instance) { ::operator delete(instance); }
 
   TComponent* Owner() const { return owner_; }
   const std::vector<TComponent*>& Components() const { return components_; }

@@ -62,17 +62,17 @@ inline RECT RectIn(HWND window, HWND parent) {
   return r;
 }
 
-// One run of the program from its own base folder.
+// One run of the program (or a test build of it) from its own base folder, as Quillory.exe.
 class RunningProgram {
  public:
-  explicit RunningProgram(bool withReadMe) {
+  explicit RunningProgram(bool withReadMe, const char* program = QUILLORY_EXE) {
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
     base_ = std::string(temp) + "QuilloryWindowTest" + std::to_string(GetCurrentProcessId()) + "\\";
     CreateDirectoryA(base_.c_str(), nullptr);
     CreateDirectoryA((base_ + "Bin").c_str(), nullptr);
     std::string exe = base_ + "Bin\\Quillory.exe";
-    CopyFileA(QUILLORY_EXE, exe.c_str(), FALSE);
+    CopyFileA(program, exe.c_str(), FALSE);
     if (withReadMe) CopyFileA(QUILLORY_README, (base_ + "Bin\\ReadMe.RTF").c_str(), FALSE);
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
@@ -112,6 +112,9 @@ class RunningProgram {
     PostMessageA(window_, WM_CLOSE, 0, 0);
     return WaitForSingleObject(process_.hProcess, 10000) == WAIT_OBJECT_0;
   }
+
+  // True when the program has ended within the time.
+  bool WaitForExit(DWORD milliseconds) { return WaitForSingleObject(process_.hProcess, milliseconds) == WAIT_OBJECT_0; }
 
   void Command(unsigned command) { SendMessageA(window_, WM_COMMAND, command, 0); }
 

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,37 @@ const TSite kAllocateHere{reinterpret_cast<uintptr_t>(&AllocateHere)};
 }
 const TSite kAllocateThere{reinterpret_cast<uintptr_t>(&AllocateThere)};
 
+}  // namespace
+
+// Class instances as the class library allocates them; the owner's constructor allocates
+// a part of its own and a data block.
+struct LeakProbePart {
+  static void* operator new(size_t size) { return AllocateInstance(size); }
+  virtual ~LeakProbePart() = default;
+  int Value = 0;
+};
+
+struct LeakProbeOwner {
+  static void* operator new(size_t size) { return AllocateInstance(size); }
+  [[gnu::noinline]] LeakProbeOwner() : Part(new LeakProbePart), Buffer(new char[12]) {}
+  virtual ~LeakProbeOwner() = default;
+  LeakProbePart* Part;
+  char* Buffer;
+};
+
+namespace {
+
+[[gnu::noinline]] LeakProbeOwner* CreateOwner() {
+  auto* owner = new LeakProbeOwner;
+  asm volatile("");
+  return owner;
+}
+
+[[gnu::noinline]] void LeakAnOwner() {
+  static LeakProbeOwner* volatile leaked;
+  leaked = CreateOwner();
+}
+
 class LeakDetector : public testing::Test {
  protected:
   void SetUp() override {
@@ -84,7 +116,10 @@ class LeakDetector : public testing::Test {
   }
   void TearDown() override { SetMemoryManager(previous_); }
 
-  void Start(uint8_t flags = LeakDetection) { StartLeakDetection(flags, RecordingCallbacks()); }
+  void Start(uint8_t flags = LeakDetection) {
+    StartLeakDetection(flags);
+    SetLeakCallbacks(RecordingCallbacks());
+  }
   std::vector<TLeak> LeaksFrom(const TSite& site) const {
     std::vector<TLeak> found;
     for (const TLeak& leak : leaks)
@@ -130,6 +165,23 @@ TEST_F(LeakDetector, TellsPlacesAndSizesApartAndFreedBlocksAreNoLeaks) {
   const std::vector<TLeak> there = LeaksFrom(kAllocateThere);
   ASSERT_EQ(there.size(), 1u) << "the freed block is gone; the reallocated one is data of the reallocation";
   EXPECT_EQ(there[0].Size, 10u);
+}
+
+TEST_F(LeakDetector, ObjectsAreToldFromDataAndTheirPartsGroupedWhenAsked) {
+  for (uint8_t flags : {uint8_t(LeakDetection), uint8_t(LeakDetection | GroupChildLeaks)}) {
+    SCOPED_TRACE(flags);
+    leaks.clear();
+    Start(flags);
+    LeakAnOwner();
+    FinishLeakDetection();
+    std::map<std::string, uint32_t> sizes;
+    for (const TLeak& leak : leaks) sizes[leak.Type] += leak.Size;
+    const uint32_t owner = sizeof(LeakProbeOwner), part = sizeof(LeakProbePart);
+    if (flags & GroupChildLeaks)
+      EXPECT_EQ(sizes, (std::map<std::string, uint32_t>{{"LeakProbeOwner", owner + part + 12}}));
+    else
+      EXPECT_EQ(sizes, (std::map<std::string, uint32_t>{{"LeakProbeOwner", owner}, {"LeakProbePart", part}, {"Data", 12}}));
+  }
 }
 
 TEST_F(LeakDetector, ARunWithoutLeaksReportsNothing) {

@@ -55,7 +55,8 @@ class LeakReport : public testing::Test {
 };
 
 TEST_F(LeakReport, LeaksPlacedAtAProcedureMakeOneReportWithTheirTotals) {
-  StartLeakDetection(LeakDetection, LeakReportCallbacks());
+  StartLeakDetection(LeakDetection);
+  SetLeakCallbacks(LeakReportCallbacks());
   for (int i = 0; i < 3; ++i) sink = AllocateHere(16);
   sink = AllocateHere(100);
   FinishLeakDetection();
@@ -74,7 +75,8 @@ TEST_F(LeakReport, LeaksPlacedAtAProcedureMakeOneReportWithTheirTotals) {
 }
 
 TEST_F(LeakReport, NoLeakOrAnOverrunAndADoubleFreeReportThemselves) {
-  StartLeakDetection(LeakDetection | ReportOverruns, LeakReportCallbacks());
+  StartLeakDetection(LeakDetection | ReportOverruns);
+  SetLeakCallbacks(LeakReportCallbacks());
   auto* overrun = static_cast<char*>(AllocateHere(4));
   overrun[4] = 0;
   ::operator delete(overrun);

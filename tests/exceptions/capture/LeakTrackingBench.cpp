@@ -39,7 +39,7 @@ double RunSeconds() {
 }
 
 double TrackedRunSeconds() {
-  StartLeakDetection(LeakDetection | ReportOverruns, {});
+  StartLeakDetection(LeakDetection | ReportOverruns);
   const double seconds = RunSeconds();
   FinishLeakDetection();
   return seconds;

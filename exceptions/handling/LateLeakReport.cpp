@@ -1,0 +1,86 @@
+#include "handling/LateLeakReport.h"
+
+#include <string>
+
+#include "capture/ComponentState.h"
+#include "capture/Dispatcher.h"
+#include "capture/LeakReport.h"
+#include "capture/ReplacedFunctions.h"
+#include "capture/SharedOptionsBlock.h"
+#include "capture/VeltrixModuleOptionsEx.h"
+#include "debuginfo/AddressLocation.h"
+#include "debuginfo/ModuleRegistry.h"
+#include "reports/ReportFileNames.h"
+
+namespace {
+
+// Only trivially destructible state here: it is used after static destructors have run.
+HMODULE reportingModule = nullptr;
+TVeltrixModuleOptions* lateOptions = nullptr;
+TLeakCallbacks reportCallbacks;
+
+void LocateLeak(uint32_t address, TVeltrixStackEntry& entry) {
+  LookupAddressLocation(address, GetCurrentThreadId(), entry, false, false);
+}
+
+bool FileExists(const std::string& name) { return GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void RecreateEngineState() {
+  CreateModulesRegistry();
+  TVeltrixModuleInfo* record = ModuleRecordByHandle(reportingModule);
+  if (!record || !record->Options) return;
+  const std::string dumpFile = DumpFileName(reinterpret_cast<uint32_t>(reportingModule));
+  if (FileExists(dumpFile)) record->Options->LoadFromFile(dumpFile);
+  lateOptions = TVeltrixModuleOptions::Create<TVeltrixModuleOptionsEx>("", false).release();
+  lateOptions->Assign(record->Options.get());
+  OpenModuleOptionsBlock();
+  RunningModuleOptions = lateOptions;
+  CreateThreadsRegistry();
+  HandleInRaisingThread = true;
+  ComponentActive = true;
+}
+
+void FreeEngineState() {
+  ComponentActive = false;
+  HandleInRaisingThread = false;
+  FreeThreadsRegistry();
+  RunningModuleOptions = nullptr;
+  CloseModuleOptionsBlock();
+  delete lateOptions;
+  lateOptions = nullptr;
+  FreeModulesRegistry();
+}
+
+// The program's message loop has ended; a quit request still queued would end the
+// report's dialog before it shows.
+void DropQueuedQuit() {
+  MSG message;
+  while (PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
+}
+
+void Reset() {
+  DropQueuedQuit();
+  RecreateEngineState();
+  reportCallbacks.Reset();
+}
+
+void ShowLeaks() {
+  reportCallbacks.ShowLeaks();
+  FreeEngineState();
+}
+
+void DeleteOptionsFile() { DeleteFileA(DumpFileName(reinterpret_cast<uint32_t>(reportingModule)).c_str()); }
+
+}  // namespace
+
+TLeakCallbacks LateLeakReportCallbacks(HMODULE module) {
+  reportingModule = module;
+  LeakLocator = LocateLeak;
+  reportCallbacks = LeakReportCallbacks();
+  TLeakCallbacks callbacks = reportCallbacks;
+  callbacks.Reset = Reset;
+  callbacks.ShowLeaks = ShowLeaks;
+  callbacks.CleanUp = DeleteOptionsFile;
+  return callbacks;
+}

@@ -1,0 +1,71 @@
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "QuilloryCommands.h"
+#include "RunningProgram.h"
+#include "support/FileText.h"
+
+// Quillory built with leak checking on, started and closed as a user would. A run of the
+// program's own code leaves nothing behind; the deliberate leak of the test build is
+// reported when the program ends, with the call that allocated it.
+namespace {
+
+HWND WaitLongForWindow(DWORD processId, const std::string& caption) {
+  for (int i = 0; i < 600; ++i, Sleep(50))
+    for (HWND window : VisibleWindowsOf(processId))
+      if (WindowText(window) == caption) return window;
+  return nullptr;
+}
+
+class QuilloryLeakCheck : public testing::Test {
+ protected:
+  void SetUp() override { SetEnvironmentVariableA("QUILLORY_LEAK_PROBE", nullptr); }
+  void TearDown() override { SetEnvironmentVariableA("QUILLORY_LEAK_PROBE", nullptr); }
+};
+
+TEST_F(QuilloryLeakCheck, ACleanRunReportsNothingAtExit) {
+  RunningProgram program(true, QUILLORY_LEAK_CHECK_EXE);
+  ASSERT_NE(program.Window(), nullptr);
+  for (unsigned command : {cmAddBasic, cmCompare, cmCountCalculate, cmAbout}) {
+    PostMessageA(program.Window(), WM_COMMAND, command, 0);
+    if (command == cmAbout) {
+      HWND about = WaitLongForWindow(program.ProcessId(), "About Quillory");
+      ASSERT_TRUE(about);
+      PostMessageA(about, WM_CLOSE, 0, 0);
+      ASSERT_TRUE(WaitUntilGone(about));
+    }
+  }
+  PostMessageA(program.Window(), WM_CLOSE, 0, 0);
+  ASSERT_TRUE(program.WaitForExit(30000)) << "no leak report stops the program's end";
+  EXPECT_EQ(ReadFileText(program.Base() + "Bin\\Quillory.vxf"), "");
+}
+
+TEST_F(QuilloryLeakCheck, ADeliberateLeakIsReportedAtExitWithTheCallThatAllocatedIt) {
+  SetEnvironmentVariableA("QUILLORY_LEAK_PROBE", "1");
+  RunningProgram program(false, QUILLORY_LEAK_CHECK_EXE);
+  ASSERT_NE(program.Window(), nullptr);
+  PostMessageA(program.Window(), WM_CLOSE, 0, 0);
+  HWND dialog = WaitLongForWindow(program.ProcessId(), "Error occurred");
+  ASSERT_TRUE(dialog) << "the leak report's dialog after the main window closed";
+  PostMessageA(dialog, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(program.WaitForExit(30000));
+  const std::string log = ReadFileText(program.Base() + "Bin\\Quillory.vxf");
+  DeleteFileA((program.Base() + "Bin\\Quillory.vxf").c_str());
+  EXPECT_NE(log.find("EMemoryLeak"), std::string::npos) << log;
+  // The object (56 bytes) with the part its constructor made (48), and the data block: each
+  // under its own caption, placed at the line of the allocating call.
+  EXPECT_NE(log.find("Memory Leak: Total size=204 - Count=2"), std::string::npos);
+  const std::string stack = log.substr(std::min(log.find("Call Stack Information"), log.size()), 3000);
+  for (const char* caption : {"|+Memory Leak: Type=TLeakProbe; Total size=104; Count=1",
+                              "|+Memory Leak: Type=Data; Total size=100; Count=1"})
+    EXPECT_NE(stack.find(caption), std::string::npos) << stack;
+  EXPECT_TRUE(std::regex_search(stack, std::regex("\\|LeakProbe.cpp *\\|[^|]*\\|LeakOnStartUp *\\|[0-9]+\\[[0-9]+\\]")))
+      << stack;
+}
+
+}  // namespace
