@@ -64,7 +64,7 @@ extern std::atomic<bool> HandleInRaisingThread;
 // The one entry of every exception the component reports. Serialises handling across the
 // process, refuses re-entry on a thread (result false), runs the handling procedure on a
 // fresh highest-priority thread and waits for it. Empty fields of the notice are filled
-// from the raising thread.
+// from the raising thread. In forwarding mode the program's component handles it.
 bool HandleException(const TThrownObject& thrown, uintptr_t address, bool addressIsReturnAddress,
                      const TExceptionNotice& given, TOutcomeKind outcome, HMODULE module, TOutputChannel channel);
 

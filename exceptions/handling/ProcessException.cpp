@@ -20,6 +20,7 @@
 #include "handling/DeliveryStart.h"
 #include "handling/ExceptionLog.h"
 #include "handling/FilterDecision.h"
+#include "handling/HandlingEvents.h"
 #include "handling/InternalFailureReport.h"
 #include "handling/ThreadCallStacks.h"
 #include "handling/WebHostOutput.h"
@@ -128,6 +129,7 @@ void PrepareDialogReport(const TVeltrixModuleOptions& options, TReportSources& s
   report.CanShowDialogs = CanShowDialogs();
   report.ClearInternalWarning = ClearInternalWarning;
   report.InternalWarning = [](const std::string& text) { ReportInternalWarning(TVeltrixLogErrorCode::eeShowError, text); };
+  ConnectDialogEvents(report);
 }
 
 // Shows the dialog of the type, and again while it asks to be shown again.
@@ -257,9 +259,15 @@ class THandling {
     step_ = 706;
     const std::string message = MessageForDialogs(ExceptionMessageText);
     SetReportEnvironment(address_, message, LastReportText);
+    PublishExceptionRecord(request_.Thrown, address_, notice.ThreadID, CurrentCallStack.get(), options);
+    if (!NotifyException(notice.Handled)) {
+      result_ = true;
+      return;
+    }
     if (options.SendOptions() & soAttachScreenshot) CaptureScreenshot(options, notice.FocusWindow, notice.Cursor);
     step_ = 8;
     NoteErrorTime(options);
+    AddRequestedCustomData(options);
     step_ = 9;
     ++handledCount;
     step_ = 10;
@@ -270,10 +278,14 @@ class THandling {
       step_ = 12;
       ClearInternalWarning();
       PrepareDialogReport(options, sources, request_.Inline);
-      step_ = 13;
-      continueHandling = ShowOnChannel(options, decision.DialogType);
-      if (TerminateChosen) SetPendingTerminateAction(options.TerminateBtnOperation());
-      step_ = 14;
+      continueHandling = NotifyAction(0, true);
+      if (continueHandling) {
+        step_ = 13;
+        continueHandling = ShowOnChannel(options, decision.DialogType);
+        if (TerminateChosen) SetPendingTerminateAction(options.TerminateBtnOperation());
+        step_ = 14;
+        continueHandling = NotifyAction(1, continueHandling);
+      }
     } else if (IsWebApplication()) {
       continueHandling = WriteWebOutput(options, ExceptionMessageToShow());
     }
@@ -310,6 +322,7 @@ class THandling {
 
   static TLogSaveEvents LogSaveEvents() {
     TLogSaveEvents events;
+    ConnectLogSaveEvents(events);
     events.Warning = [](int code, const std::string& text) {
       if (text.empty())
         ClearInternalWarning();
@@ -358,6 +371,7 @@ class THandling {
 bool ProcessException(const THandlingRequest& request) {
   THandling handling(request);
   const bool result = handling.Run();
+  ClearExceptionRecord();
   if (!handling.DeliversInBackground()) CurrentCallStack.reset();
   ReleaseScreenshot();
   ThreadExceptionState().InProcessing = false;
