@@ -58,7 +58,10 @@ void Veltrix_CallGeneralRaise(DWORD code, DWORD flags, DWORD count, uintptr_t ra
 }
 
 void Veltrix_CallExceptObject(const EXCEPTION_RECORD* record, const CONTEXT* context, uint8_t) {
-  if (ComponentActive && record && context) NoteFault(*record, *context);
+  if (!ComponentActive || !record || !context) return;
+  NoteFault(*record, *context);
+  // The library raises its own object; the address is the faulting instruction's.
+  SetCurrentException({}, reinterpret_cast<uintptr_t>(record->ExceptionAddress), false);
 }
 
 void Veltrix_CallCreateThread(const TVeltrixThreadRecord* record) {

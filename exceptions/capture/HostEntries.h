@@ -18,7 +18,8 @@ using TExportedExceptionManager = uint8_t (*)(void* object, uintptr_t address, u
 // replaced raise does, without the first-chance decision.
 __declspec(dllexport) void Veltrix_CallGeneralRaise(DWORD code, DWORD flags, DWORD count, uintptr_t raiseStackPointer,
                                                     const ULONG_PTR* arguments);
-// A fault of the calling thread turned into an object by the library: notes its context.
+// A fault of the calling thread turned into an object by the library: notes its context
+// and its address.
 __declspec(dllexport) void Veltrix_CallExceptObject(const EXCEPTION_RECORD* record, const CONTEXT* context,
                                                     uint8_t firstChance);
 // A thread the library created, resumed, or that ends.

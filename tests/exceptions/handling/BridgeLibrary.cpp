@@ -39,18 +39,25 @@ void RegisterHandlers() {
 
 [[gnu::noinline]] void RaiseInTheLibrary() { throw EConvertError("'30.02.' is not a valid date"); }
 
-DWORD WINAPI RaiseUnhandled(void*) {
+// noipa: the write is not known to fault, so it stays in the code.
+[[gnu::noipa]] void FaultInTheLibrary(int* nowhere) { *nowhere = 1; }
+
+DWORD WINAPI RaiseUnhandled(void* fault) {
+  if (fault) FaultInTheLibrary(nullptr);
   RaiseInTheLibrary();
   return 0;
 }
 
-}  // namespace
-
-extern "C" __declspec(dllexport) void RaiseInLibraryThread() {
-  HANDLE thread = CreateThread(nullptr, 0, RaiseUnhandled, nullptr, 0, nullptr);
+void RunRaisingThread(void* fault) {
+  HANDLE thread = CreateThread(nullptr, 0, RaiseUnhandled, fault, 0, nullptr);
   WaitForSingleObject(thread, INFINITE);
   CloseHandle(thread);
 }
+
+}  // namespace
+
+extern "C" __declspec(dllexport) void RaiseInLibraryThread() { RunRaisingThread(nullptr); }
+extern "C" __declspec(dllexport) void FaultInLibraryThread() { RunRaisingThread(&trace); }
 
 extern "C" __declspec(dllexport) void StopHandling() { stopHandling = true; }
 

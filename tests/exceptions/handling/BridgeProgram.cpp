@@ -2,6 +2,7 @@
 // the component as well) and meets an exception the way the mode says:
 //   library   the library raises an exception no handler takes, in a thread of its own
 //   stop      the same, and a handler of the library stops the handling
+//   fault     the library's thread writes through a null pointer
 //   own       the program does the same in a thread of its own
 // The report goes to standard output; then the program prints the traces of its own
 // handlers and of the library's, and "goes on".
@@ -73,6 +74,8 @@ int main(int argc, char** argv) {
   if (mode == "stop") reinterpret_cast<void (*)()>(reinterpret_cast<void*>(GetProcAddress(library, "StopHandling")))();
   if (mode == "library" || mode == "stop") {
     reinterpret_cast<void (*)()>(reinterpret_cast<void*>(GetProcAddress(library, "RaiseInLibraryThread")))();
+  } else if (mode == "fault") {
+    reinterpret_cast<void (*)()>(reinterpret_cast<void*>(GetProcAddress(library, "FaultInLibraryThread")))();
   } else {
     HANDLE thread = CreateThread(nullptr, 0, RaiseUnhandled, nullptr, 0, nullptr);
     WaitForSingleObject(thread, INFINITE);

@@ -41,6 +41,15 @@ TEST(Bridge, ALibrarysExceptionIsReportedOnceByTheProgramWithTheLibrarysLocation
   EXPECT_NE(child.Output.find("goes on"), std::string::npos) << child.Output;
 }
 
+TEST(Bridge, ALibrarysFaultIsReportedOnceByTheProgramAtTheFaultingLine) {
+  const TChildResult child = RunProgram("fault");
+  EXPECT_EQ(Count(child.Output, "2.5 Type"), 1u) << child.Output;
+  EXPECT_NE(child.Output.find("2.5 Type          : EAccessViolation"), std::string::npos) << child.Output;
+  static const std::regex faulter("\\|BridgeLibrary.dll *\\|BridgeLibrary.cpp *\\|[^|\r\n]*\\|FaultInTheLibrary +\\|[0-9]+");
+  EXPECT_TRUE(std::regex_search(child.Output, faulter)) << child.Output;
+  EXPECT_NE(child.Output.find("goes on"), std::string::npos) << child.Output;
+}
+
 TEST(Bridge, EventsAskTheLibraryThenTheRecordsFromLastToFirstThenTheGlobalHandler) {
   const TChildResult& child = LibraryRun();
   EXPECT_NE(child.Output.find("program events: program record 2 program record 1 program global \r\n"), std::string::npos)
