@@ -147,6 +147,11 @@ bool UseStackCopy(const TStackCopy& copy, uintptr_t address, bool addressIsRetur
   return true;
 }
 
+bool StackCopyLockFree() {
+  std::unique_lock<std::mutex> guard(stackCopy.Lock, std::try_to_lock);
+  return guard.owns_lock();
+}
+
 TStackCopy LastStackCopy() {
   std::lock_guard<std::mutex> guard(stackCopy.Lock);
   return {stackCopy.ThreadID, stackCopy.ExceptionAddress, stackCopy.Source,

@@ -45,6 +45,8 @@ TStackCopy LastStackCopy();
 // Copies the calling thread's stack for its raise (the first raise of an object that the
 // thread raises again keeps its copy).
 void KeepRaisingStack(const TFirstChanceRaise& raise);
+// Nobody holds the stack copy's lock (not waited for here).
+bool StackCopyLockFree();
 
 struct TExceptionNotice;
 // When the copy is of the calling thread's exception at the address, makes it the

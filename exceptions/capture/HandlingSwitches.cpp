@@ -38,3 +38,8 @@ void SetThreadEnabled(DWORD threadID, bool enabled) {
 }
 
 bool HandlingEnabledForCurrentThread() { return ExceptionsEnabled() && IsThreadEnabled(GetCurrentThreadId()); }
+
+bool DisabledThreadsLockFree() {
+  std::unique_lock<std::mutex> guard(DisabledThreads().Lock, std::try_to_lock);
+  return guard.owns_lock();
+}

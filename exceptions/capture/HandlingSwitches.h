@@ -14,3 +14,6 @@ void SetThreadEnabled(DWORD threadID, bool enabled);
 
 // Both switches let the calling thread's exceptions through.
 bool HandlingEnabledForCurrentThread();
+
+// Nobody holds the disabled-threads list's lock (not waited for here).
+bool DisabledThreadsLockFree();

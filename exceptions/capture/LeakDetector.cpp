@@ -62,6 +62,8 @@ class TListLock {
     owner_ = 0;
     taken_.store(0, std::memory_order_release);
   }
+  // A spin lock has no waiters to hand it on to: free is untaken.
+  bool Free() const { return taken_.load(std::memory_order_acquire) == 0; }
 
  private:
   std::atomic<uint8_t> taken_ = 0;
@@ -567,3 +569,4 @@ void FinishLeakDetectionAtExit() {
 }
 
 bool LeakDetectionActive() { return tracking; }
+bool LeakListFree() { return listLock.Free(); }

@@ -43,6 +43,8 @@ void FinishLeakDetection();
 // without, only the clean-up runs, at once.
 void FinishLeakDetectionAtExit();
 bool LeakDetectionActive();
+// Nobody holds the list of tracked blocks.
+bool LeakListFree();
 
 // Keeps the values that are return addresses of calls, each replaced by the address of
 // its call instruction, in order and closed up; leading calls inside the allocation

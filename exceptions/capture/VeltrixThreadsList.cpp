@@ -67,6 +67,26 @@ void TVeltrixThreadsList::UnlockWrite() {
   if (!simpleCopy_) ReleaseSRWLockExclusive(&lock_);
 }
 
+// A waiting writer makes the shared try fail; a reader makes the exclusive one fail.
+bool TVeltrixThreadsList::LockFree() {
+  if (simpleCopy_) return true;
+  if (!TryAcquireSRWLockShared(&lock_)) return false;
+  ReleaseSRWLockShared(&lock_);
+  if (!TryAcquireSRWLockExclusive(&lock_)) return false;
+  ReleaseSRWLockExclusive(&lock_);
+  return true;
+}
+
+HANDLE TVeltrixThreadsList::DuplicateThreadHandle(DWORD id) {
+  TThreadsReadLock guard(*this);
+  const int index = IndexOfThreadID(id);
+  HANDLE duplicate = nullptr;
+  if (index >= 0 && records_[index]->Handle)
+    DuplicateHandle(GetCurrentProcess(), records_[index]->Handle, GetCurrentProcess(), &duplicate, 0, FALSE,
+                    DUPLICATE_SAME_ACCESS);
+  return duplicate;
+}
+
 void TVeltrixThreadsList::RemoveCurrentThread() {
   TThreadsWriteLock guard(*this);
   const int index = IndexOfThreadID(GetCurrentThreadId());

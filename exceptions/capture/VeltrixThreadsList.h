@@ -62,6 +62,11 @@ class TVeltrixThreadsList {
   void UnlockRead();
   void LockWrite();
   void UnlockWrite();
+  // Nobody holds the lock or waits for it (neither is waited for here).
+  bool LockFree();
+  // A duplicate of the registered thread's handle, for the caller to close; null when the
+  // thread has no record.
+  HANDLE DuplicateThreadHandle(DWORD id);
 
   void RemoveCurrentThread();
   // Deletes the record of every thread that no longer runs.

@@ -41,6 +41,12 @@ std::vector<TCachedVerdict> TVerdictCache::Entries() {
   return copy;
 }
 
+bool TVerdictCache::LockFree() {
+  if (!TryEnterCriticalSection(&lock_)) return false;
+  LeaveCriticalSection(&lock_);
+  return true;
+}
+
 TVerdictCache& VerdictCache() {
   static TVerdictCache cache;
   return cache;

@@ -33,6 +33,8 @@ class TVerdictCache {
   void Store(const TCachedVerdict& entry);
   void Clear();
   std::vector<TCachedVerdict> Entries();
+  // Nobody holds the lock or waits for it (not waited for here).
+  bool LockFree();
 
  private:
   CRITICAL_SECTION lock_;

@@ -24,6 +24,7 @@
 #include "handling/HandlingEvents.h"
 #include "handling/InternalFailureReport.h"
 #include "handling/LogVersionReset.h"
+#include "handling/SuspendedThreads.h"
 #include "handling/ThreadCallStacks.h"
 #include "handling/WebHostOutput.h"
 #include "options/FileNameParts.h"
@@ -43,9 +44,6 @@
 
 namespace {
 
-constexpr uint16_t kBehaviourSuspendLibraryThreads = 0x01;
-constexpr uint16_t kBehaviourExceptMainThread = 0x02;
-constexpr uint16_t kBehaviourSuspendSystemThreads = 0x04;
 constexpr uint16_t kBehaviourCallerHandlesToo = 0x80;
 constexpr uint8_t kLogRefreshLists = 0x10;
 
@@ -144,31 +142,6 @@ std::string MainModuleVersion() {
   const TVeltrixModuleInfo* main = ModuleRecordByHandle(GetModuleHandleA(nullptr));
   return main ? main->Version : std::string();
 }
-
-// The other registered threads that the options keep suspended during the handling.
-class TSuspendedThreads {
- public:
-  TSuspendedThreads(TVeltrixThreadsList& snapshot, uint16_t behaviour, DWORD raisingThread) {
-    for (int i = 0; i < snapshot.Count(); ++i) {
-      const TVeltrixThreadRecord& record = *snapshot.Items(i);
-      if (record.ThreadID == GetCurrentThreadId() || record.ThreadID == raisingThread || !record.Handle) continue;
-      const bool libraryThread = record.ThreadObject || record.ThreadID == MainThreadID();
-      const bool selected =
-          libraryThread ? (behaviour & kBehaviourSuspendLibraryThreads) &&
-                              !(record.ThreadID == MainThreadID() && (behaviour & kBehaviourExceptMainThread))
-                        : (behaviour & kBehaviourSuspendSystemThreads) != 0;
-      if (selected && SuspendThread(record.Handle) != static_cast<DWORD>(-1)) handles_.push_back(record.Handle);
-    }
-  }
-  ~TSuspendedThreads() {
-    for (HANDLE handle : handles_) ResumeThread(handle);
-  }
-  TSuspendedThreads(const TSuspendedThreads&) = delete;
-  TSuspendedThreads& operator=(const TSuspendedThreads&) = delete;
-
- private:
-  std::vector<HANDLE> handles_;
-};
 
 // The steps of one handling, numbered as the internal-failure report names them.
 class THandling {

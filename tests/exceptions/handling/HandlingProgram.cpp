@@ -13,6 +13,10 @@
 //                       log started when the log's last report names another version
 //   request             (HandlingWindowProgram.exe) the detailed dialog, then the request
 //                       for the steps to reproduce
+//   suspended           the exception while other threads hold the heaps', the loader's
+//                       and the environment's locks nearly all the time and the options
+//                       keep every other thread suspended for the handling; prints the
+//                       suspend count a computing thread had while the report was written
 //   internal | silent   a guarded step of the component fails with an error / a silent
 //                       abort
 //   imports             prints the import entry of RaiseException after start-up and
@@ -24,6 +28,7 @@
 #include <fstream>
 #include <string>
 
+#include "LockingThreads.h"
 #include "capture/ComponentState.h"
 #include "capture/ReplacedFunctions.h"
 #include "handling/ExceptionLog.h"
@@ -55,6 +60,8 @@ void SetModeOptions() {
     options->SetErrorsLimitMinutes(1);
   }
   if (mode == "newversion") options->SetLogOptions(options->LogOptions() | loCountDuplicates | loDeleteOnNewVersion);
+  if (mode == "suspended")
+    options->SetBehaviourOptions(options->BehaviourOptions() | boSuspendLibraryThreads | boSuspendWindowsThreads);
   if (mode == "request") {
     options->SetExceptionDialogType(3);
     options->SetLogOptions(options->LogOptions() | loAskReproduceSteps);
@@ -63,6 +70,7 @@ void SetModeOptions() {
 
 int RaiseCount() {
   if (mode == "twice") return 2;
+  if (mode == "suspended") return 0;
   return mode == "limit" ? 5 : 1;
 }
 
@@ -100,6 +108,28 @@ void RaiseInAThread() {
              : "other";
 }
 
+// A handling that waits for good on a lock ends the run with exit code 3. Started before
+// the component, so the component neither knows nor suspends this thread.
+DWORD WINAPI EndAHungRun(void*) {
+  Sleep(90000);
+  TerminateProcess(GetCurrentProcess(), 3);
+  return 0;
+}
+
+TLockingThreads* lockingThreads = nullptr;
+DWORD workerSuspendCount = 0;
+
+void NoteWorkerWhileReported(const void*, DWORD) { workerSuspendCount = lockingThreads->WorkerSuspendCount(); }
+
+void RaiseWhileLocksAreHeld() {
+  TLockingThreads threads;
+  lockingThreads = &threads;
+  StandardOutputObserver = NoteWorkerWhileReported;
+  RaiseInAThread();
+  StandardOutputObserver = nullptr;
+  lockingThreads = nullptr;
+}
+
 // Each run appends a line; true on the first run.
 bool FirstRun(const std::string& marker) {
   const bool first = GetFileAttributesA(marker.c_str()) == INVALID_FILE_ATTRIBUTES;
@@ -112,6 +142,7 @@ bool FirstRun(const std::string& marker) {
 int main(int argc, char** argv) {
   mode = argc > 1 ? argv[1] : "";
   if (mode == "restart" && (argc < 3 || !FirstRun(argv[2]))) return 0;
+  if (mode == "suspended") CloseHandle(CreateThread(nullptr, 0, EndAHungRun, nullptr, 0, nullptr));
   ProgramModules().Add("Runtime", InitializeRuntime, FinalizeRuntime);
   AddComponentModules(ProgramModules());
   ProgramModules().Initialize();
@@ -122,6 +153,10 @@ int main(int argc, char** argv) {
     ProgramModules().Finalize();
     std::printf(", ended %s\n", RaiseExceptionEntryKind());
     return 0;
+  }
+  if (mode == "suspended") {
+    RaiseWhileLocksAreHeld();
+    std::printf("worker's suspend count while reported: %lu\n", workerSuspendCount);
   }
   // Twice from one place: the call stacks, and so the bug identifiers, are the same.
   for (int i = 0; i < RaiseCount(); ++i) RaiseInAThread();

@@ -179,6 +179,17 @@ TEST(HandlingProgram, TheDetailedDialogIsFollowedByTheRequestForTheStepsThatGoIn
   DeleteFileA(log.c_str());
 }
 
+// Threads that hold the heaps', the loader's and the environment's locks stay running; the
+// others stay suspended while the report is written, and the handling completes.
+TEST(HandlingProgram, AHandlingKeepsThreadsSuspendedOnlyWhereTheyHoldNoLockItNeeds) {
+  const TChildResult child = RunProgram("suspended");
+  DeleteFileA(ProgramBeside("HandlingProgram.vxf").c_str());
+  EXPECT_EQ(child.ExitCode, 0u) << "3: the handling waited for good";
+  EXPECT_TRUE(IsTheReport(child.Output)) << child.Output;
+  EXPECT_NE(child.Output.find("worker's suspend count while reported: 1\r\n"), std::string::npos) << child.Output;
+  EXPECT_NE(child.Output.find("goes on"), std::string::npos) << child.Output;
+}
+
 TEST(HandlingProgram, WithoutAnOptionBlockTheComponentStaysInactiveAndTheImportsUntouched) {
   EXPECT_EQ(RunChild("\"" + ProgramBeside("HandlingProgramPlain.exe") + "\" imports").Output,
             "active 0, started system, ended system\r\n");

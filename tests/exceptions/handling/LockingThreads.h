@@ -1,0 +1,26 @@
+#pragma once
+#include <windows.h>
+
+#include <atomic>
+#include <vector>
+
+// Threads that hold, nearly all the time, the locks a handling needs while it keeps
+// threads suspended (the process heap's, the C run-time heap's, the loader's and the
+// environment's), and one that only computes. Started through the program's
+// CreateThread, so the component knows them; stopped and waited for when the object goes.
+class TLockingThreads {
+ public:
+  TLockingThreads();
+  ~TLockingThreads();
+  TLockingThreads(const TLockingThreads&) = delete;
+  TLockingThreads& operator=(const TLockingThreads&) = delete;
+
+  // The suspend count the computing thread had: 0 while it runs.
+  DWORD WorkerSuspendCount() const;
+
+ private:
+  void Start(LPTHREAD_START_ROUTINE routine, void* parameter);
+
+  std::vector<HANDLE> threads_;
+  HANDLE worker_ = nullptr;
+};
