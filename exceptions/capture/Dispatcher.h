@@ -20,6 +20,7 @@ struct TExceptionNotice {
   const CONTEXT* Context = nullptr;
   uintptr_t StackTop = 0;
   uintptr_t Frame = 0;
+  uintptr_t FrameSource = 0;  // where Frame's bytes lay on the stack when Frame is a copy of it
   DWORD ThreadID = 0;
   HWND FocusWindow = nullptr;
   std::string FocusClassName;  // at most 256 characters

@@ -142,6 +142,7 @@ bool UseStackCopy(const TStackCopy& copy, uintptr_t address, bool addressIsRetur
       copy.ExceptionAddress != (addressIsReturnAddress && address ? address - 5 : address))
     return false;
   notice.Frame = reinterpret_cast<uintptr_t>(copy.Bytes.data());
+  notice.FrameSource = copy.Source;
   notice.StackTop = notice.Frame + copy.Bytes.size() - 1;
   return true;
 }

@@ -237,7 +237,14 @@ void CaptureRaiseHook(const TRaiseInfo& raise) {
     SetLastError(lastError);
     return;
   }
-  NoteRaise(raise.Thrown, raise.Address, raise.AddressIsReturnAddress, raise.Context);
+  // An object raised again (`throw;`, or the application object looking at it) keeps the
+  // registers of its first raise: they are the exception's.
+  if (raise.Rethrow && raise.Thrown.Object == state.LastRaisedObject && state.Context.ContextFlags) {
+    state.RaiseStackPointer = raise.Context.Esp;
+    state.SavedFrame = state.RaiseStackPointer;
+  } else {
+    NoteRaise(raise.Thrown, raise.Address, raise.AddressIsReturnAddress, raise.Context);
+  }
   ForwardRaise(raise);
   SetLastError(lastError);
   HandleFirstChance(FirstChanceRaiseOf(raise), false);

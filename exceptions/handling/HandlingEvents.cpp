@@ -79,6 +79,7 @@ void ConnectDialogEvents(TDialogReport& report) {
     TStringList block;
     for (const auto& [name, value] : lines) block.Add(name + "=" + value);
     AddDataBlockToReport(blockNumber, title, block);
+    DialogReport().GeneralSectionText = GeneralSectionText;  // a later dialog shows the block
   };
 }
 

@@ -15,8 +15,10 @@
 #include "codecs/Crc16.h"
 #include "debuginfo/CallStackBuilder.h"
 #include "debuginfo/ModuleRegistry.h"
+#include "debuginfo/ProcessesList.h"
 #include "dialogs/DialogState.h"
 #include "dialogs/ExceptionDialog.h"
+#include "dialogs/RequestDialog.h"
 #include "handling/DeliveryStart.h"
 #include "handling/ExceptionLog.h"
 #include "handling/FilterDecision.h"
@@ -51,6 +53,7 @@ constexpr uint8_t kLogRefreshLists = 0x10;
 std::atomic<int> handledCount = 0;
 std::atomic<bool> terminatePending = false;
 std::deque<std::string> errorTimes;
+TVeltrixProcessesList reportedProcesses;  // of the last report, for its dialogs too
 
 enum class TChannelOutput { Console, Dialog, WebPage };
 
@@ -121,6 +124,7 @@ void PrepareDialogReport(const TVeltrixModuleOptions& options, TReportSources& s
   report.CPUSectionText = CPUSectionText;
   report.CallStack = CurrentCallStack.get();
   report.Modules = ModulesRegistry();
+  report.Processes = &reportedProcesses;
   report.Threads = &sources;
   report.ComponentModuleFileName = ExtractFileName(ModuleFileName(nullptr));
   report.DuplicateReport = IsDuplicateReport;
@@ -138,6 +142,7 @@ void ShowDialog(uint8_t dialogType) {
   TerminateChosen = false;
   ShowExceptionDialog(true);
   while (DialogKind != dkNone) ShowExceptionDialog(false);
+  if (dialogType == dkDetailed) ShowRequestDialog();
 }
 
 // The other registered threads that the options keep suspended during the handling.
@@ -243,15 +248,19 @@ class THandling {
   void Report(TVeltrixModuleOptions& options, const TFilterDecision& decision) {
     step_ = 6;
     bool continueHandling = true;
-    if (options.LogOptions() & kLogRefreshLists) RefreshModulesList();
+    if (options.LogOptions() & kLogRefreshLists) {
+      RefreshModulesList();
+      BuildProcessesList(reportedProcesses);
+    }
     step_ = 7;
     const TExceptionNotice& notice = request_.Notice;
     TExceptionFacts facts{request_.Thrown, address_, notice.Frame,       notice.Context, nullptr,
                           StartupTime(),   handlingStart_, notice.FocusClassName, notice.FocusText, {},
                           IsConsoleProgram()};
+    facts.StackAddress = notice.FrameSource;
     TLiveReportSources sources(options, facts, ThreadsRegistry);
     step_ = 702;
-    BuildLogText({&options, CurrentCallStack.get(), ModulesRegistry(), nullptr, bugID_, &step_}, sources);
+    BuildLogText({&options, CurrentCallStack.get(), ModulesRegistry(), &reportedProcesses, bugID_, &step_}, sources);
     step_ = 704;
     UpdateDuplicateCount(options, bugID_, true);
     step_ = 705;
