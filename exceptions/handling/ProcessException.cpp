@@ -25,6 +25,7 @@
 #include "handling/InternalFailureReport.h"
 #include "handling/LogVersionReset.h"
 #include "handling/SuspendedThreads.h"
+#include "handling/SynchronizedReraise.h"
 #include "handling/ThreadCallStacks.h"
 #include "handling/WebHostOutput.h"
 #include "options/FileNameParts.h"
@@ -205,6 +206,7 @@ class THandling {
   // The raising thread's call stack, unless a fault built it early.
   void BuildRaisingThreadCallStack() {
     const TExceptionNotice& notice = request_.Notice;
+    if (auto kept = TakeSynchronizedCallStack(address_)) CurrentCallStack = std::move(kept);
     if (!CurrentCallStack)
       CurrentCallStack = BuildThreadCallStack(address_, notice.Frame, notice.StackTop, notice.ThreadID);
   }
@@ -355,7 +357,10 @@ bool ProcessException(const THandlingRequest& request) {
   THandling handling(request);
   const bool result = handling.Run();
   ClearExceptionRecord();
-  if (!handling.DeliversInBackground()) CurrentCallStack.reset();
+  if (request.Outcome == TOutcomeKind::SynchronizeDispatcher)
+    KeepSynchronizedCallStack(std::move(CurrentCallStack));
+  else if (!handling.DeliversInBackground())
+    CurrentCallStack.reset();
   ReleaseScreenshot();
   ThreadExceptionState().InProcessing = false;
   return result;

@@ -13,6 +13,8 @@
 //                       log started when the log's last report names another version
 //   request             (HandlingWindowProgram.exe) the detailed dialog, then the request
 //                       for the steps to reproduce
+//   synchronize         the exception raised by a method that a thread of the class
+//                       library has the main thread run, and escaping that thread
 //   suspended           the exception while other threads hold the heaps', the loader's
 //                       and the environment's locks nearly all the time and the options
 //                       keep every other thread suspended for the handling; prints the
@@ -38,6 +40,7 @@
 #include "rt/ModuleTable.h"
 #include "rt/RuntimeModule.h"
 #include "rt/StandardErrors.h"
+#include "rt/Thread.h"
 
 namespace {
 
@@ -71,6 +74,7 @@ void SetModeOptions() {
 int RaiseCount() {
   if (mode == "twice") return 2;
   if (mode == "suspended") return 0;
+  if (mode == "synchronize") return 0;
   return mode == "limit" ? 5 : 1;
 }
 
@@ -92,6 +96,11 @@ DWORD WINAPI RaiseUnhandled(void*) {
   RaiseTheError();
   return 0;
 }
+
+class TSynchronizedRaise : public TThread {
+ protected:
+  void Execute() override { Synchronize(RaiseTheError); }
+};
 
 void RaiseInAThread() {
   HANDLE thread = CreateThread(nullptr, 0, RaiseUnhandled, nullptr, 0, nullptr);
@@ -153,6 +162,11 @@ int main(int argc, char** argv) {
     ProgramModules().Finalize();
     std::printf(", ended %s\n", RaiseExceptionEntryKind());
     return 0;
+  }
+  if (mode == "synchronize") {
+    TSynchronizedRaise thread;
+    thread.Start();
+    thread.WaitFor();
   }
   if (mode == "suspended") {
     RaiseWhileLocksAreHeld();

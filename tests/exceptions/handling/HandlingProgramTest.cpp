@@ -179,6 +179,15 @@ TEST(HandlingProgram, TheDetailedDialogIsFollowedByTheRequestForTheStepsThatGoIn
   DeleteFileA(log.c_str());
 }
 
+// The report of what a method run in the main thread for another thread raised, made
+// when it escapes that thread, shows where the method raised it.
+TEST(HandlingProgram, AnExceptionOfASynchronizedMethodIsReportedWhereTheMethodRaisedIt) {
+  const TChildResult child = RunProgram("synchronize");
+  DeleteFileA(ProgramBeside("HandlingProgram.vxf").c_str());
+  EXPECT_TRUE(IsTheReport(child.Output)) << child.Output;
+  EXPECT_EQ(Matches(child.Output, std::regex("2.7 ID +: ([0-9A-F]{4})\r\n")).size(), 1u) << child.Output;
+}
+
 // Threads that hold the heaps', the loader's and the environment's locks stay running; the
 // others stay suspended while the report is written, and the handling completes.
 TEST(HandlingProgram, AHandlingKeepsThreadsSuspendedOnlyWhereTheyHoldNoLockItNeeds) {
