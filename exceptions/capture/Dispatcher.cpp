@@ -7,6 +7,7 @@
 #include "capture/ComponentState.h"
 #include "capture/CurrentException.h"
 #include "capture/FirstChance.h"
+#include "capture/ForwardingMode.h"
 #include "capture/HandlingSwitches.h"
 #include "capture/ObjectValidity.h"
 #include "capture/ThreadExceptionState.h"
@@ -204,6 +205,11 @@ TMainHandlingTryLock::~TMainHandlingTryLock() {
 bool HandleException(const TThrownObject& thrown, uintptr_t address, bool addressIsReturnAddress,
                      const TExceptionNotice& given, TOutcomeKind outcome, HMODULE module, TOutputChannel channel) {
   if (!ComponentActive) return true;
+  bool forwardedResult = true;
+  if (ForwardException(thrown.Object, address, static_cast<uint8_t>(channel), module, forwardedResult)) {
+    lastHandledAddress = address;
+    return forwardedResult;
+  }
   BeginHandlingRoom();
   const bool stackOverflow = InheritsFromClassName(thrown, "EStackOverflow");
   bool result = true;
@@ -241,6 +247,9 @@ bool HandleException(const TThrownObject& thrown, uintptr_t address, bool addres
 
 bool ExceptionManager(const TThrownObject& thrown, uintptr_t address, TOutputChannel channel, HMODULE module) {
   TMainHandlingLock lock;
+  bool forwardedResult = true;
+  if (ForwardException(thrown.Object, address, static_cast<uint8_t>(channel), ComponentModuleHandle(), forwardedResult))
+    return forwardedResult;
   if (!HandlingEnabledForCurrentThread()) return true;
   const TCurrentException current = CurrentException();
   if (!IsReportableObject(thrown) && !IsReportableObject(current.Object)) return true;

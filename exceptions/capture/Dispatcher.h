@@ -20,6 +20,7 @@ struct TExceptionNotice {
   const CONTEXT* Context = nullptr;
   uintptr_t StackTop = 0;
   uintptr_t Frame = 0;
+  uintptr_t FrameSource = 0;  // where Frame's bytes lay on the stack when Frame is a copy of it
   DWORD ThreadID = 0;
   HWND FocusWindow = nullptr;
   std::string FocusClassName;  // at most 256 characters
@@ -64,7 +65,7 @@ extern std::atomic<bool> HandleInRaisingThread;
 // The one entry of every exception the component reports. Serialises handling across the
 // process, refuses re-entry on a thread (result false), runs the handling procedure on a
 // fresh highest-priority thread and waits for it. Empty fields of the notice are filled
-// from the raising thread.
+// from the raising thread. In forwarding mode the program's component handles it.
 bool HandleException(const TThrownObject& thrown, uintptr_t address, bool addressIsReturnAddress,
                      const TExceptionNotice& given, TOutcomeKind outcome, HMODULE module, TOutputChannel channel);
 

@@ -8,6 +8,7 @@
 #include "capture/ComponentState.h"
 #include "capture/CurrentException.h"
 #include "capture/Dispatcher.h"
+#include "capture/ForwardingMode.h"
 #include "capture/HandlingSwitches.h"
 #include "capture/ObjectValidity.h"
 #include "capture/ThreadExceptionState.h"
@@ -32,7 +33,9 @@ struct TStackCopyRecord {
 };
 TStackCopyRecord stackCopy;
 
-__attribute__((noinline)) void CopyRaisingStack(const TFirstChanceRaise& raise) {
+}  // namespace
+
+__attribute__((noinline)) void KeepRaisingStack(const TFirstChanceRaise& raise) {
   const TThreadExceptionState& state = ThreadExceptionState();
   const uintptr_t top = StackBase();
   uintptr_t source = state.Context.ContextFlags ? state.Context.Esp : raise.StackPointer;
@@ -49,6 +52,8 @@ __attribute__((noinline)) void CopyRaisingStack(const TFirstChanceRaise& raise) 
   stackCopy.Size = std::min<size_t>(top - source, kStackCopyLimit);
   std::memcpy(stackCopy.Buffer.data(), reinterpret_cast<const void*>(source), stackCopy.Size);
 }
+
+namespace {
 
 // Exactly one thread at a time examines its exception; a fault while reading re-enters
 // on the same thread, hence the atomic exchange.
@@ -123,12 +128,12 @@ void HandleFirstChance(const TFirstChanceRaise& raise, bool osException) {
   if (!HandlingEnabledForCurrentThread()) return;
   // An exception the unwinder has in flight needs no memory queries to be trusted.
   if (!(raise.Header ? IsReportableThrow(raise.Thrown) : IsReportableObject(raise.Thrown))) return;
-  CopyRaisingStack(raise);
+  KeepRaisingStack(raise);
   if (ThreadsRegistry) ThreadsRegistry->SetThreadFlag(GetCurrentThreadId(), false);
   TOutcomeKind outcome;
   if (IsExceptionHandled(raise, osException, outcome)) return;
   if (!state.SavedFrame) state.SavedFrame = state.RaiseStackPointer;
-  HandleException(raise.Thrown, raise.Address, raise.AddressIsReturnAddress, {}, outcome, GetModuleHandleA(nullptr),
+  HandleException(raise.Thrown, raise.Address, raise.AddressIsReturnAddress, {}, outcome, ComponentModuleHandle(),
                   TOutputChannel::Automatic);
 }
 
@@ -137,6 +142,7 @@ bool UseStackCopy(const TStackCopy& copy, uintptr_t address, bool addressIsRetur
       copy.ExceptionAddress != (addressIsReturnAddress && address ? address - 5 : address))
     return false;
   notice.Frame = reinterpret_cast<uintptr_t>(copy.Bytes.data());
+  notice.FrameSource = copy.Source;
   notice.StackTop = notice.Frame + copy.Bytes.size() - 1;
   return true;
 }

@@ -42,6 +42,9 @@ struct TStackCopy {
   std::vector<uint8_t> Bytes;
 };
 TStackCopy LastStackCopy();
+// Copies the calling thread's stack for its raise (the first raise of an object that the
+// thread raises again keeps its copy).
+void KeepRaisingStack(const TFirstChanceRaise& raise);
 
 struct TExceptionNotice;
 // When the copy is of the calling thread's exception at the address, makes it the

@@ -124,3 +124,14 @@ bool IsReportableObject(const TThrownObject& thrown) {
 }
 
 bool IsLanguageException(const TThrownObject& thrown) { return !InheritsFromClassName(thrown, "EExternal"); }
+
+TThrownObject ThrownObjectAt(void* object) {
+  // A class table holds the offset to the object's top and the type before its first
+  // slot; the offset is 0 for the whole object.
+  const void* const* table = object && IsValidBlockAddr(object, sizeof(void*)) ? *static_cast<void* const* const*>(object)
+                                                                                : nullptr;
+  if (!table || !IsValidBlockAddr(table - 2, 2 * sizeof(void*)) || table[-2] != nullptr) return {object, nullptr};
+  const auto* type = static_cast<const std::type_info*>(table[-1]);
+  if (!IsValidBlockAddr(type, 2 * sizeof(void*))) return {object, nullptr};
+  return {object, type};
+}

@@ -31,5 +31,10 @@ bool IsReportableObject(const TThrownObject& thrown);
 // whether its type descends from "EAbort" is worked out once per type.
 bool IsReportableThrow(const TThrownObject& thrown);
 
+// An object known by its address alone (another module passed it): its type is that of
+// its class table, when the object is readable and of a class with virtual methods.
+// Without one, the object comes back without a type.
+TThrownObject ThrownObjectAt(void* object);
+
 // Not an operating-system exception turned into an object (no "EExternal" ancestor).
 bool IsLanguageException(const TThrownObject& thrown);

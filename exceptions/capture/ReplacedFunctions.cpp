@@ -9,6 +9,7 @@
 #include "capture/AddressSpaceReserve.h"
 #include "capture/CodeHooking.h"
 #include "capture/ComponentState.h"
+#include "capture/ForwardingMode.h"
 #include "capture/Dispatcher.h"
 #include "capture/FirstChance.h"
 #include "capture/ObjectValidity.h"
@@ -103,7 +104,7 @@ void __attribute__((thiscall)) ThreadExecuteWrapper(TThread* self) {
     reinterpret_cast<TExecute>(previous)(self);
   } catch (...) {
     if (recordThread == GetCurrentThreadId())
-      ExceptionManager(CaughtObject(), ExceptAddr(), TOutputChannel::Automatic, GetModuleHandleA(nullptr));
+      ExceptionManager(CaughtObject(), ExceptAddr(), TOutputChannel::Automatic, ComponentModuleHandle());
     throw;
   }
 }
@@ -171,11 +172,21 @@ const std::array<TImportHook, 6> kImportHooks = {{
     {"ExitThread", reinterpret_cast<void*>(&ExitThreadHook)},
 }};
 
+// The component's own module; and the C run-time library, unless the program's component
+// already stands in its imports.
+std::vector<std::string> HookedModules() {
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(ComponentModuleHandle(), path, sizeof path);
+  if (ForwardingMode) return {path};
+  return {path, "msvcrt.dll"};
+}
+
 void HookImportsSilently() {
+  const std::vector<std::string> modules = HookedModules();
   for (const TImportHook& hook : kImportHooks) {
     void* original = nullptr;
     try {
-      HookImportInModules({"", "msvcrt.dll"}, "kernel32.dll", true, original, hook.Replacement, hook.Name);
+      HookImportInModules(modules, "kernel32.dll", true, original, hook.Replacement, hook.Name);
     } catch (const EHookError&) {
       // The routine is missing from this system: nothing to replace.
     }
@@ -193,6 +204,31 @@ void RegisterCallingThread(TVeltrixThreadsList& registry) {
 
 }  // namespace
 
+void NoteRaise(const TThrownObject& thrown, uintptr_t address, bool addressIsReturnAddress, const CONTEXT& context) {
+  TThreadExceptionState& state = ThreadExceptionState();
+  if (thrown.Object != state.LastRaisedObject) {
+    state.LastRaisedObject = thrown.Object;
+    state.LastRaiseAddress = address;
+  }
+  state.RaiseStackPointer = context.Esp;
+  state.SavedFrame = state.RaiseStackPointer;
+  state.Context = context;
+  state.Context.Eax = reinterpret_cast<DWORD>(thrown.Object);
+  // A raise address is the return address of a 5-byte call.
+  if (addressIsReturnAddress) state.Context.Eip = address - 5;
+  state.Context.ContextFlags = kFilledContextFlags;
+}
+
+void NoteFault(const EXCEPTION_RECORD& record, const CONTEXT& context) {
+  TThreadExceptionState& state = ThreadExceptionState();
+  state.SavedFrame = context.Esp;
+  state.Context = context;
+  state.Context.ContextFlags = kFilledContextFlags;
+  if (!CurrentCallStack && EarlyCallStackBuilder && GetCurrentThreadId() == MainThreadID())
+    CurrentCallStack = EarlyCallStackBuilder(reinterpret_cast<uint32_t>(record.ExceptionAddress), context.Esp,
+                                             StackBase(), GetCurrentThreadId());
+}
+
 void CaptureRaiseHook(const TRaiseInfo& raise) {
   if (!ComponentActive) return;
   const DWORD lastError = GetLastError();
@@ -201,17 +237,15 @@ void CaptureRaiseHook(const TRaiseInfo& raise) {
     SetLastError(lastError);
     return;
   }
-  if (raise.Thrown.Object != state.LastRaisedObject) {
-    state.LastRaisedObject = raise.Thrown.Object;
-    state.LastRaiseAddress = raise.Address;
+  // An object raised again (`throw;`, or the application object looking at it) keeps the
+  // registers of its first raise: they are the exception's.
+  if (raise.Rethrow && raise.Thrown.Object == state.LastRaisedObject && state.Context.ContextFlags) {
+    state.RaiseStackPointer = raise.Context.Esp;
+    state.SavedFrame = state.RaiseStackPointer;
+  } else {
+    NoteRaise(raise.Thrown, raise.Address, raise.AddressIsReturnAddress, raise.Context);
   }
-  state.RaiseStackPointer = raise.Context.Esp;
-  state.SavedFrame = state.RaiseStackPointer;
-  state.Context = raise.Context;
-  state.Context.Eax = reinterpret_cast<DWORD>(raise.Thrown.Object);
-  // A raise address is the return address of a 5-byte call.
-  if (raise.AddressIsReturnAddress) state.Context.Eip = raise.Address - 5;
-  state.Context.ContextFlags = kFilledContextFlags;
+  ForwardRaise(raise);
   SetLastError(lastError);
   HandleFirstChance(FirstChanceRaiseOf(raise), false);
 }
@@ -231,7 +265,7 @@ void DoneExceptHook(const TThrownObject& caught) {
   TExceptionNotice notice;
   notice.Handled = true;
   UseStackCopy(copy, address, languageException, notice);
-  HandleException(caught, address, languageException, notice, TOutcomeKind::None, GetModuleHandleA(nullptr),
+  HandleException(caught, address, languageException, notice, TOutcomeKind::None, ComponentModuleHandle(),
                   TOutputChannel::Automatic);
 }
 
@@ -255,13 +289,8 @@ void ExceptProcHook(const TThrownObject& thrown, uintptr_t address) {
 std::exception_ptr ExceptObjectHook(const EXCEPTION_RECORD& record, const CONTEXT& context) {
   std::exception_ptr object = savedConversion(record, context);
   if (ComponentActive) {
-    TThreadExceptionState& state = ThreadExceptionState();
-    state.SavedFrame = context.Esp;
-    state.Context = context;
-    state.Context.ContextFlags = kFilledContextFlags;
-    if (!CurrentCallStack && EarlyCallStackBuilder && GetCurrentThreadId() == MainThreadID())
-      CurrentCallStack = EarlyCallStackBuilder(reinterpret_cast<uint32_t>(record.ExceptionAddress), context.Esp,
-                                               StackBase(), GetCurrentThreadId());
+    NoteFault(record, context);
+    ForwardFault(record, context);
   }
   return object;
 }
@@ -325,6 +354,7 @@ HANDLE WINAPI CreateThreadHook(SECURITY_ATTRIBUTES* attributes, SIZE_T stackSize
   {
     TThreadsWriteLock guard(*registry);
     registry->Add(record);
+    ForwardThreadCreated(*record);
   }
   if (threadID) *threadID = id;
   if (!(flags & CREATE_SUSPENDED)) ResumeThreadHook(handle);
@@ -340,13 +370,17 @@ DWORD WINAPI ResumeThreadHook(HANDLE thread) {
       TVeltrixThreadRecord& record = *registry->Items(index);
       record.ResumerID = GetCurrentThreadId();
       KeepResumerStack(record);
+      ForwardThreadResumed(thread, record);
     }
   }
   return SystemResumeThread()(thread);
 }
 
 void WINAPI ExitThreadHook(DWORD exitCode) {
-  if (ComponentActive && ThreadsRegistry) ThreadsRegistry->RemoveCurrentThread();
+  if (ComponentActive && ThreadsRegistry) {
+    ThreadsRegistry->RemoveCurrentThread();
+    ForwardThreadExit();
+  }
   SystemExitThread()(exitCode);
   __builtin_unreachable();
 }

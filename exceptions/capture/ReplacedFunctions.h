@@ -12,6 +12,10 @@
 // own work only while the component is active and otherwise passes the call through.
 
 void CaptureRaiseHook(const TRaiseInfo& raise);
+// What the raise hook and the fault conversion note for the calling thread: where its
+// exception's call stack starts, and its registers.
+void NoteRaise(const TThrownObject& thrown, uintptr_t address, bool addressIsReturnAddress, const CONTEXT& context);
+void NoteFault(const EXCEPTION_RECORD& record, const CONTEXT& context);
 // At the end of a catch block that handled an exception: reports it, once per thread
 // until the thread's next raise, when the options ask for handled exceptions.
 void DoneExceptHook(const TThrownObject& caught);

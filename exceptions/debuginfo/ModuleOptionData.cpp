@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "capture/Dispatcher.h"
+#include "capture/EventReceivers.h"
+#include "capture/VeltrixEvents.h"
 #include "debuginfo/OptionBlockReader.h"
 #include "debuginfo/OwnDataSection.h"
 #include "io/MemoryStream.h"
@@ -59,18 +61,18 @@ HMODULE ComponentModule() {
 // The password asked of the module itself, in the raising thread: its exported request
 // receives a length-prefixed buffer of up to 255 characters with the current password.
 bool PasswordFromModule(TVeltrixModuleInfo& record, std::string& password) {
-  using TRequestEx = void(__stdcall*)(void* record, uint8_t* buffer, int32_t size);
-  using TRequest = void(__stdcall*)(uint8_t* buffer, int32_t size);
   auto module = reinterpret_cast<HMODULE>(record.Handle);
-  auto requestEx = reinterpret_cast<TRequestEx>(reinterpret_cast<void*>(GetProcAddress(module, "Veltrix_PasswordRequestEventEx")));
-  auto request = reinterpret_cast<TRequest>(reinterpret_cast<void*>(GetProcAddress(module, "Veltrix_PasswordRequestEvent")));
+  auto requestEx = reinterpret_cast<TReceivePasswordEx>(
+      reinterpret_cast<void*>(GetProcAddress(module, "Veltrix_PasswordRequestEventEx")));
+  auto request =
+      reinterpret_cast<TReceivePassword>(reinterpret_cast<void*>(GetProcAddress(module, "Veltrix_PasswordRequestEvent")));
   if (!requestEx && !request) return false;
   uint8_t buffer[256] = {};
   buffer[0] = static_cast<uint8_t>(std::min<size_t>(password.size(), 255));
   std::copy_n(password.begin(), buffer[0], buffer + 1);
   RunInRaisingThread([&] {
     if (requestEx) {
-      requestEx(nullptr, buffer, 255);
+      requestEx(&CurrentExceptionRecord(), buffer, 255);
     } else {
       request(buffer, 255);
     }

@@ -13,6 +13,7 @@
 #include "delivery/SendThread.h"
 #include "dialogs/DialogState.h"
 #include "dialogs/SendProgressDialog.h"
+#include "handling/HandlingEvents.h"
 #include "handling/ProcessException.h"
 #include "options/HostEnvironment.h"
 #include "options/OptionBits.h"
@@ -47,6 +48,7 @@ TDeliveryFiles FilesOfReport(const TVeltrixModuleOptions& options) {
 TDeliveryEvents DeliveryEvents(const TVeltrixModuleOptions& options) {
   TDeliveryEvents events;
   events.WriteXmlExport = [&options](const std::string&, const std::string&) { WriteLogCopy(options, ""); };
+  ConnectDeliveryEvents(events);
   return events;
 }
 

@@ -8,6 +8,7 @@
 #include "capture/CodeHooking.h"
 #include "capture/ComponentState.h"
 #include "capture/Dispatcher.h"
+#include "capture/ForwardingMode.h"
 #include "capture/FreezeThread.h"
 #include "capture/HandlingSwitches.h"
 #include "capture/InternalWarning.h"
@@ -15,6 +16,7 @@
 #include "capture/LeakDetectorModule.h"
 #include "capture/ReplacedFunctions.h"
 #include "capture/SharedOptionsBlock.h"
+#include "capture/VeltrixLogList.h"
 #include "capture/VeltrixModuleOptionsEx.h"
 #include "debuginfo/CallStackBuilder.h"
 #include "debuginfo/ModuleOptionData.h"
@@ -110,6 +112,8 @@ void ExceptionLogInit() {
     FreeModulesRegistry();
     return;
   }
+  // A library of a program that carries the component hands its exceptions to it.
+  ForwardingMode = ThisModule() != GetModuleHandleA(nullptr) && ModuleOptionDataCurrent(GetModuleHandleA(nullptr));
   runningOptions = TVeltrixModuleOptions::Create<TVeltrixModuleOptionsEx>("", false);
   runningOptions->Assign(record->Options.get());
   OpenModuleOptionsBlock();
@@ -118,6 +122,7 @@ void ExceptionLogInit() {
   DeliveryWarningProc = [](TDeliveryWarningCode code, const std::string& text) {
     ReportInternalWarning(static_cast<TVeltrixLogErrorCode>(code), text);
   };
+  CreateEventHandlersList();
   ClearInternalWarning();
   SetExceptionsEnabled(true);
   ProcessExceptionProc = ProcessException;
@@ -147,11 +152,13 @@ void ExceptionLogDone() {
   DeliveryWarningProc = nullptr;
   EarlyCallStackBuilder = nullptr;
   CurrentCallStack.reset();
+  FreeEventHandlersList();
   FreeModulesRegistry();
   CloseModuleOptionsBlock();
   RunningModuleOptions = nullptr;
   runningOptions.reset();
   ComponentActive = false;
+  ForwardingMode = false;
 }
 
 void AddComponentModules(TModuleTable& modules) {

@@ -15,11 +15,14 @@
 #include "codecs/Crc16.h"
 #include "debuginfo/CallStackBuilder.h"
 #include "debuginfo/ModuleRegistry.h"
+#include "debuginfo/ProcessesList.h"
 #include "dialogs/DialogState.h"
 #include "dialogs/ExceptionDialog.h"
+#include "dialogs/RequestDialog.h"
 #include "handling/DeliveryStart.h"
 #include "handling/ExceptionLog.h"
 #include "handling/FilterDecision.h"
+#include "handling/HandlingEvents.h"
 #include "handling/InternalFailureReport.h"
 #include "handling/ThreadCallStacks.h"
 #include "handling/WebHostOutput.h"
@@ -50,6 +53,7 @@ constexpr uint8_t kLogRefreshLists = 0x10;
 std::atomic<int> handledCount = 0;
 std::atomic<bool> terminatePending = false;
 std::deque<std::string> errorTimes;
+TVeltrixProcessesList reportedProcesses;  // of the last report, for its dialogs too
 
 enum class TChannelOutput { Console, Dialog, WebPage };
 
@@ -120,6 +124,7 @@ void PrepareDialogReport(const TVeltrixModuleOptions& options, TReportSources& s
   report.CPUSectionText = CPUSectionText;
   report.CallStack = CurrentCallStack.get();
   report.Modules = ModulesRegistry();
+  report.Processes = &reportedProcesses;
   report.Threads = &sources;
   report.ComponentModuleFileName = ExtractFileName(ModuleFileName(nullptr));
   report.DuplicateReport = IsDuplicateReport;
@@ -128,6 +133,7 @@ void PrepareDialogReport(const TVeltrixModuleOptions& options, TReportSources& s
   report.CanShowDialogs = CanShowDialogs();
   report.ClearInternalWarning = ClearInternalWarning;
   report.InternalWarning = [](const std::string& text) { ReportInternalWarning(TVeltrixLogErrorCode::eeShowError, text); };
+  ConnectDialogEvents(report);
 }
 
 // Shows the dialog of the type, and again while it asks to be shown again.
@@ -136,6 +142,7 @@ void ShowDialog(uint8_t dialogType) {
   TerminateChosen = false;
   ShowExceptionDialog(true);
   while (DialogKind != dkNone) ShowExceptionDialog(false);
+  if (dialogType == dkDetailed) ShowRequestDialog();
 }
 
 // The other registered threads that the options keep suspended during the handling.
@@ -241,15 +248,19 @@ class THandling {
   void Report(TVeltrixModuleOptions& options, const TFilterDecision& decision) {
     step_ = 6;
     bool continueHandling = true;
-    if (options.LogOptions() & kLogRefreshLists) RefreshModulesList();
+    if (options.LogOptions() & kLogRefreshLists) {
+      RefreshModulesList();
+      BuildProcessesList(reportedProcesses);
+    }
     step_ = 7;
     const TExceptionNotice& notice = request_.Notice;
     TExceptionFacts facts{request_.Thrown, address_, notice.Frame,       notice.Context, nullptr,
                           StartupTime(),   handlingStart_, notice.FocusClassName, notice.FocusText, {},
                           IsConsoleProgram()};
+    facts.StackAddress = notice.FrameSource;
     TLiveReportSources sources(options, facts, ThreadsRegistry);
     step_ = 702;
-    BuildLogText({&options, CurrentCallStack.get(), ModulesRegistry(), nullptr, bugID_, &step_}, sources);
+    BuildLogText({&options, CurrentCallStack.get(), ModulesRegistry(), &reportedProcesses, bugID_, &step_}, sources);
     step_ = 704;
     UpdateDuplicateCount(options, bugID_, true);
     step_ = 705;
@@ -257,9 +268,15 @@ class THandling {
     step_ = 706;
     const std::string message = MessageForDialogs(ExceptionMessageText);
     SetReportEnvironment(address_, message, LastReportText);
+    PublishExceptionRecord(request_.Thrown, address_, notice.ThreadID, CurrentCallStack.get(), options);
+    if (!NotifyException(notice.Handled)) {
+      result_ = true;
+      return;
+    }
     if (options.SendOptions() & soAttachScreenshot) CaptureScreenshot(options, notice.FocusWindow, notice.Cursor);
     step_ = 8;
     NoteErrorTime(options);
+    AddRequestedCustomData(options);
     step_ = 9;
     ++handledCount;
     step_ = 10;
@@ -270,10 +287,14 @@ class THandling {
       step_ = 12;
       ClearInternalWarning();
       PrepareDialogReport(options, sources, request_.Inline);
-      step_ = 13;
-      continueHandling = ShowOnChannel(options, decision.DialogType);
-      if (TerminateChosen) SetPendingTerminateAction(options.TerminateBtnOperation());
-      step_ = 14;
+      continueHandling = NotifyAction(0, true);
+      if (continueHandling) {
+        step_ = 13;
+        continueHandling = ShowOnChannel(options, decision.DialogType);
+        if (TerminateChosen) SetPendingTerminateAction(options.TerminateBtnOperation());
+        step_ = 14;
+        continueHandling = NotifyAction(1, continueHandling);
+      }
     } else if (IsWebApplication()) {
       continueHandling = WriteWebOutput(options, ExceptionMessageToShow());
     }
@@ -310,6 +331,7 @@ class THandling {
 
   static TLogSaveEvents LogSaveEvents() {
     TLogSaveEvents events;
+    ConnectLogSaveEvents(events);
     events.Warning = [](int code, const std::string& text) {
       if (text.empty())
         ClearInternalWarning();
@@ -358,6 +380,7 @@ class THandling {
 bool ProcessException(const THandlingRequest& request) {
   THandling handling(request);
   const bool result = handling.Run();
+  ClearExceptionRecord();
   if (!handling.DeliversInBackground()) CurrentCallStack.reset();
   ReleaseScreenshot();
   ThreadExceptionState().InProcessing = false;

@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <string>
 
+#include "reports/ReportStep.h"
+
 class TThreadInfoSource;
 class TVeltrixModuleOptions;
 class TVeltrixStackList;
@@ -13,5 +15,6 @@ bool IsReportedEntryKind(const TVeltrixStackEntry& entry, uint8_t callStackOptio
 
 // The call-stack section: title, the table of the shown entries with a caption before
 // each thread's stack (and each leaked block), and an empty line. `stack` may be null.
+// Enters the step numbers 7027 to 7040 as the table is built.
 std::string CallStackSectionText(const TVeltrixStackList* stack, const TVeltrixModuleOptions& options,
-                                 TThreadInfoSource& threads);
+                                 TThreadInfoSource& threads, const TReportStep& step);

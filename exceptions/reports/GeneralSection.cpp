@@ -36,10 +36,12 @@ std::string ExceptionBlockValue(int item, const std::string& bugIdentifier) {
 }  // namespace
 
 std::string ComposeGeneralSection(const TVeltrixModuleOptions& options, TGeneralValueSource& values,
-                               const std::string& bugIdentifier) {
+                                  const std::string& bugIdentifier, const TReportStep& step) {
+  step.Enter(kStepGeneralPart);
   TLogItem items(0);
   const bool activeControls = values.ActiveControlsAllowed();
   int itemNumber = 0;
+  int ordinal = 0;  // over all items of all blocks
   for (const TGeneralItem& entry : kGeneralItems) {
     const std::string label = options.GetExpandedText(static_cast<TCustomizedTextIndex>(entry.Text));
     if (entry.Bit < 0) {
@@ -48,6 +50,7 @@ std::string ComposeGeneralSection(const TVeltrixModuleOptions& options, TGeneral
       continue;
     }
     ++itemNumber;
+    step.Enter(kStepGeneralPart + ++ordinal);
     const bool shown = options.ReportFields().test(static_cast<size_t>(entry.Bit)) && (entry.Header != 4 || activeControls);
     std::string value;
     if (shown)
@@ -55,5 +58,6 @@ std::string ComposeGeneralSection(const TVeltrixModuleOptions& options, TGeneral
                                                     : values.GeneralValue(entry.Header, itemNumber);
     items.AddItem(label, value, shown);
   }
+  step.Enter(kStepGeneralJoined);
   return std::string(ReportHeaderLine) + "\r\n\r\n" + items.GetText();
 }

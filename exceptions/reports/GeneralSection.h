@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "reports/ReportStep.h"
+
 class TVeltrixModuleOptions;
 
 // Answers the values of the general part's items (header.item numbers 1.1 to 7.6, except
@@ -18,6 +20,6 @@ constexpr const char* ReportHeaderWord = "Veltrix";
 constexpr const char* ReportHeaderLine = "Veltrix 6.0.3";
 
 // The header line and the seven blocks of numbered items that the options' ReportFields
-// select; values are asked only for shown items.
+// select; values are asked only for shown items. Each item enters its own step number.
 std::string ComposeGeneralSection(const TVeltrixModuleOptions& options, TGeneralValueSource& values,
-                               const std::string& bugIdentifier);
+                                  const std::string& bugIdentifier, const TReportStep& step);

@@ -188,5 +188,5 @@ TThreadCaptionInfo TLiveReportSources::ThreadInfo(uint32_t threadID) {
 }
 
 TMachineSections TLiveReportSources::MachineSections() {
-  return BuildMachineSections(options_, facts_.Address, facts_.StackPointer, facts_.Context);
+  return BuildMachineSections(options_, facts_.Address, facts_.StackPointer, facts_.Context, facts_.StackAddress);
 }

@@ -23,6 +23,7 @@ struct TExceptionFacts {
   std::string FocusedControlClass, FocusedControlText;
   std::string EmailAddress;  // held from the classic dialog
   bool WebOrConsoleProgram = false;
+  uint32_t StackAddress = 0;  // where the bytes at StackPointer lay when they are a copy of the stack
 };
 
 // The exception's class name and message as the report shows them, kept for the bug

@@ -24,7 +24,7 @@ bool IsReadableContext(const CONTEXT* context) { return context && IsValidBlockA
 }  // namespace
 
 TMachineSections BuildMachineSections(const TVeltrixModuleOptions& options, uint32_t address, uint32_t stackPointer,
-                                      const CONTEXT* context) {
+                                      const CONTEXT* context, uint32_t stackAddress) {
   TMachineSections sections;
   const TAssemblerListing listing = BuildAssemblerSection(address, options.GetExpandedText(14));
   sections.AssemblerTitle = listing.Title;
@@ -37,7 +37,7 @@ TMachineSections BuildMachineSections(const TVeltrixModuleOptions& options, uint
   uint8_t stack[64], memory[256];
   std::string dump;
   if (CopyReadable(stackPointer, stack) && CopyReadable(address, memory))
-    dump = MemoryDumpText(stackPointer, stack, address, memory);
+    dump = MemoryDumpText(stackAddress ? stackAddress : stackPointer, stack, address, memory);
   sections.CPU = CPUSectionTextOf(options, IsReadableContext(context) ? &registers : nullptr, dump);
   return sections;
 }

@@ -6,14 +6,11 @@
 #include "options/VeltrixModuleOptions.h"
 #include "reports/CallStackSection.h"
 #include "reports/ReportTable.h"
+#include "reports/ReportStep.h"
 #include "reports/ReportTexts.h"
 #include "reports/SystemListsSections.h"
 
 namespace {
-
-void EnterStep(const TReportInputs& inputs, int step) {
-  if (inputs.CurrentStep) *inputs.CurrentStep = step;
-}
 
 std::string SystemListsText(const TReportInputs& inputs) {
   const TVeltrixModuleOptions& options = *inputs.Options;
@@ -41,17 +38,17 @@ void BuildMachineSections(const TReportInputs& inputs, TReportSources& sources) 
 }  // namespace
 
 void BuildLogText(const TReportInputs& inputs, TReportSources& sources) {
-  EnterStep(inputs, 7021);
+  const TReportStep step(inputs.CurrentStep);
+  step.Enter(7021);
   GeneralSectionText.clear();
   CPUSectionText.clear();
   AssemblerSectionText.clear();
   AssemblerTitleText.clear();
-  EnterStep(inputs, 7022);
-  GeneralSectionText = ComposeGeneralSection(*inputs.Options, sources, inputs.BugIdentifier);
+  step.Enter(7022);
+  GeneralSectionText = ComposeGeneralSection(*inputs.Options, sources, inputs.BugIdentifier, step);
+  step.Enter(7023);
   BuildMachineSections(inputs, sources);
-  EnterStep(inputs, 7027);
-  std::string middle = CallStackSectionText(inputs.Stack, *inputs.Options, sources);
-  EnterStep(inputs, 7040);
+  std::string middle = CallStackSectionText(inputs.Stack, *inputs.Options, sources, step);
   middle += SystemListsText(inputs);
   LastReportText = GeneralSectionText + "\r\n" + middle + AssemblerTitleText + "\r\n" + AssemblerSectionText + "\r\n" +
                    CPUSectionText;

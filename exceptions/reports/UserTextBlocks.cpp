@@ -17,7 +17,7 @@ void InsertIntoGeneralPart(const TLogItem& block) {
 
 }  // namespace
 
-void AddTextToLog(int blockNumber, const std::string& title, const std::string& text) {
+void AddTextBlockToReport(int blockNumber, const std::string& title, const std::string& text) {
   if (text.empty()) return;
   TLogItem block(blockNumber);
   block.AddHeader(title);
@@ -25,7 +25,7 @@ void AddTextToLog(int blockNumber, const std::string& title, const std::string& 
   InsertIntoGeneralPart(block);
 }
 
-void AddUserDataToLog(int blockNumber, const std::string& title, const TStringList& lines) {
+void AddDataBlockToReport(int blockNumber, const std::string& title, const TStringList& lines) {
   if (lines.Count() == 0) return;
   TLogItem block(blockNumber);
   block.AddHeader(title);

@@ -9,6 +9,6 @@ class TStringList;
 // updated, the text kept for sending included. Empty texts and lists add nothing.
 
 // A block holding the text as one unnamed item.
-void AddTextToLog(int blockNumber, const std::string& title, const std::string& text);
+void AddTextBlockToReport(int blockNumber, const std::string& title, const std::string& text);
 // A block with one item per "name=value" line.
-void AddUserDataToLog(int blockNumber, const std::string& title, const TStringList& lines);
+void AddDataBlockToReport(int blockNumber, const std::string& title, const TStringList& lines);

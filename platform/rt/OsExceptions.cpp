@@ -52,8 +52,13 @@ std::string AccessViolationText(const EXCEPTION_RECORD& record) {
   return text + access + Text(" address %08X", record.ExceptionInformation[1]);
 }
 
+// The module this run-time is linked into (a library's own, in a library): only its code
+// has the unwind tables this run-time's unwinder reads.
 bool InProgramModule(uintptr_t address) {
-  auto* image = reinterpret_cast<const BYTE*>(GetModuleHandleA(nullptr));
+  HMODULE own = nullptr;
+  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<const char*>(&InProgramModule), &own);
+  auto* image = reinterpret_cast<const BYTE*>(own);
   auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
   auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + dos->e_lfanew);
   uintptr_t base = reinterpret_cast<uintptr_t>(image);

@@ -6,8 +6,8 @@
 // Processor faults in the program's own code become C++ exceptions of the standard
 // classes (StandardErrors.h), so that destructors run and ordinary catch blocks take
 // them. A vectored handler, installed first, takes the faults listed by
-// IsConvertedFault when the faulting instruction lies in the program's own module and
-// has unwind data; it saves the record and the context for the thread (LastRaise()
+// IsConvertedFault when the faulting instruction lies in the program's own module (a
+// library's own, for a library linked with this run-time) and has unwind data; it saves the record and the context for the thread (LastRaise()
 // shows them with the raise) and resumes the thread in a routine that raises the
 // converted object as if the faulting instruction had called it. Faults anywhere else
 // (system libraries, code without unwind data) and every other exception code go on to

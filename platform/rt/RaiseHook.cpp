@@ -6,6 +6,8 @@
 #include <array>
 #include <exception>
 
+#include "rt/CxaException.h"
+
 // Every raise passes here: the program is linked with --wrap for the unwinder's two raise
 // entries (see the quillory_raise_hook link target), so the C++ library's own calls to
 // them (from __cxa_throw, __cxa_rethrow and std::rethrow_exception) come to the wrappers
@@ -80,7 +82,7 @@ __attribute__((noinline)) void NotifyRaise(_Unwind_Exception* header, bool rethr
   raise = TRaiseInfo{};
   raise.Header = header;
   raise.Thrown = ThrownObjectOf(header);
-  raise.Rethrow = rethrow;
+  raise.Rethrow = rethrow || (IsCppException(header) && IsDependentException(header));
   if (state.FaultPending) {
     state.FaultPending = false;
     raise.IsFault = true;

@@ -18,7 +18,7 @@ struct TRaiseInfo {
   // turned into an exception, the address of the faulting instruction.
   uintptr_t Address = 0;
   bool AddressIsReturnAddress = false;
-  bool Rethrow = false;  // `throw;`
+  bool Rethrow = false;  // `throw;` or std::rethrow_exception: the object was raised before
   bool IsFault = false;  // FaultRecord holds the operating system's record
   EXCEPTION_RECORD FaultRecord{};
   // The raising code's registers: Ebx, Esi, Edi, Ebp, Esp and Eip (Esp as it was just

@@ -24,13 +24,17 @@ struct TReport {
   std::string ClassName;
   TOutputChannel Channel;
   DWORD RaisingThread;
+  uintptr_t ContextEip;  // 0 without a context
+  uintptr_t RaisePoint;  // the raising call
 };
 
 std::vector<TReport> reports;
 bool handlingResult = false;
 
 bool RecordReport(const THandlingRequest& request) {
-  reports.push_back({request.Thrown.ClassName(), request.Channel, request.Notice.ThreadID});
+  const CONTEXT* context = request.Notice.Context;
+  reports.push_back({request.Thrown.ClassName(), request.Channel, request.Notice.ThreadID, context ? context->Eip : 0,
+                     request.AddressIsReturnAddress ? request.Address - 5 : request.Address});
   return handlingResult;
 }
 
@@ -95,6 +99,8 @@ TEST_F(DispatcherGui, TheApplicationHandlerReportsItsOwnThreadsException) {
     EXPECT_EQ(reports[0].ClassName, "EConvertError");
     EXPECT_EQ(reports[0].Channel, TOutputChannel::ApplicationHandler);
     EXPECT_EQ(reports[0].RaisingThread, GetCurrentThreadId());
+    // The registers are those of the raise, not of the application object raising it again.
+    EXPECT_EQ(reports[0].ContextEip, reports[0].RaisePoint);
     // The standard handling runs only when the component leaves the exception to it.
     EXPECT_EQ(standardHandling_, result ? std::vector<std::string>{"EConvertError"} : std::vector<std::string>{});
   }

@@ -91,6 +91,15 @@ bool IsTestAlias(const std::vector<uint8_t>& code, size_t offset) {
   return at + 1 < code.size() && (code[at] == 0xF6 || code[at] == 0xF7) && ((code[at + 1] >> 3) & 7) == 1;
 }
 
+// C4 and C5 with a register operand (mod 11): a VEX prefix of the AVX instructions, which
+// the length rules leave out (they read LES and LDS). The program's code holds none, but
+// a sweep through the exception tables inside its code section may meet the bytes.
+bool IsVexForm(const std::vector<uint8_t>& code, size_t offset) {
+  size_t at = offset;
+  while (at < code.size() && PrefixCount(code.data() + at) && at < offset + 14) ++at;
+  return at + 1 < code.size() && (code[at] == 0xC4 || code[at] == 0xC5) && (code[at + 1] >> 6) == 3;
+}
+
 // Compares every instruction objdump decodes (and the table knows) with InstructionLength.
 size_t ExpectSameLengths(const std::vector<uint8_t>& code, const std::string& what) {
   std::vector<uint8_t> padded = code;
@@ -102,7 +111,8 @@ size_t ExpectSameLengths(const std::vector<uint8_t>& code, const std::string& wh
     // the floating-point instruction after it; for moving code, the wait is an instruction
     // of its own.
     if (line.Text.find("(bad)") != std::string::npos || line.Text.rfind(".byte", 0) == 0 ||
-        code[line.Offset] == 0x9B || IsTestAlias(code, line.Offset) || line.Offset + line.Length > code.size())
+        code[line.Offset] == 0x9B || IsTestAlias(code, line.Offset) || IsVexForm(code, line.Offset) ||
+        line.Offset + line.Length > code.size())
       continue;
     const TInstructionLength ours = InstructionLength(padded.data() + line.Offset);
     if (!ours.Decoded) continue;

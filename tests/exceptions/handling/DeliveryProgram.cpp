@@ -12,7 +12,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -25,6 +24,7 @@
 #include "rt/ModuleTable.h"
 #include "rt/RuntimeModule.h"
 #include "rt/StandardErrors.h"
+#include "support/DialogWatcher.h"
 
 namespace {
 
@@ -58,70 +58,34 @@ void ConfigureDelivery(TVeltrixModuleOptions& options) {
   }
 }
 
-std::string WindowText(HWND window) {
-  char text[4096] = {};
-  DWORD_PTR length = 0;
-  SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000, &length);
-  return text;
-}
-
-// Watches this process's top-level windows until told to stop.
-class TWindowWatcher {
+// What the component's windows showed: each new status text of the send-progress window,
+// and each message box, answered with OK.
+class TWindowRecord {
  public:
-  TWindowWatcher() : thread_(CreateThread(nullptr, 0, Run, this, 0, nullptr)) {}
-  ~TWindowWatcher() {
-    stop_ = true;
-    WaitForSingleObject(thread_, INFINITE);
-    CloseHandle(thread_);
-  }
-  const std::vector<std::string>& Seen() const { return seen_; }
-
- private:
-  static DWORD WINAPI Run(void* self) {
-    auto& watcher = *static_cast<TWindowWatcher*>(self);
-    while (!watcher.stop_) {
-      EnumWindows(Look, reinterpret_cast<LPARAM>(&watcher));
-      Sleep(5);
-    }
-    return 0;
-  }
-
-  static BOOL CALLBACK Look(HWND window, LPARAM self) {
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    char className[64] = {};
-    GetClassNameA(window, className, sizeof className);
-    if (process == GetCurrentProcessId() && IsWindowVisible(window) && std::string(className) == "#32770")
-      reinterpret_cast<TWindowWatcher*>(self)->Note(window);
-    return TRUE;
-  }
-
-  void Note(HWND window) {
-    const std::string caption = WindowText(window);
-    if (caption.empty()) return;  // not ready yet: its texts come with its caption
+  void Look(HWND dialog, const std::string& caption) {
     if (caption == "Send.") {
-      const std::string status = WindowText(GetDlgItem(window, 100));
+      const std::string status = TDialogWatcher::Text(GetDlgItem(dialog, 100));
       if (status != lastStatus_) seen_.push_back("progress: " + status);
       lastStatus_ = status;
       return;
     }
     std::string text;  // a message box's text is its longest static text
-    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
       char childClass[64] = {};
       GetClassNameA(child, childClass, sizeof childClass);
-      if (std::string(childClass) == "Static" && WindowText(child).size() > text.size()) text = WindowText(child);
+      if (std::string(childClass) == "Static" && TDialogWatcher::Text(child).size() > text.size())
+        text = TDialogWatcher::Text(child);
     }
     std::erase(text, '\r');
     std::replace(text.begin(), text.end(), '\n', ' ');
     seen_.push_back("box: " + caption + "|" + text);
-    PostMessageA(window, WM_COMMAND, IDOK, 0);
-    Sleep(200);  // gone before the next look
+    TDialogWatcher::AnswerOk(dialog);
   }
+  const std::vector<std::string>& Seen() const { return seen_; }
 
-  std::atomic<bool> stop_ = false;
+ private:
   std::vector<std::string> seen_;
   std::string lastStatus_;
-  HANDLE thread_;
 };
 
 [[gnu::noinline]] void RaiseTheError() { throw EConvertError("'31.02.' is not a valid date"); }
@@ -139,16 +103,15 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   ProgramModules().Initialize();
   if (!RunningModuleOptions) return 2;
   ConfigureDelivery(*RunningModuleOptions);
-  std::vector<std::string> seen;
+  TWindowRecord windows;
   {
-    TWindowWatcher watcher;
+    TDialogWatcher watcher([&windows](HWND dialog, const std::string& caption) { windows.Look(dialog, caption); });
     HANDLE thread = CreateThread(nullptr, 0, RaiseUnhandled, nullptr, 0, nullptr);
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
     ProgramModules().Finalize();  // waits for a delivery in the background
-    seen = watcher.Seen();
   }
   std::ofstream record(Environment("DELIVERY_SEEN"), std::ios::binary);
-  for (const std::string& line : seen) record << line << "\n";
+  for (const std::string& line : windows.Seen()) record << line << "\n";
   return 0;
 }

@@ -35,6 +35,9 @@ TEST(HandlingProgram, AConsoleProgramWritesTheReportToStandardOutputAndGoesOn) {
   EXPECT_EQ(child.ExitCode, 0u);
   EXPECT_TRUE(IsTheReport(child.Output)) << child.Output;
   EXPECT_NE(child.Output.find("goes on"), std::string::npos) << child.Output;
+  // The processes table lists this test process under the id the system gives it.
+  const std::regex self("\r\n\\|" + std::to_string(GetCurrentProcessId()) + " *\\|HandlingProgramTest.exe *\\|");
+  EXPECT_TRUE(std::regex_search(child.Output, self)) << child.Output;
 }
 
 std::vector<std::string> Matches(const std::string& text, const std::regex& pattern) {

@@ -120,6 +120,12 @@ TEST(MachineSections, RegistersAndDumpFromTheContext) {
   for (size_t i = 9; i < 25; ++i) EXPECT_EQ(lines[i].size(), 96u);
   EXPECT_EQ(lines[10].substr(10, 8), "11111111");
 
+  // A copy of the stack taken at the raise is dumped under the addresses it was copied from.
+  const std::vector<std::string> copied =
+      Lines(BuildMachineSections(*options, code.Address(200), stackPointer, &context, 0x0098F570).CPU);
+  EXPECT_EQ(copied[9].substr(0, 20), "0098F570: 00000000  ");
+  EXPECT_EQ(copied[10].substr(0, 18), "0098F574: 11111111");
+
   const TMachineSections bare = BuildMachineSections(*options, code.Address(4096 + 8), stackPointer, nullptr);
   EXPECT_EQ(Lines(bare.CPU)[2], "EAX: ????       EDI: ????    ");
   EXPECT_EQ(Lines(bare.CPU).size(), 9u);

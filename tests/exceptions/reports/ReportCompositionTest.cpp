@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <vector>
 
 #include "ReportFixture.h"
@@ -36,7 +37,55 @@ std::vector<std::string> CallStackTable(const std::string& report) {
   return table;
 }
 
+// The fixture with one source that fails: an item's value, the thread registry or the
+// machine sections.
+class TFailingFixture : public TReportFixture {
+ public:
+  std::string failingItem;  // "H.I"
+  bool failingThreads = false;
+  bool failingMachine = false;
+
+  std::string GeneralValue(int header, int item) override {
+    if (failingItem == std::to_string(header) + "." + std::to_string(item)) throw std::runtime_error("item");
+    return TReportFixture::GeneralValue(header, item);
+  }
+  TThreadCaptionInfo ThreadInfo(uint32_t threadID) override {
+    if (failingThreads) throw std::runtime_error("threads");
+    return TReportFixture::ThreadInfo(threadID);
+  }
+  TMachineSections MachineSections() override {
+    if (failingMachine) throw std::runtime_error("machine");
+    return TReportFixture::MachineSections();
+  }
+};
+
 }  // namespace
+
+// The step number left behind when a source fails is the one the handling's
+// internal-failure report names: each item of the general part has its own.
+TEST(ReportComposition, AFailingSourceLeavesItsStepNumber) {
+  struct TCase {
+    std::string item;
+    bool threads, machine;
+    int step;
+  };
+  const TCase cases[] = {
+      {"1.1", false, false, 702201}, {"2.6", false, false, 702212}, {"3.4", false, false, 702220},
+      {"3.5", false, false, 702221}, {"5.11", false, false, 702236}, {"7.6", false, false, 702247},
+      {"", false, true, 7023},       {"", true, false, 7030},
+  };
+  for (const TCase& test : cases) {
+    TFailingFixture fixture;
+    fixture.failingItem = test.item;
+    fixture.failingThreads = test.threads;
+    fixture.failingMachine = test.machine;
+    TReportInputs inputs = fixture.Inputs();
+    int step = 0;
+    inputs.CurrentStep = &step;
+    EXPECT_THROW(BuildLogText(inputs, fixture), std::runtime_error) << test.item;
+    EXPECT_EQ(step, test.step) << test.item;
+  }
+}
 
 // The fixture's report, checked line by line against a text written out by hand.
 TEST(ReportComposition, FixtureReportMatchesTheGoldenText) {

@@ -11,13 +11,13 @@ TEST(UserTextBlocks, BlocksJoinTheGeneralPartInTheOrderAdded) {
   TReportFixture fixture;
   BuildLogText(fixture.Inputs(), fixture);
   const std::string general = GeneralSectionText, report = LastReportText;
-  AddTextToLog(7, "Request", "");
+  AddTextBlockToReport(7, "Request", "");
   EXPECT_EQ(LastReportText, report);
 
-  AddTextToLog(7, "Request", "Pressed Add\r\ntwice: fast");
+  AddTextBlockToReport(7, "Request", "Pressed Add\r\ntwice: fast");
   TStringList data;
   data.SetText(" Build = 42 \r\nUser=tester");
-  AddUserDataToLog(8, "Custom Information", data);
+  AddDataBlockToReport(8, "Custom Information", data);
   const std::string blocks =
       "\r\n"
       "Request:\r\n"

@@ -2,10 +2,13 @@
 
 #include <windows.h>
 
+#include <atomic>
+
 #include "delivery/DeliveryWarning.h"
 #include "delivery/MailClient.h"
 #include "delivery/ReportDelivery.h"
 #include "options/VeltrixModuleOptions.h"
+#include "support/DialogWatcher.h"
 #include "support/FileText.h"
 
 namespace {
@@ -106,6 +109,41 @@ TEST_F(MailClient, LongReportsAreCutToTheCommandLineLimit) {
   EXPECT_GT(command.size(), MailtoCommandLimit - 100);
   EXPECT_NE(command.find("%5BThe%20report%20was%20cut"), std::string::npos);
   EXPECT_EQ(MailtoCommandLine("m %1 %1", "x", "", "", ""), "m mailto:x?Subject=&Body=%0D%0A%0D%0A%0D%0A mailto:x?Subject=&Body=%0D%0A%0D%0A%0D%0A");
+}
+
+// Takes a key's default value away for the scope (a client registered for the machine).
+class THiddenDefaultValue {
+ public:
+  THiddenDefaultValue(HKEY root, const std::string& key) : root_(root), key_(key), value_(Value(root, key)) {
+    HKEY handle;
+    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_WRITE, &handle) != ERROR_SUCCESS) return;
+    RegDeleteValueA(handle, nullptr);
+    RegCloseKey(handle);
+  }
+  ~THiddenDefaultValue() {
+    if (!value_.empty()) SetValue(root_, key_, "", value_);
+  }
+
+ private:
+  HKEY root_;
+  std::string key_, value_;
+};
+
+// With no client registered for the user or the machine, the system's own Simple MAPI
+// library is asked. Here it knows no mail program either: it says so in a box of its own
+// and refuses, and the delivery falls back to the mailto program.
+TEST_F(MailClient, WithoutARegisteredClientTheSystemsMapiIsAsked) {
+  THiddenDefaultValue machineClient(HKEY_LOCAL_MACHINE, ClientKey);
+  THiddenDefaultValue userClient(HKEY_CURRENT_USER, ClientKey);
+  std::atomic<int> boxes = 0;
+  const TDialogWatcher answerer([&boxes](HWND box, const std::string&) {
+    ++boxes;
+    TDialogWatcher::AnswerOk(box);
+  });
+  EXPECT_EQ(SendMapiMail("a@example.test", "s", "b", {attachment_}, {}, false), TMapiResult::Failed);
+  EXPECT_EQ(LastDeliveryWarningText(), "Cannot send the MAPI message.");
+  EXPECT_EQ(GetFileAttributesA(mapiRecord_.c_str()), INVALID_FILE_ATTRIBUTES) << "the fake client was not asked";
+  EXPECT_EQ(boxes, 1) << "the system's own box";
 }
 
 TEST_F(MailClient, DeliveryFallsBackToMailtoButDoesNotCallThatSent) {

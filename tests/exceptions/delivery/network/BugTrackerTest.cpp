@@ -72,7 +72,7 @@ TEST_F(BugTracker, LeavesCountedOutAndClosedBugsAlone) {
   }
 }
 
-TEST(WebConnection, FollowsRedirectsButNotForever) {
+TEST(WebConnection, FollowsFoundRedirectsButNotForeverAndStopsAtSeeOther) {
   THTTPConnectionBase connection(BuildUrl("http://127.0.0.1/", "", "", ServerPort("DELIVERY_HTTP_PORT")), ":");
   connection.Open();
   THTTPResponse response;
@@ -82,6 +82,16 @@ TEST(WebConnection, FollowsRedirectsButNotForever) {
   EXPECT_EQ(response.StatusCode, 200);
   EXPECT_EQ(response.FinalPage, "final");
   EXPECT_EQ(CaptureFile("http.txt").rfind("GET /final HTTP/1.1\r\n", 0), 0u);  // a redirect asks with GET
+
+  // A 303 ends the request with its status; the connection stands on the new page with GET.
+  connection.SetPage("see-other", TRequestMethod::FormPost);
+  connection.AddField("a", "1");
+  ASSERT_TRUE(connection.SendRequest(response, false));
+  EXPECT_EQ(response.StatusCode, 303);
+  EXPECT_EQ(CaptureFile("http.txt").rfind("POST /see-other HTTP/1.1\r\n", 0), 0u);  // not followed
+  ASSERT_TRUE(connection.SendRequest(response, false));
+  EXPECT_EQ(response.StatusCode, 200);
+  EXPECT_EQ(CaptureFile("http.txt").rfind("GET /final HTTP/1.1\r\n", 0), 0u);
 
   connection.SetPage("loop", TRequestMethod::Get);
   EXPECT_FALSE(connection.SendRequest(response, false));

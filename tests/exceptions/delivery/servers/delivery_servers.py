@@ -180,8 +180,8 @@ def start_dnsmasq():
 
 class RecordingHandler(BaseHTTPRequestHandler):
     """Writes each request (request line, headers, body) to http-<server>.txt before it
-    answers by path: /error 500, /missing 404, /loop redirects to itself, /redirect to
-    /final, /created 201, anything else 200."""
+    answers by path: /error 500, /missing 404, /loop redirects to itself, /redirect (302)
+    and /see-other (303) to /final, /created 201, anything else 200."""
 
     protocol_version = "HTTP/1.1"
     label = "http"
@@ -190,6 +190,7 @@ class RecordingHandler(BaseHTTPRequestHandler):
         "/missing": (404, "Not Found", {}),
         "/loop": (302, "Found", {"Location": "/loop"}),
         "/redirect": (302, "Found", {"Location": "/final"}),
+        "/see-other": (303, "See Other", {"Location": "/final"}),
         "/created": (201, "Created", {}),
     }
 

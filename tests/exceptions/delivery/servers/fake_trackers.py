@@ -1,5 +1,5 @@
 """One small fake per bug tracker: the pages, form fields and markers the tracker clients
-read, with 302 redirects after posts. Each keeps its bugs in memory and writes them to
+read, with 302 redirects after posts (and the cookie of a log-in). Each keeps its bugs in memory and writes them to
 tracker-<name>.txt (one line per bug) after every change."""
 import email
 import email.policy
@@ -52,15 +52,25 @@ class FakeTracker(BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(data)
 
-    def redirect(self, target):
+    def redirect(self, target, cookie=None):
         self.send_response(302)
         self.send_header("Location", target)
+        if cookie:
+            self.send_header("Set-Cookie", cookie)
         self.send_header("Content-Length", "0")
         self.end_headers()
 
     def do_GET(self):
         parts = urllib.parse.urlsplit(self.path)
         self.route(parts.path.rsplit("/", 1)[-1], self.form())
+
+    def wrong_fields(self, form, expected):
+        """Answers 400 naming the first field that does not hold its expected value."""
+        for key, value in expected.items():
+            if form.get(key) != value:
+                self.page(f"bad field {key}: {form.get(key)!r}", 400)
+                return True
+        return False
 
     do_POST = do_GET
 
@@ -105,6 +115,10 @@ class FakeMantis(FakeTracker):
                              + options("priority", [("30", "normal")], "30")
                              + '<input name="platform" value=""><input name="file" type="file"></form>')
         if page == "bug_report.php":
+            if self.wrong_fields(f, {"m_id": "0", "project_id": "1", "handler_id": "3", "category": "1",
+                                     "reproducibility": "10", "severity": "70", "priority": "30",
+                                     "steps_to_reproduce": "", "additional_info": "", "view_state": "10"}):
+                return None
             number = max(self.bugs) + 1
             self.bugs[number] = Bug(number, f["summary"], description=f["description"],
                                     attachment=f.get("file", b""), handler=f.get("handler_id", ""))
@@ -118,6 +132,8 @@ class FakeMantis(FakeTracker):
                              + options("severity", [("70", "crash")], "70")
                              + f'<textarea name="description">{html.escape(bug.description)}</textarea>')
         if page == "bug_update.php":
+            if self.wrong_fields(f, {"severity": "70"}):
+                return None
             bug = self.bugs[int(f["bug_id"])]
             bug.summary = f["summary"]
             self.save()
@@ -131,8 +147,12 @@ class FakeBugzilla(FakeTracker):
 
     def route(self, page, f):
         if page == "enter_bug.cgi" and "Bugzilla_login" in f:
-            ok = f["Bugzilla_login"] == "reporter" and f.get("Bugzilla_password") == "tracker pass"
-            return self.page('<a href="relogin.cgi">Log out</a>' if ok else "Invalid login")
+            if f["Bugzilla_login"] != "reporter" or f.get("Bugzilla_password") != "tracker pass":
+                return self.page("Invalid login")
+            return self.redirect("enter_bug.cgi?format=guided", "Bugzilla_logincookie=7f3a; Path=/")
+        if page == "enter_bug.cgi" and "format" in f:
+            signed_in = "Bugzilla_logincookie=7f3a" in (self.headers.get("Cookie") or "")
+            return self.page('<a href="relogin.cgi">Log out</a>' if signed_in else "Log in")
         if page == "buglist.cgi":
             links = "".join(f'<a href="show_bug.cgi?id={b.number}">{b.number}</a>' for b in self.matching(f["content"]))
             return self.page(f'<a href="query.cgi?format=advanced">Edit search</a>{links}')
@@ -141,11 +161,18 @@ class FakeBugzilla(FakeTracker):
                              + options("version", [("2.0", "2.0")], "2.0") + options("component", [("Core", "Core")], "Core")
                              + '<input type="hidden" name="bug_status" value="NEW"></form>')
         if page == "post_bug.cgi":
+            if self.wrong_fields(f, {"product": "Quillory", "version": "2.0", "component": "Core", "bug_status": "NEW",
+                                     "form_name": "enter_bug"}):
+                return None
             number = max(self.bugs) + 1
             self.bugs[number] = Bug(number, f["short_desc"], description=f["comment"], handler=f.get("assigned_to", ""))
             self.save()
             return self.page(f'<a href="show_bug.cgi?id={number}">Bug {number}</a><input type="hidden" name="id" value="{number}">')
         if page == "attachment.cgi":
+            if self.wrong_fields(f, {"action": "insert", "description": "FILE", "contenttypemethod": "list",
+                                     "contenttypeselection": "application/octet-stream", "contenttypeentry": "",
+                                     "flag_type-1": "X", "flag_type-4": "X", "comment": ""}):
+                return None
             self.bugs[int(f["bugid"])].attachment = f.get("data", b"")
             self.save()
             return self.page('<a href="attachment.cgi?id=1">attachment 1</a>')
@@ -156,6 +183,8 @@ class FakeBugzilla(FakeTracker):
                              f'<input type="hidden" name="id" value="{bug.number}">'
                              f'<input name="short_desc" value="{html.escape(bug.summary)}">{reopen}</form>')
         if page == "process_bug.cgi":
+            if self.wrong_fields(f, {"form_name": "process_bug", "knob": "none", "flag_type-6": "X"}):
+                return None
             bug = self.bugs[int(f["id"])]
             bug.summary = f["short_desc"]
             self.save()
@@ -171,8 +200,13 @@ class FakeFogBugz(FakeTracker):
         if page != "default.asp":
             return self.page("not found", 404)
         if f.get("pre") == "preLogon":
+            if self.wrong_fields(f, {"fRememberPassword": "0"}):
+                return None
             ok = f.get("sPerson") == "reporter" and f.get("sPassword") == "tracker pass"
-            return self.page('<a href="default.asp?pre=preLogOff">Log off</a>' if ok else "Log on")
+            return self.redirect("default.asp?pg=pgMain", "sPerson=reporter; Path=/") if ok else self.page("Log on")
+        if f.get("pg") == "pgMain":
+            signed_in = "sPerson=reporter" in (self.headers.get("Cookie") or "")
+            return self.page('<a href="default.asp?pre=preLogOff">Log off</a>' if signed_in else "Log on")
         if f.get("pre") == "preSearch":
             links = "".join(f'<a href="default.asp?pg=pgEditBug&amp;ixBug={b.number}">{b.number}</a>'
                             for b in self.matching(f["searchFor"]))
@@ -193,9 +227,14 @@ class FakeFogBugz(FakeTracker):
                 bug = self.bugs[int(f["ixBug"])]
                 bug.summary = f["sTitle"]
             else:
+                if self.wrong_fields(f, {"ixProject": "1", "ixArea": "4", "ixCategory": "1", "ixPriority": "1",
+                                         "hrsCurrEstNew": ""}):
+                    return None
                 number = max(self.bugs) + 1
                 bug = self.bugs[number] = Bug(number, f["sTitle"], description=f["sEvent"],
                                               attachment=f.get("File1", b""), handler=f.get("ixPersonAssignedTo", ""))
             self.save()
-            return self.page(f'<a href="default.asp?command=resolve&amp;ixBug={bug.number}">Resolve</a>')
+            return self.redirect(f"default.asp?pg=pgEditBug&command=view&ixBug={bug.number}")
+        if f.get("pg") == "pgEditBug" and f.get("command") == "view":
+            return self.page(f'<a href="default.asp?command=resolve&amp;ixBug={f["ixBug"]}">Resolve</a>')
         return self.page("unknown request", 404)

@@ -1,0 +1,89 @@
+// A console program built with the component that loads BridgeLibrary.dll (built with
+// the component as well) and meets an exception the way the mode says:
+//   library   the library raises an exception no handler takes, in a thread of its own
+//   stop      the same, and a handler of the library stops the handling
+//   fault     the library's thread writes through a null pointer
+//   own       the program does the same in a thread of its own
+// The report goes to standard output; then the program prints the traces of its own
+// handlers and of the library's, and "goes on".
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "capture/ComponentState.h"
+#include "capture/VeltrixLogList.h"
+#include "handling/ExceptionLog.h"
+#include "io/StringList.h"
+#include "options/VeltrixModuleOptions.h"
+#include "rt/ModuleTable.h"
+#include "rt/RuntimeModule.h"
+#include "rt/StandardErrors.h"
+
+namespace {
+
+constexpr size_t kCustomDataField = 47;
+std::string trace;
+
+void NoteNotify(void* context, const TVeltrixExceptionRecord&, bool&) {
+  trace += static_cast<const char*>(context);
+  trace += " ";
+}
+
+void AddProgramData(void*, const TVeltrixExceptionRecord&, TStringList& lines) { lines.Add("ProgramData=from the program"); }
+
+TVeltrixEventHandlers first, second;
+
+void RegisterHandlers() {
+  first.ExceptionNotify = {NoteNotify, const_cast<char*>("program record 1")};
+  first.CustomDataRequest = {AddProgramData, nullptr};
+  second.ExceptionNotify = {NoteNotify, const_cast<char*>("program record 2")};
+  GlobalEventHandlers.ExceptionNotify = {NoteNotify, const_cast<char*>("program global")};
+  RegisterEventHandlers(first);
+  RegisterEventHandlers(second);
+}
+
+void ShowCustomData() {
+  TReportFields fields = RunningModuleOptions->ReportFields();
+  fields.set(kCustomDataField);
+  RunningModuleOptions->SetReportFields(fields);
+}
+
+[[gnu::noinline]] void RaiseInTheProgram() { throw EConvertError("'31.02.' is not a valid date"); }
+
+DWORD WINAPI RaiseUnhandled(void*) {
+  RaiseInTheProgram();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  ProgramModules().Add("Runtime", InitializeRuntime, FinalizeRuntime);
+  AddComponentModules(ProgramModules());
+  ProgramModules().Initialize();
+  RegisterHandlers();
+  ShowCustomData();
+  HMODULE library = LoadLibraryA("BridgeLibrary.dll");
+  if (!library) {
+    std::printf("BridgeLibrary.dll not loaded: %lu\n", GetLastError());
+    return 2;
+  }
+  const auto libraryTrace = reinterpret_cast<const char* (*)()>(reinterpret_cast<void*>(GetProcAddress(library, "LibraryTrace")));
+  if (mode == "stop") reinterpret_cast<void (*)()>(reinterpret_cast<void*>(GetProcAddress(library, "StopHandling")))();
+  if (mode == "library" || mode == "stop") {
+    reinterpret_cast<void (*)()>(reinterpret_cast<void*>(GetProcAddress(library, "RaiseInLibraryThread")))();
+  } else if (mode == "fault") {
+    reinterpret_cast<void (*)()>(reinterpret_cast<void*>(GetProcAddress(library, "FaultInLibraryThread")))();
+  } else {
+    HANDLE thread = CreateThread(nullptr, 0, RaiseUnhandled, nullptr, 0, nullptr);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+  }
+  std::printf("program events: %s\nlibrary events: %s\ngoes on\n", trace.c_str(), libraryTrace());
+  std::fflush(stdout);
+  FreeLibrary(library);
+  ProgramModules().Finalize();
+  return 0;
+}

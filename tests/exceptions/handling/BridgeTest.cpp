@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <regex>
+#include <string>
+
+#include "support/ChildProcess.h"
+
+// A program and a library that both carry the component (BridgeProgram.exe and
+// BridgeLibrary.dll, beside this test), seen from outside: the reports on standard
+// output and the traces of both modules' event handlers.
+
+namespace {
+
+// Wine's desktop process must not inherit the child's output pipe.
+[[maybe_unused]] const HWND kDesktop = GetDesktopWindow();
+
+TChildResult RunProgram(const std::string& mode) {
+  return RunChild("\"" + ProgramBeside("BridgeProgram.exe") + "\" " + mode);
+}
+
+// One run of the library's exception serves the tests that look at it.
+const TChildResult& LibraryRun() {
+  static const TChildResult child = RunProgram("library");
+  return child;
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+TEST(Bridge, ALibrarysExceptionIsReportedOnceByTheProgramWithTheLibrarysLocation) {
+  const TChildResult& child = LibraryRun();
+  EXPECT_EQ(child.ExitCode, 0u) << child.Output;
+  EXPECT_EQ(Count(child.Output, "2.5 Type"), 1u) << child.Output;
+  EXPECT_NE(child.Output.find("'30.02.' is not a valid date"), std::string::npos) << child.Output;
+  static const std::regex raiser("\\|BridgeLibrary.dll *\\|BridgeLibrary.cpp *\\|[^|\r\n]*\\|RaiseInTheLibrary +\\|[0-9]+");
+  EXPECT_TRUE(std::regex_search(child.Output, raiser)) << child.Output;
+  EXPECT_NE(child.Output.find("goes on"), std::string::npos) << child.Output;
+}
+
+TEST(Bridge, ALibrarysFaultIsReportedOnceByTheProgramAtTheFaultingLine) {
+  const TChildResult child = RunProgram("fault");
+  EXPECT_EQ(Count(child.Output, "2.5 Type"), 1u) << child.Output;
+  EXPECT_NE(child.Output.find("2.5 Type          : EAccessViolation"), std::string::npos) << child.Output;
+  static const std::regex faulter("\\|BridgeLibrary.dll *\\|BridgeLibrary.cpp *\\|[^|\r\n]*\\|FaultInTheLibrary +\\|[0-9]+");
+  EXPECT_TRUE(std::regex_search(child.Output, faulter)) << child.Output;
+  EXPECT_NE(child.Output.find("goes on"), std::string::npos) << child.Output;
+}
+
+TEST(Bridge, EventsAskTheLibraryThenTheRecordsFromLastToFirstThenTheGlobalHandler) {
+  const TChildResult& child = LibraryRun();
+  EXPECT_NE(child.Output.find("program events: program record 2 program record 1 program global \r\n"), std::string::npos)
+      << child.Output;
+  EXPECT_NE(child.Output.find("library events: library record 2(EConvertError) library record 1(EConvertError) "
+                              "library global(EConvertError) \r\n"),
+            std::string::npos)
+      << child.Output;
+}
+
+TEST(Bridge, TheLibraryHandlersAdditionsComeBackIntoTheProgramsReport) {
+  const TChildResult& child = LibraryRun();
+  const size_t library = child.Output.find("LibraryData");
+  const size_t program = child.Output.find("ProgramData");
+  ASSERT_NE(library, std::string::npos) << child.Output;
+  ASSERT_NE(program, std::string::npos) << child.Output;
+  EXPECT_LT(library, program);
+  EXPECT_NE(child.Output.find("from the library"), std::string::npos);
+}
+
+TEST(Bridge, ALibraryHandlerThatClearsTheHandleFlagStopsTheProgramsHandling) {
+  const TChildResult child = RunProgram("stop");
+  EXPECT_EQ(child.Output.find("2.5 Type"), std::string::npos) << child.Output;
+  EXPECT_NE(child.Output.find("program events: program record 2 program record 1 program global \r\n"), std::string::npos)
+      << child.Output;
+  EXPECT_NE(child.Output.find("goes on"), std::string::npos) << child.Output;
+}
+
+TEST(Bridge, AnExceptionOfTheProgramItselfAsksNoLibrary) {
+  const TChildResult child = RunProgram("own");
+  EXPECT_EQ(Count(child.Output, "2.5 Type"), 1u) << child.Output;
+  EXPECT_NE(child.Output.find("program events: program record 2 program record 1 program global \r\n"), std::string::npos)
+      << child.Output;
+  EXPECT_NE(child.Output.find("library events: \r\n"), std::string::npos) << child.Output;
+  EXPECT_EQ(child.Output.find("LibraryData"), std::string::npos) << child.Output;
+}
+
+}  // namespace
