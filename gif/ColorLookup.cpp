@@ -12,20 +12,13 @@ TFastColorLookup::TFastColorLookup(const TLogPalette& palette)
   }
 }
 
-uint8_t TFastColorLookup::Lookup(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen,
-                                 uint8_t& outBlue) {
-  int16_t& slot = cache_[Key(red, green, blue)];
-  if (slot == -1) {
-    int best = 0, bestDistance = 1 << 30;
-    for (int i = 0; i < colors_; ++i) {
-      const int distance = std::abs(red - palette_[i].Red) + std::abs(green - palette_[i].Green) + std::abs(blue - palette_[i].Blue);
-      if (distance < bestDistance) bestDistance = distance, best = i;
-    }
-    slot = static_cast<int16_t>(best);
+int16_t TFastColorLookup::Nearest(uint8_t red, uint8_t green, uint8_t blue) const {
+  int best = 0, bestDistance = 1 << 30;
+  for (int i = 0; i < colors_; ++i) {
+    const int distance = std::abs(red - palette_[i].Red) + std::abs(green - palette_[i].Green) + std::abs(blue - palette_[i].Blue);
+    if (distance < bestDistance) bestDistance = distance, best = i;
   }
-  const TPaletteEntry& entry = palette_[slot];
-  outRed = entry.Red, outGreen = entry.Green, outBlue = entry.Blue;
-  return static_cast<uint8_t>(slot);
+  return static_cast<int16_t>(best);
 }
 
 uint8_t TNetscapeColorLookup::Lookup(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen,

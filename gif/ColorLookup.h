@@ -22,11 +22,19 @@ class TColorLookup {
 class TFastColorLookup final : public TColorLookup {
  public:
   explicit TFastColorLookup(const TLogPalette& palette);
+  // Inline: the row loops call it once per pixel, and most answers come from the cache.
   uint8_t Lookup(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen,
-                 uint8_t& outBlue) override;
+                 uint8_t& outBlue) override {
+    int16_t& slot = cache_[Key(red, green, blue)];
+    if (slot == -1) slot = Nearest(red, green, blue);
+    const TPaletteEntry& entry = palette_[slot];
+    outRed = entry.Red, outGreen = entry.Green, outBlue = entry.Blue;
+    return static_cast<uint8_t>(slot);
+  }
 
  private:
   static int Key(uint8_t red, uint8_t green, uint8_t blue) { return (red >> 3) | (green >> 3) << 5 | (blue >> 3) << 10; }
+  int16_t Nearest(uint8_t red, uint8_t green, uint8_t blue) const;
   TLogPalette palette_;
   std::vector<int16_t> cache_;
 };

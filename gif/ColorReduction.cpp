@@ -73,35 +73,41 @@ void NearestRows(TDIBReader& reader, TDIBWriter& writer, int width, int height, 
   }
 }
 
+// One row of Floyd-Steinberg in one direction (+1 or -1), errors in sixteenths.
+template <int Direction, class Lookup>
+void FloydSteinbergRow(const uint8_t* in, uint8_t* out, int width, int32_t* current, int32_t* next, Lookup& lookup) {
+  constexpr int step = Direction * 3;
+  for (int i = 0; i < width; ++i) {
+    const int x = Direction > 0 ? i : width - 1 - i;
+    int32_t* here = current + (x + 1) * 3;
+    int32_t* below = next + (x + 1) * 3;
+    const uint8_t* pixel = in + x * 3;
+    const int corrected[3] = {std::clamp(pixel[2] + (here[0] + 8) / 16, 0, 255),
+                              std::clamp(pixel[1] + (here[1] + 8) / 16, 0, 255),
+                              std::clamp(pixel[0] + (here[2] + 8) / 16, 0, 255)};
+    uint8_t chosen[3];
+    out[x] = lookup.Lookup(uint8_t(corrected[0]), uint8_t(corrected[1]), uint8_t(corrected[2]), chosen[0], chosen[1],
+                           chosen[2]);
+    for (int c = 0; c < 3; ++c) {
+      const int error = corrected[c] - chosen[c];
+      here[c + step] += 7 * error;
+      below[c - step] += 3 * error;
+      below[c] += 5 * error;
+      below[c + step] += error;
+    }
+  }
+}
+
 template <class Lookup>
 void FloydSteinbergRows(TDIBReader& reader, TDIBWriter& writer, int width, int height, Lookup& lookup) {
   // Errors of the current and the next row, three channels per column, one column of
   // margin on each side.
   std::vector<int32_t> current(size_t(width + 2) * 3, 0), next(size_t(width + 2) * 3, 0);
   for (int y = 0; y < height; ++y) {
-    const uint8_t* in = reader.ScanLine(y);
-    uint8_t* out = writer.ScanLine(y);
-    const int direction = y % 2 == 0 ? 1 : -1;
-    for (int i = 0; i < width; ++i) {
-      const int x = direction > 0 ? i : width - 1 - i;
-      int32_t* here = &current[size_t(x + 1) * 3];
-      int32_t* below = &next[size_t(x + 1) * 3];
-      const int corrected[3] = {std::clamp(in[x * 3 + 2] + (here[0] + 8) / 16, 0, 255),
-                                std::clamp(in[x * 3 + 1] + (here[1] + 8) / 16, 0, 255),
-                                std::clamp(in[x * 3] + (here[2] + 8) / 16, 0, 255)};
-      uint8_t chosen[3];
-      out[x] = lookup.Lookup(uint8_t(corrected[0]), uint8_t(corrected[1]), uint8_t(corrected[2]), chosen[0], chosen[1],
-                             chosen[2]);
-      const int step = direction * 3;
-      for (int c = 0; c < 3; ++c) {
-        const int error = corrected[c] - chosen[c];
-        if (error == 0) continue;
-        here[c + step] += 7 * error;
-        below[c - step] += 3 * error;
-        below[c] += 5 * error;
-        below[c + step] += error;
-      }
-    }
+    if (y % 2 == 0)
+      FloydSteinbergRow<1>(reader.ScanLine(y), writer.ScanLine(y), width, current.data(), next.data(), lookup);
+    else
+      FloydSteinbergRow<-1>(reader.ScanLine(y), writer.ScanLine(y), width, current.data(), next.data(), lookup);
     current.swap(next);
     std::fill(next.begin(), next.end(), 0);
   }

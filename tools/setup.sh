@@ -19,6 +19,7 @@ packages=(
   clang libclang-rt-14-dev
   giflib-tools gifsicle pngcheck
   python3-aiosmtpd python3-pyftpdlib dnsmasq-base iproute2 openssl ca-certificates
+  apache2 libapache2-mod-php
   python3-dateutil
 )
 

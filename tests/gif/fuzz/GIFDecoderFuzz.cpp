@@ -15,7 +15,6 @@
 
 #include "gif/GIFCompositor.h"
 #include "gif/GIFImage.h"
-#include "gif/GIFOptimizer.h"
 #include "graphics/BitmapCanvas.h"
 #include "io/MemoryStream.h"
 #include "rt/Exception.h"
@@ -26,18 +25,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TMemoryStream stream(std::vector<uint8_t>(data, data + size));
   try {
     image.LoadFromStream(stream);
+    // Encoding tens of megapixels (a tiny file may describe them) takes seconds under the
+    // sanitizers and finds nothing that smaller frames do not.
+    uint64_t pixels = 0;
+    for (int i = 0; i < image.Images().Count(); ++i) pixels += image.Images()[i].Pixels().size();
     TMemoryStream out;
-    if (!image.Empty()) image.SaveToStream(out);
-    // Small pictures are also composed frame by frame and optimised.
-    if (!image.Empty() && image.Width() * image.Height() <= 1 << 16) {
+    if (!image.Empty() && pixels <= 1 << 22) image.SaveToStream(out);
+    // Small pictures are also composed frame by frame and written optimised.
+    if (!image.Empty() && int64_t(image.Width()) * image.Height() <= 1 << 16) {
       TBitmap screen(image.Width(), image.Height(), TPixelFormat::pf24bit);
       TBitmapCanvas canvas(screen);
       TGIFCompositor compositor(image, DrawOptTransparent, {0, 0, image.Width(), image.Height()}, canvas);
       for (int i = 0; i < image.Images().Count() && i < 64; ++i) compositor.Paint(i, i % 4, (i + 3) % 4);
-      OptimizeImage(image, OptimizeCropBorders | OptimizeMergePixels | OptimizeCleanup | OptimizeColorMaps,
-                    TColorReduction::rmNone, 8, TDitherMode::dmNearest);
+      TGIFImage::OptimizeOnWrite = true;
       TMemoryStream optimized;
-      if (!image.Empty()) image.SaveToStream(optimized);
+      image.WriteData(optimized);
     }
   } catch (const Exception&) {
   }

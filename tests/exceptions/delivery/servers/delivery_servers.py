@@ -306,6 +306,74 @@ def start_ftp():
     return server.address[1]
 
 
+APACHE_CONFIG = """ServerRoot /usr/lib/apache2
+ServerName 127.0.0.1
+Listen 127.0.0.1:{port}
+LoadModule mpm_prefork_module modules/mod_mpm_prefork.so
+LoadModule authz_core_module modules/mod_authz_core.so
+LoadModule env_module modules/mod_env.so
+LoadModule php_module modules/{php}
+User {user}
+Group {group}
+PidFile {folder}/apache.pid
+DefaultRuntimeDir {folder}
+Mutex file:{folder}
+ErrorLog {folder}/error.log
+StartServers 1
+MinSpareServers 1
+MaxSpareServers 2
+DocumentRoot {folder}/root
+<Directory {folder}/root>
+    Require all granted
+</Directory>
+<FilesMatch \\.php$>
+    SetHandler application/x-httpd-php
+</FilesMatch>
+SetEnv CAPTURE_FOLDER {folder}
+"""
+
+
+def start_apache():
+    """apache2 with mod_php on a free loopback port, its configuration and files in the
+    capture's "apache" folder (readable by the user it serves as when started by root);
+    PHP's upload.php writes what it read there. Returns the port, or 0 with the reason in
+    apache-skipped.txt when the packages are missing."""
+    modules = "/usr/lib/apache2/modules"
+    php = sorted(name for name in os.listdir(modules) if name.startswith("libphp")) if os.path.isdir(modules) else []
+    if not shutil.which("apache2") or not php:
+        with open(os.path.join(CAPTURE, "apache-skipped.txt"), "w") as out:
+            out.write("apache2 with mod_php is not installed (Debian packages apache2, libapache2-mod-php)")
+        return 0
+    folder = os.path.join(CAPTURE, "apache")
+    os.makedirs(os.path.join(folder, "root"))
+    os.chmod(folder, 0o777)
+    shutil.copy(os.path.join(os.path.dirname(os.path.abspath(__file__)), "upload.php"), os.path.join(folder, "root"))
+    user, group = ("nobody", "nogroup") if os.getuid() == 0 else (f"#{os.getuid()}", f"#{os.getgid()}")
+    port = closed_port()
+    config = os.path.join(folder, "apache2.conf")
+    with open(config, "w") as out:
+        out.write(APACHE_CONFIG.format(port=port, php=php[-1], user=user, group=group, folder=folder))
+    subprocess.run(["apache2", "-f", config, "-k", "start"], check=True)
+    for _ in range(200):
+        try:
+            socket.create_connection(("127.0.0.1", port), timeout=0.1).close()
+            return port
+        except OSError:
+            time.sleep(0.05)
+    raise RuntimeError("apache2 did not start: " + open(os.path.join(folder, "error.log")).read())
+
+
+def stop_apache():
+    folder = os.path.join(CAPTURE, "apache")
+    if not os.path.exists(os.path.join(folder, "apache2.conf")):
+        return
+    subprocess.run(["apache2", "-f", os.path.join(folder, "apache2.conf"), "-k", "stop"])
+    for _ in range(100):  # gone with its pid file
+        if not os.path.exists(os.path.join(folder, "apache.pid")):
+            return
+        time.sleep(0.05)
+
+
 def closed_port():
     sock = listening_socket()
     port = sock.getsockname()[1]
@@ -334,6 +402,7 @@ def main():
     for tracker in (FakeMantis, FakeBugzilla, FakeFogBugz):
         tracker.capture = CAPTURE
         env[f"DELIVERY_{tracker.name.upper()}_PORT"] = str(start_http(tracker))
+    env["DELIVERY_APACHE_PORT"] = str(start_apache())
     start_silent_dns()
     dnsmasq = start_dnsmasq()
     env["DELIVERY_CAPTURE"] = windows_path(CAPTURE)
@@ -344,6 +413,7 @@ def main():
         sys.stdout.write(open(output, errors="replace").read())
     finally:
         dnsmasq.terminate()
+        stop_apache()
     sys.exit(status)
 
 
