@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <cmath>
-#include <cstdio>
 #include <memory>
 
 #include "capture/ComponentState.h"
@@ -13,13 +11,12 @@
 #include "delivery/SendThread.h"
 #include "dialogs/DialogState.h"
 #include "dialogs/SendProgressDialog.h"
+#include "handling/ErrorCountLimit.h"
 #include "handling/HandlingEvents.h"
 #include "handling/ProcessException.h"
-#include "options/HostEnvironment.h"
 #include "options/OptionBits.h"
 #include "options/VeltrixModuleOptions.h"
 #include "reports/ReportFileNames.h"
-#include "rt/DateTime.h"
 #include "webhost/WebHostDetection.h"
 
 namespace {
@@ -28,16 +25,6 @@ namespace {
 void ShowProgressDialog(bool keepInFront) {
   StartSendProgressDialog(keepInFront);
   SetSendProgressWindow(SendProgress().ProgressDialog, DialogReport().HandledInline);
-}
-
-// The error limit keeps its times as "yyyy-mm-dd hh:nn:ss".
-bool ParseErrorTime(const std::string& text, TDateTime& time) {
-  int year, month, day, hour, minute, second;
-  if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &year, &month, &day, &hour, &minute, &second) != 6) return false;
-  TDateTime date, clock;
-  if (!TryEncodeDate(year, month, day, date) || !TryEncodeTime(hour, minute, second, 0, clock)) return false;
-  time = date + clock;
-  return true;
 }
 
 TDeliveryFiles FilesOfReport(const TVeltrixModuleOptions& options) {
@@ -82,24 +69,9 @@ bool StartDelivery(TDeliveryStart start) {
     } catch (...) {
       ReportInternalException(TVeltrixLogErrorCode::eeShowError, "Send");
     }
-    CheckErrorCountLimit(options, run->ErrorTimes);
+    CheckErrorCountLimit(options);
     CurrentCallStack.reset();
     if (TerminateActionPending()) TerminateOrRestart(options.TerminateBtnOperation() == 2);
   });
   return background;
-}
-
-void CheckErrorCountLimit(const TVeltrixModuleOptions& options, const std::vector<std::string>& errorTimes) {
-  if (const std::string screenshot = ScreenshotFileName(options); !screenshot.empty()) {
-    DeleteFileA(screenshot.c_str());
-    ScreenshotTaken = false;
-  }
-  if (IsHostIDE() || options.ErrorsLimitAction() == 0 || errorTimes.empty() ||
-      errorTimes.size() != static_cast<size_t>(options.ErrorsLimitCount()))
-    return;
-  TDateTime first, last;
-  if (!ParseErrorTime(errorTimes.front(), first) || !ParseErrorTime(errorTimes.back(), last)) return;
-  // In whole seconds: date-times are day fractions, and a span of exactly the limit counts.
-  if (std::llround((last - first) * 86400.0) <= options.ErrorsLimitMinutes() * 60LL)
-    SetPendingTerminateAction(options.ErrorsLimitAction());
 }

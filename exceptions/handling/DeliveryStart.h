@@ -1,6 +1,4 @@
 #pragma once
-#include <string>
-#include <vector>
 
 #include "delivery/ReportDelivery.h"
 
@@ -11,7 +9,6 @@ struct TDeliveryStart {
   TVeltrixModuleOptions* Options = nullptr;  // the options in force
   TDeliveryReport Report;                    // the texts of the report being handled
   bool HandlingInline = false;               // the handling runs in the raising thread
-  std::vector<std::string> ErrorTimes;       // the error limit's times, oldest first (for the sender)
 };
 
 // Sends the report: in a TSendThread when the options send in the background and the
@@ -21,7 +18,3 @@ struct TDeliveryStart {
 // carries out a pending terminate action itself; otherwise all that is left to the
 // handling.
 bool StartDelivery(TDeliveryStart start);
-
-// Deletes the screenshot file; when the last `ErrorsLimitCount` errors all fell within
-// `ErrorsLimitMinutes`, marks the error-limit action (1 terminate, 2 restart) pending.
-void CheckErrorCountLimit(const TVeltrixModuleOptions& options, const std::vector<std::string>& errorTimes);

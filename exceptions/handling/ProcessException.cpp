@@ -2,9 +2,7 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <atomic>
-#include <deque>
 
 #include "capture/ComponentState.h"
 #include "capture/Dispatcher.h"
@@ -20,10 +18,12 @@
 #include "dialogs/ExceptionDialog.h"
 #include "dialogs/RequestDialog.h"
 #include "handling/DeliveryStart.h"
+#include "handling/ErrorCountLimit.h"
 #include "handling/ExceptionLog.h"
 #include "handling/FilterDecision.h"
 #include "handling/HandlingEvents.h"
 #include "handling/InternalFailureReport.h"
+#include "handling/LogVersionReset.h"
 #include "handling/ThreadCallStacks.h"
 #include "handling/WebHostOutput.h"
 #include "options/FileNameParts.h"
@@ -36,7 +36,6 @@
 #include "reports/ReportTexts.h"
 #include "reports/Screenshot.h"
 #include "rt/DateTime.h"
-#include "rt/FormatDateTime.h"
 #include "rt/ExceptProc.h"
 #include "rt/NumberText.h"
 #include "rt/StandardErrors.h"
@@ -52,7 +51,7 @@ constexpr uint8_t kLogRefreshLists = 0x10;
 
 std::atomic<int> handledCount = 0;
 std::atomic<bool> terminatePending = false;
-std::deque<std::string> errorTimes;
+std::string userEmail;  // the address typed in the classic dialog
 TVeltrixProcessesList reportedProcesses;  // of the last report, for its dialogs too
 
 enum class TChannelOutput { Console, Dialog, WebPage };
@@ -101,12 +100,6 @@ std::vector<TBugLocation> BugLocations(const TVeltrixStackList& stack) {
   return locations;
 }
 
-void NoteErrorTime(const TVeltrixModuleOptions& options) {
-  if (options.ErrorsLimitAction() == 0) return;
-  errorTimes.push_back(FormatDateTime("yyyy-mm-dd hh:nn:ss", Now()));
-  while (errorTimes.size() > static_cast<size_t>(std::max(options.ErrorsLimitCount(), 0))) errorTimes.pop_front();
-}
-
 void WriteConsoleReport(const std::string& report) {
   const std::string line = report + "\r\n";
   DWORD written = 0;
@@ -133,16 +126,23 @@ void PrepareDialogReport(const TVeltrixModuleOptions& options, TReportSources& s
   report.CanShowDialogs = CanShowDialogs();
   report.ClearInternalWarning = ClearInternalWarning;
   report.InternalWarning = [](const std::string& text) { ReportInternalWarning(TVeltrixLogErrorCode::eeShowError, text); };
+  report.StoreUserEmail = [](const std::string& email) { userEmail = email; };
   ConnectDialogEvents(report);
 }
 
-// Shows the dialog of the type, and again while it asks to be shown again.
+// Shows the dialog of the type, and again while it asks to be shown again; the detailed
+// dialog is followed by the request for the steps that led to the error.
 void ShowDialog(uint8_t dialogType) {
   DialogKind = dialogType;
   TerminateChosen = false;
   ShowExceptionDialog(true);
   while (DialogKind != dkNone) ShowExceptionDialog(false);
   if (dialogType == dkDetailed) ShowRequestDialog();
+}
+
+std::string MainModuleVersion() {
+  const TVeltrixModuleInfo* main = ModuleRecordByHandle(GetModuleHandleA(nullptr));
+  return main ? main->Version : std::string();
 }
 
 // The other registered threads that the options keep suspended during the handling.
@@ -255,7 +255,7 @@ class THandling {
     step_ = 7;
     const TExceptionNotice& notice = request_.Notice;
     TExceptionFacts facts{request_.Thrown, address_, notice.Frame,       notice.Context, nullptr,
-                          StartupTime(),   handlingStart_, notice.FocusClassName, notice.FocusText, {},
+                          StartupTime(),   handlingStart_, notice.FocusClassName, notice.FocusText, userEmail,
                           IsConsoleProgram()};
     facts.StackAddress = notice.FrameSource;
     TLiveReportSources sources(options, facts, ThreadsRegistry);
@@ -301,11 +301,12 @@ class THandling {
     if (MustSend(options, decision.DialogType) && ScreenshotChosen) SaveScreenshotToFile(ScreenshotFileName(options));
     ReleaseScreenshot();
     step_ = 15;
+    StartNewLogOnNewVersion(options, MainModuleVersion());
     if (options.SaveLogFile()) SaveReportToLogFile(options, LogSaveEvents());
     if (ClipboardChosen) CopyTextToClipboard(LastReportText);
     step_ = 16;
     if (MustSend(options, decision.DialogType)) backgroundDelivery_ = Deliver(options, message);
-    if (!backgroundDelivery_) CheckErrorCountLimit(options, {errorTimes.begin(), errorTimes.end()});
+    if (!backgroundDelivery_) CheckErrorCountLimit(options);
     if (!continueHandling) result_ = true;
     step_ = 17;
   }
@@ -326,7 +327,7 @@ class THandling {
   bool Deliver(TVeltrixModuleOptions& options, const std::string& message) {
     const TDeliveryReport report{LastReportText, SentReportText, {}, {}, bugID_, message, ExceptionClassText,
                                  handlingStart_};
-    return StartDelivery({&options, report, request_.Inline, {errorTimes.begin(), errorTimes.end()}});
+    return StartDelivery({&options, report, request_.Inline});
   }
 
   static TLogSaveEvents LogSaveEvents() {

@@ -3,6 +3,7 @@
 //   library   the library raises an exception no handler takes, in a thread of its own
 //   stop      the same, and a handler of the library stops the handling
 //   fault     the library's thread writes through a null pointer
+//   skip      as library, and a handler of the program skips the output (action 0)
 //   own       the program does the same in a thread of its own
 // The report goes to standard output; then the program prints the traces of its own
 // handlers and of the library's, and "goes on".
@@ -24,10 +25,17 @@ namespace {
 
 constexpr size_t kCustomDataField = 47;
 std::string trace;
+bool skipOutput = false;
 
 void NoteNotify(void* context, const TVeltrixExceptionRecord&, bool&) {
   trace += static_cast<const char*>(context);
   trace += " ";
+}
+
+// The handling's steps as the action event tells them.
+void NoteAction(void*, const TVeltrixExceptionRecord&, int action, bool& continueStep) {
+  trace += "action " + std::to_string(action) + " ";
+  if (skipOutput && action == 0) continueStep = false;
 }
 
 void AddProgramData(void*, const TVeltrixExceptionRecord&, TStringList& lines) { lines.Add("ProgramData=from the program"); }
@@ -37,6 +45,7 @@ TVeltrixEventHandlers first, second;
 void RegisterHandlers() {
   first.ExceptionNotify = {NoteNotify, const_cast<char*>("program record 1")};
   first.CustomDataRequest = {AddProgramData, nullptr};
+  first.ExceptionActionNotify = {NoteAction, nullptr};
   second.ExceptionNotify = {NoteNotify, const_cast<char*>("program record 2")};
   GlobalEventHandlers.ExceptionNotify = {NoteNotify, const_cast<char*>("program global")};
   RegisterEventHandlers(first);
@@ -72,7 +81,8 @@ int main(int argc, char** argv) {
   }
   const auto libraryTrace = reinterpret_cast<const char* (*)()>(reinterpret_cast<void*>(GetProcAddress(library, "LibraryTrace")));
   if (mode == "stop") reinterpret_cast<void (*)()>(reinterpret_cast<void*>(GetProcAddress(library, "StopHandling")))();
-  if (mode == "library" || mode == "stop") {
+  skipOutput = mode == "skip";
+  if (mode == "library" || mode == "stop" || mode == "skip") {
     reinterpret_cast<void (*)()>(reinterpret_cast<void*>(GetProcAddress(library, "RaiseInLibraryThread")))();
   } else if (mode == "fault") {
     reinterpret_cast<void (*)()>(reinterpret_cast<void*>(GetProcAddress(library, "FaultInLibraryThread")))();

@@ -41,6 +41,14 @@ TEST(Bridge, ALibrarysExceptionIsReportedOnceByTheProgramWithTheLibrarysLocation
   EXPECT_NE(child.Output.find("goes on"), std::string::npos) << child.Output;
 }
 
+TEST(Bridge, TheProgramKnowsTheLibrarysThreadAndWhoStartedIt) {
+  const std::string& output = LibraryRun().Output;
+  const size_t starter = output.find("|Calling Thread: ID=");
+  ASSERT_NE(starter, std::string::npos) << output;
+  const std::string section = output.substr(starter, output.find("Exception Thread", starter) - starter);
+  EXPECT_NE(section.find("|RaiseInLibraryThread "), std::string::npos) << section;
+}
+
 TEST(Bridge, ALibrarysFaultIsReportedOnceByTheProgramAtTheFaultingLine) {
   const TChildResult child = RunProgram("fault");
   EXPECT_EQ(Count(child.Output, "2.5 Type"), 1u) << child.Output;
@@ -52,7 +60,9 @@ TEST(Bridge, ALibrarysFaultIsReportedOnceByTheProgramAtTheFaultingLine) {
 
 TEST(Bridge, EventsAskTheLibraryThenTheRecordsFromLastToFirstThenTheGlobalHandler) {
   const TChildResult& child = LibraryRun();
-  EXPECT_NE(child.Output.find("program events: program record 2 program record 1 program global \r\n"), std::string::npos)
+  EXPECT_NE(child.Output.find("program events: program record 2 program record 1 program global action 0 action 1 "
+                              "action 2 action 3 \r\n"),
+            std::string::npos)
       << child.Output;
   EXPECT_NE(child.Output.find("library events: library record 2(EConvertError) library record 1(EConvertError) "
                               "library global(EConvertError) \r\n"),
@@ -78,10 +88,16 @@ TEST(Bridge, ALibraryHandlerThatClearsTheHandleFlagStopsTheProgramsHandling) {
   EXPECT_NE(child.Output.find("goes on"), std::string::npos) << child.Output;
 }
 
+TEST(Bridge, AnActionHandlerThatClearsTheFlagBeforeTheOutputSkipsItButTheLogIsSaved) {
+  const TChildResult child = RunProgram("skip");
+  EXPECT_EQ(child.Output.find("2.5 Type"), std::string::npos) << child.Output;
+  EXPECT_NE(child.Output.find("program global action 0 action 2 action 3 \r\n"), std::string::npos) << child.Output;
+}
+
 TEST(Bridge, AnExceptionOfTheProgramItselfAsksNoLibrary) {
   const TChildResult child = RunProgram("own");
   EXPECT_EQ(Count(child.Output, "2.5 Type"), 1u) << child.Output;
-  EXPECT_NE(child.Output.find("program events: program record 2 program record 1 program global \r\n"), std::string::npos)
+  EXPECT_NE(child.Output.find("program events: program record 2 program record 1 program global action 0 "), std::string::npos)
       << child.Output;
   EXPECT_NE(child.Output.find("library events: \r\n"), std::string::npos) << child.Output;
   EXPECT_EQ(child.Output.find("LibraryData"), std::string::npos) << child.Output;

@@ -4,6 +4,7 @@
 //   DELIVERY_WEB_MODE     web send mode (1 HTTP upload, 6 Mantis), with DELIVERY_WEB_URL
 //                         and DELIVERY_WEB_PORT (the tracker's login: reporter, "tracker pass")
 //   DELIVERY_BACKGROUND   1: send in the background
+//   DELIVERY_INLINE       1: the raising thread handles its exception itself
 //   DELIVERY_FOLDER       the log folder (the log and kept archives)
 // It raises an exception no handler takes in a second thread, shuts down (which waits for
 // the delivery), and writes to DELIVERY_SEEN what it saw of the component's windows while
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "capture/ComponentState.h"
+#include "capture/Dispatcher.h"
 #include "handling/ExceptionLog.h"
 #include "options/OptionBits.h"
 #include "options/VeltrixModuleOptions.h"
@@ -103,6 +105,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   ProgramModules().Initialize();
   if (!RunningModuleOptions) return 2;
   ConfigureDelivery(*RunningModuleOptions);
+  HandleInRaisingThread = Environment("DELIVERY_INLINE") == "1";
   TWindowRecord windows;
   {
     TDialogWatcher watcher([&windows](HWND dialog, const std::string& caption) { windows.Look(dialog, caption); });

@@ -7,6 +7,12 @@
 //   terminate           the same exception under a filter that ends the program
 //   restart <marker>    the same under a filter that restarts it; each run appends a line
 //                       to the marker file and the second run ends normally
+//   limit               the same exception five times under an error limit of three in a
+//                       minute that ends the program
+//   newversion          the exception once, counted in the log when repeated, and a new
+//                       log started when the log's last report names another version
+//   request             (HandlingWindowProgram.exe) the detailed dialog, then the request
+//                       for the steps to reproduce
 //   internal | silent   a guarded step of the component fails with an error / a silent
 //                       abort
 //   order               prints the order in which shut-down will run the modules'
@@ -40,12 +46,28 @@ TVeltrixExceptionFilter FilterWithAction(uint8_t action) {
   return {true, "EConvertError", {}, 0, 1, 2, action};
 }
 
-// The options of the option block, with the filters of the mode.
-void AddModeFilters() {
-  if (!RunningModuleOptions) return;
-  if (mode == "twice") RunningModuleOptions->SetLogOptions(RunningModuleOptions->LogOptions() | loCountDuplicates);
-  if (mode == "terminate") RunningModuleOptions->ExceptionsFilters().Add(FilterWithAction(1));
-  if (mode == "restart") RunningModuleOptions->ExceptionsFilters().Add(FilterWithAction(2));
+// The options of the option block, with the filters and settings of the mode.
+void SetModeOptions() {
+  TVeltrixModuleOptions* options = RunningModuleOptions;
+  if (!options) return;
+  if (mode == "twice") options->SetLogOptions(options->LogOptions() | loCountDuplicates);
+  if (mode == "terminate") options->ExceptionsFilters().Add(FilterWithAction(1));
+  if (mode == "restart") options->ExceptionsFilters().Add(FilterWithAction(2));
+  if (mode == "limit") {
+    options->SetErrorsLimitAction(1);
+    options->SetErrorsLimitCount(3);
+    options->SetErrorsLimitMinutes(1);
+  }
+  if (mode == "newversion") options->SetLogOptions(options->LogOptions() | loCountDuplicates | loDeleteOnNewVersion);
+  if (mode == "request") {
+    options->SetExceptionDialogType(3);
+    options->SetLogOptions(options->LogOptions() | loAskReproduceSteps);
+  }
+}
+
+int RaiseCount() {
+  if (mode == "twice") return 2;
+  return mode == "limit" ? 5 : 1;
 }
 
 [[gnu::noinline]] void RaiseTheError() { throw EConvertError("'31.02.' is not a valid date"); }
@@ -104,7 +126,7 @@ int main(int argc, char** argv) {
     std::printf("\n");
     Halt(0);
   }
-  AddModeFilters();
+  SetModeOptions();
   if (mode == "internal" || mode == "silent") RunFailingStep();
   if (mode == "imports") {
     std::printf("active %d, started %s", ComponentActive ? 1 : 0, RaiseExceptionEntryKind());
@@ -113,7 +135,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   // Twice from one place: the call stacks, and so the bug identifiers, are the same.
-  for (int i = 0; i < (mode == "twice" ? 2 : 1); ++i) RaiseInAThread();
+  for (int i = 0; i < RaiseCount(); ++i) RaiseInAThread();
   std::printf("goes on\n");
   std::fflush(stdout);
   Halt(0);

@@ -87,6 +87,106 @@ TEST(HandlingProgram, StartUpMovesTheLeakDetectorsFinalizerLate) {
             "ExceptionLog EHook ECore ELeaks Basics Runtime \r\n");
 }
 
+TEST(HandlingProgram, TheErrorLimitEndsTheProgramAtTheThirdErrorWithinAMinute) {
+  const TChildResult child = RunProgram("limit");
+  DeleteFileA(ProgramBeside("HandlingProgram.vxf").c_str());
+  EXPECT_EQ(child.ExitCode, 1u) << child.Output;
+  EXPECT_EQ(Matches(child.Output, std::regex("2.7 ID +: ([0-9A-F]{4})\r\n")).size(), 3u) << child.Output;
+  EXPECT_EQ(child.Output.find("goes on"), std::string::npos) << child.Output;
+}
+
+// The log keeps counting a repeated report while the program's version stays; once its
+// last report names another version a new log starts, and the report is stored in it.
+TEST(HandlingProgram, ANewProgramVersionStartsANewLog) {
+  const std::string log = ProgramBeside("HandlingProgram.vxf");
+  DeleteFileA(log.c_str());
+  const std::regex version("1.3 Version Number +: ([^\r\n]*)\r\n"), count("2.8 Count +: ([0-9]+)\r\n");
+  RunProgram("newversion");
+  RunProgram("newversion");
+  std::string stored = ReadFileText(log);
+  EXPECT_EQ(Matches(stored, version), std::vector<std::string>{"2.5.0.7"}) << stored;
+  EXPECT_EQ(Matches(stored, count), std::vector<std::string>{"2"});
+
+  WriteFileText(log, std::regex_replace(stored, std::regex("2\\.5\\.0\\.7"), "2.4.9.1"));
+  const TChildResult child = RunProgram("newversion");
+  stored = ReadFileText(log);
+  EXPECT_EQ(Matches(stored, version), std::vector<std::string>{"2.5.0.7"}) << stored;
+  EXPECT_EQ(Matches(stored, count), std::vector<std::string>{"1"});
+  EXPECT_NE(child.Output.find("goes on"), std::string::npos) << child.Output;
+  DeleteFileA(log.c_str());
+}
+
+// A program started without waiting for it; one still running at the end is ended.
+class TRunningProgram {
+ public:
+  explicit TRunningProgram(std::string commandLine) {
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process_);
+  }
+  ~TRunningProgram() {
+    if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process_.hProcess, 99);
+    CloseHandle(process_.hThread);
+    CloseHandle(process_.hProcess);
+  }
+  DWORD ID() const { return process_.dwProcessId; }
+  DWORD ExitCode(DWORD timeoutMs) const {
+    DWORD code = ~0u;
+    if (WaitForSingleObject(process_.hProcess, timeoutMs) == WAIT_OBJECT_0) GetExitCodeProcess(process_.hProcess, &code);
+    return code;
+  }
+
+ private:
+  PROCESS_INFORMATION process_{};
+};
+
+struct TDialogSearch {
+  DWORD ProcessID;
+  const std::string* Caption;
+  HWND Found;
+};
+
+BOOL CALLBACK MatchProcessDialog(HWND window, LPARAM data) {
+  auto& search = *reinterpret_cast<TDialogSearch*>(data);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  char className[16] = {}, text[64] = {};
+  GetClassNameA(window, className, sizeof className);
+  GetWindowTextA(window, text, sizeof text);
+  if (owner != search.ProcessID || !IsWindowVisible(window) || std::string(className) != "#32770" ||
+      *search.Caption != text)
+    return TRUE;
+  search.Found = window;
+  return FALSE;
+}
+
+// The visible dialog window of the process with the caption, waited for.
+HWND DialogOf(DWORD processID, const std::string& caption) {
+  TDialogSearch search{processID, &caption, nullptr};
+  for (int waited = 0; waited < 30000 && !search.Found; waited += 50, Sleep(50))
+    EnumWindows(MatchProcessDialog, reinterpret_cast<LPARAM>(&search));
+  return search.Found;
+}
+
+TEST(HandlingProgram, TheDetailedDialogIsFollowedByTheRequestForTheStepsThatGoIntoTheLog) {
+  const std::string log = ProgramBeside("HandlingWindowProgram.vxf");
+  DeleteFileA(log.c_str());
+  TRunningProgram program("\"" + ProgramBeside("HandlingWindowProgram.exe") + "\" request");
+  HWND detailed = DialogOf(program.ID(), "Error occurred");
+  ASSERT_TRUE(detailed);
+  PostMessageA(GetDlgItem(detailed, IDCANCEL), BM_CLICK, 0, 0);
+  HWND request = DialogOf(program.ID(), "Request");
+  ASSERT_TRUE(request);
+  SetDlgItemTextA(request, 101, " opened Ask, pressed List ");
+  PostMessageA(GetDlgItem(request, IDCANCEL), BM_CLICK, 0, 0);
+  EXPECT_EQ(program.ExitCode(30000), 0u);
+  const std::string stored = ReadFileText(log);
+  EXPECT_NE(stored.find("Request:\r\n" + std::string(32, '-') + "\r\n  8.1 : opened Ask, pressed List\r\n"),
+            std::string::npos)
+      << stored;
+  DeleteFileA(log.c_str());
+}
+
 TEST(HandlingProgram, WithoutAnOptionBlockTheComponentStaysInactiveAndTheImportsUntouched) {
   EXPECT_EQ(RunChild("\"" + ProgramBeside("HandlingProgramPlain.exe") + "\" imports").Output,
             "active 0, started system, ended system\r\n");

@@ -85,7 +85,8 @@ class DeliveryProgram(unittest.TestCase):
         self.assertEqual(glob.glob(os.path.join(folder, "*.zip")), [])
 
     def test_a_failed_mail_is_told_and_its_archive_kept(self):
-        seen, folder = run_program("failed", DELIVERY_SMTP_PORT=servers.closed_port())
+        # Handled in the raising thread: the progress window is its own, pumped while it sends.
+        seen, folder = run_program("failed", DELIVERY_INLINE=1, DELIVERY_SMTP_PORT=servers.closed_port())
         boxes = [line for line in seen if line.startswith("box: ")]
         self.assertEqual(len(boxes), 2, seen)
         self.assertTrue(boxes[0].startswith("box: Error.|[SMTP] Connection error"), boxes[0])
