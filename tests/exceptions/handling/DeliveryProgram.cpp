@@ -7,20 +7,26 @@
 //   DELIVERY_INLINE       1: the raising thread handles its exception itself
 //   DELIVERY_FOLDER       the log folder (the log and kept archives)
 // It raises an exception no handler takes in a second thread, shuts down (which waits for
-// the delivery), and writes to DELIVERY_SEEN what it saw of the component's windows while
-// that went on: each status text of the send-progress window ("progress: ...") and each
-// message box ("box: caption|text", line ends as blanks), which it answers with OK.
+// the delivery), and writes to DELIVERY_SEEN what it saw while that went on, in order:
+// each status text of the send-progress window ("progress: ..."), each message box
+// ("box: caption|text", line ends as blanks), which it answers with OK, and each user
+// event of the delivery ("action <n>", "error <code>"). Its handlers ask for one retry
+// after the first error, attach "Extra.txt" from the log folder and add the web field
+// "Build=42".
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "capture/ComponentState.h"
 #include "capture/Dispatcher.h"
+#include "capture/VeltrixLogList.h"
 #include "handling/ExceptionLog.h"
+#include "io/StringList.h"
 #include "options/OptionBits.h"
 #include "options/VeltrixModuleOptions.h"
 #include "rt/ModuleTable.h"
@@ -60,14 +66,18 @@ void ConfigureDelivery(TVeltrixModuleOptions& options) {
   }
 }
 
-// What the component's windows showed: each new status text of the send-progress window,
-// and each message box, answered with OK.
-class TWindowRecord {
+// What the component's windows showed and its events told, from any thread.
+class TRecord {
  public:
+  void Add(const std::string& line) {
+    std::lock_guard<std::mutex> guard(lock_);
+    seen_.push_back(line);
+  }
+
   void Look(HWND dialog, const std::string& caption) {
     if (caption == "Send.") {
       const std::string status = TDialogWatcher::Text(GetDlgItem(dialog, 100));
-      if (status != lastStatus_) seen_.push_back("progress: " + status);
+      if (status != lastStatus_) Add("progress: " + status);
       lastStatus_ = status;
       return;
     }
@@ -80,15 +90,48 @@ class TWindowRecord {
     }
     std::erase(text, '\r');
     std::replace(text.begin(), text.end(), '\n', ' ');
-    seen_.push_back("box: " + caption + "|" + text);
+    Add("box: " + caption + "|" + text);
     TDialogWatcher::AnswerOk(dialog);
   }
-  const std::vector<std::string>& Seen() const { return seen_; }
+
+  void Write(const std::string& fileName) {
+    std::lock_guard<std::mutex> guard(lock_);
+    std::ofstream out(fileName, std::ios::binary);
+    for (const std::string& line : seen_) out << line << "\n";
+  }
+
+  int errors = 0;
 
  private:
+  std::mutex lock_;
   std::vector<std::string> seen_;
   std::string lastStatus_;
 };
+
+TRecord record;
+
+void NoteAction(void*, const TVeltrixExceptionRecord&, int action, bool&) { record.Add("action " + std::to_string(action)); }
+
+void NoteError(void*, const TVeltrixExceptionRecord&, TVeltrixLogErrorCode code, bool& retry) {
+  record.Add("error " + std::to_string(static_cast<int>(code)));
+  retry = ++record.errors == 1;
+}
+
+void AttachExtraFile(void*, const TVeltrixExceptionRecord&, TStringList& paths) {
+  paths.Add(Environment("DELIVERY_FOLDER") + "\\Extra.txt");
+}
+
+void AddWebField(void*, const TVeltrixExceptionRecord&, TStringList& fields) { fields.Add("Build=42"); }
+
+void RegisterDeliveryEvents() {
+  static TVeltrixEventHandlers handlers;
+  handlers.ExceptionActionNotify.Routine = NoteAction;
+  handlers.ExceptionErrorNotify.Routine = NoteError;
+  handlers.AttachedFilesRequest.Routine = AttachExtraFile;
+  handlers.CustomWebFieldsRequest.Routine = AddWebField;
+  RegisterEventHandlers(handlers);
+  std::ofstream(Environment("DELIVERY_FOLDER") + "\\Extra.txt", std::ios::binary) << "extra";
+}
 
 [[gnu::noinline]] void RaiseTheError() { throw EConvertError("'31.02.' is not a valid date"); }
 
@@ -106,15 +149,14 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   if (!RunningModuleOptions) return 2;
   ConfigureDelivery(*RunningModuleOptions);
   HandleInRaisingThread = Environment("DELIVERY_INLINE") == "1";
-  TWindowRecord windows;
+  RegisterDeliveryEvents();
   {
-    TDialogWatcher watcher([&windows](HWND dialog, const std::string& caption) { windows.Look(dialog, caption); });
+    TDialogWatcher watcher([](HWND dialog, const std::string& caption) { record.Look(dialog, caption); });
     HANDLE thread = CreateThread(nullptr, 0, RaiseUnhandled, nullptr, 0, nullptr);
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
     ProgramModules().Finalize();  // waits for a delivery in the background
   }
-  std::ofstream record(Environment("DELIVERY_SEEN"), std::ios::binary);
-  for (const std::string& line : windows.Seen()) record << line << "\n";
+  record.Write(Environment("DELIVERY_SEEN"));
   return 0;
 }

@@ -1,7 +1,7 @@
 """A report sent end to end: DeliveryProgram.exe meets an exception under Wine and its
 component delivers the report to real servers on loopback (aiosmtpd, a recording HTTP
-server, the fake Mantis tracker). Python's e-mail package reads the mail, its zipfile
-module the archive.
+server, the fake Mantis tracker), with the program's handlers of the user events taking
+part. Python's e-mail package reads the mail, its zipfile module the archive.
 
     delivery_program_test.py <capture folder> <wine-run.sh> <DeliveryProgram.exe>
 """
@@ -24,6 +24,11 @@ from fake_trackers import Bug, FakeMantis  # noqa: E402
 CAPTURE, WINE_RUN, PROGRAM = (os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3])
 SENT = "box: Information.|The message was sent successfully."
 NOT_SENT = "box: Information.|Sorry, sending the message didn't work."
+
+
+def events(seen):
+    """The user events the program's handlers noted (2 and 3 around the log's saving)."""
+    return [line for line in seen if line.startswith(("action ", "error "))]
 
 
 def run_program(name, **settings):
@@ -60,6 +65,7 @@ class DeliveryProgram(unittest.TestCase):
         self.assertTrue(any(line.startswith("progress: Message 1/1: ") for line in seen), seen)
         self.assertEqual(seen[-1], SENT)
         self.assertEqual(sum(line.startswith("box: ") for line in seen), 1, seen)
+        self.assertEqual(events(seen), ["action 2", "action 3", "action 4", "action 5", "action 6", "action 7"])
 
         with open(os.path.join(CAPTURE, "mail-dev@example.test.done", "message.eml"), "rb") as raw:
             mail = email.message_from_bytes(raw.read(), policy=email.policy.default)
@@ -74,12 +80,15 @@ class DeliveryProgram(unittest.TestCase):
         self.assertEqual(attachment["Content-Transfer-Encoding"], "base64")
         archive = attachment.get_payload(decode=True)
         files = report_in(archive)
-        self.assertEqual(list(files), ["DeliveryProgram.vxf"])
+        self.assertEqual(list(files), ["DeliveryProgram.vxf", "Extra.txt"])  # a handler's file too
+        self.assertEqual(files["Extra.txt"], "extra")
         self.assertIn("EConvertError", files["DeliveryProgram.vxf"])
         self.assertIn("'31.02.' is not a valid date", files["DeliveryProgram.vxf"])
 
         with open(os.path.join(CAPTURE, "http-parts", "vx_upload_file_0"), "rb") as upload:
             self.assertEqual(upload.read(), archive)  # one archive for both
+        with open(os.path.join(CAPTURE, "http-parts", "Build"), "rb") as field:
+            self.assertEqual(field.read(), b"42")  # a handler's web field
         self.assertTrue(open(os.path.join(CAPTURE, "http.txt"), "rb").read().startswith(b"POST /upload/report.php "))
         self.assertIn("'31.02.' is not a valid date", logged_report(folder))
         self.assertEqual(glob.glob(os.path.join(folder, "*.zip")), [])
@@ -88,9 +97,11 @@ class DeliveryProgram(unittest.TestCase):
         # Handled in the raising thread: the progress window is its own, pumped while it sends.
         seen, folder = run_program("failed", DELIVERY_INLINE=1, DELIVERY_SMTP_PORT=servers.closed_port())
         boxes = [line for line in seen if line.startswith("box: ")]
-        self.assertEqual(len(boxes), 2, seen)
-        self.assertTrue(boxes[0].startswith("box: Error.|[SMTP] Connection error"), boxes[0])
-        self.assertEqual(boxes[1], NOT_SENT)
+        self.assertEqual(len(boxes), 3, seen)  # the handler asked for one retry
+        for box in boxes[:2]:
+            self.assertTrue(box.startswith("box: Error.|[SMTP] Connection error"), box)
+        self.assertEqual(boxes[2], NOT_SENT)
+        self.assertEqual(events(seen), ["action 2", "action 3", "action 4", "error 5", "error 5", "action 5"])
         with open(os.path.join(folder, "BugReport.zip"), "rb") as kept:
             self.assertIn("'31.02.' is not a valid date", report_in(kept.read())["DeliveryProgram.vxf"])
         self.assertIn("'31.02.' is not a valid date", logged_report(folder))
@@ -104,6 +115,7 @@ class DeliveryProgram(unittest.TestCase):
                                    DELIVERY_WEB_PORT=MANTIS_PORT)
         self.assertEqual([line for line in seen if line.startswith("box: ")],
                          ["box: Information.|These BUG is just closed. Contact the program support to obtain an update."])
+        self.assertEqual(events(seen), ["action 2", "action 3", "action 6", "action 7"])
         self.assertEqual(glob.glob(os.path.join(folder, "*.zip")), [])
 
 
