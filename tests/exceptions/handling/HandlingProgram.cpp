@@ -21,6 +21,9 @@
 //                       suspend count a computing thread had while the report was written
 //   internal | silent   a guarded step of the component fails with an error / a silent
 //                       abort
+//   order               prints the order in which shut-down will run the modules'
+//                       finalisers (a module "Basics" between the run-time's and the
+//                       leak detector's)
 //   imports             prints the import entry of RaiseException after start-up and
 //                       after shut-down (HandlingProgramPlain.exe, the same program
 //                       without an option block, leaves the component inactive)
@@ -32,6 +35,7 @@
 
 #include "LockingThreads.h"
 #include "capture/ComponentState.h"
+#include "capture/LeakDetectorModule.h"
 #include "capture/ReplacedFunctions.h"
 #include "handling/ExceptionLog.h"
 #include "options/GuardedCall.h"
@@ -153,8 +157,15 @@ int main(int argc, char** argv) {
   if (mode == "restart" && (argc < 3 || !FirstRun(argv[2]))) return 0;
   if (mode == "suspended") CloseHandle(CreateThread(nullptr, 0, EndAHungRun, nullptr, 0, nullptr));
   ProgramModules().Add("Runtime", InitializeRuntime, FinalizeRuntime);
+  if (mode == "order") ProgramModules().Add("Basics", nullptr, nullptr);  // further run-time modules
+  AddLeakDetectorModule(ProgramModules());
   AddComponentModules(ProgramModules());
   ProgramModules().Initialize();
+  if (mode == "order") {
+    for (size_t index : ProgramModules().FinalizationOrder()) std::printf("%s ", ProgramModules().Name(index).c_str());
+    std::printf("\n");
+    Halt(0);
+  }
   SetModeOptions();
   if (mode == "internal" || mode == "silent") RunFailingStep();
   if (mode == "imports") {
