@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
 
 #include "capture/EventReceivers.h"
 #include "capture/ForwardingMode.h"
@@ -133,23 +132,6 @@ void RaiseErrorNotify(const TVeltrixExceptionRecord& record, TVeltrixLogErrorCod
   AskCodeReceiver(record, "Veltrix_ExceptionErrorNotifyEvent", static_cast<int32_t>(code), retry);
   TGivenRecord given(record);
   RunErrorNotifyHandlers(code, retry);
-}
-
-void RaisePasswordRequest() {
-  const auto receiveEx = ReceiverOf<TReceivePasswordEx>(currentRecord, "Veltrix_PasswordRequestEventEx");
-  const auto receive = ReceiverOf<TReceivePassword>(currentRecord, "Veltrix_PasswordRequestEvent");
-  if (receiveEx || receive) {
-    // A length byte and at most 255 characters.
-    uint8_t buffer[256] = {};
-    buffer[0] = static_cast<uint8_t>(std::min<size_t>(currentPassword.size(), 255));
-    std::copy_n(currentPassword.begin(), buffer[0], buffer + 1);
-    if (receiveEx)
-      receiveEx(&currentRecord, buffer, 255);
-    else
-      receive(buffer, 255);
-    currentPassword.assign(reinterpret_cast<const char*>(buffer + 1), buffer[0]);
-  }
-  RunPasswordRequestHandlers();
 }
 
 void RaiseCustomDataRequest() {

@@ -16,7 +16,9 @@ class TStringList;
 // receiver puts another module's record in its place for the length of its call.
 TVeltrixExceptionRecord& CurrentExceptionRecord();
 
-// The lists the string events fill, and the current password: this module's own.
+// The lists the string events fill, and the current password: this module's own. The
+// password is asked of the module that holds protected data through its exported
+// receivers (ModuleOptionData), this module's included.
 TStringList& CustomDataList();
 TStringList& AttachedFilesList();
 TStringList& CustomWebFieldsList();
@@ -28,7 +30,6 @@ void RaiseHandledExceptionNotify(bool& handle);
 // log; 4, 5 e-mail; 6, 7 web delivery. Clearing the flag skips the step.
 void RaiseActionNotify(const TVeltrixExceptionRecord& record, int action, bool& continueStep);
 void RaiseErrorNotify(const TVeltrixExceptionRecord& record, TVeltrixLogErrorCode code, bool& retry);
-void RaisePasswordRequest();
 void RaiseCustomDataRequest();
 void RaiseAttachedFilesRequest();
 void RaiseCustomWebFieldsRequest();

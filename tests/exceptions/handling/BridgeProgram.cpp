@@ -4,6 +4,7 @@
 //   stop      the same, and a handler of the library stops the handling
 //   fault     the library's thread writes through a null pointer
 //   skip      as library, and a handler of the program skips the output (action 0)
+//   handled   the program catches its own exception, and the options report handled ones
 //   own       the program does the same in a thread of its own
 // The report goes to standard output; then the program prints the traces of its own
 // handlers and of the library's, and "goes on".
@@ -16,6 +17,7 @@
 #include "capture/VeltrixLogList.h"
 #include "handling/ExceptionLog.h"
 #include "io/StringList.h"
+#include "options/OptionBits.h"
 #include "options/VeltrixModuleOptions.h"
 #include "rt/ModuleTable.h"
 #include "rt/RuntimeModule.h"
@@ -47,6 +49,7 @@ void RegisterHandlers() {
   first.CustomDataRequest = {AddProgramData, nullptr};
   first.ExceptionActionNotify = {NoteAction, nullptr};
   second.ExceptionNotify = {NoteNotify, const_cast<char*>("program record 2")};
+  second.HandledExceptionNotify = {NoteNotify, const_cast<char*>("program record 2, handled")};
   GlobalEventHandlers.ExceptionNotify = {NoteNotify, const_cast<char*>("program global")};
   RegisterEventHandlers(first);
   RegisterEventHandlers(second);
@@ -84,6 +87,12 @@ int main(int argc, char** argv) {
   skipOutput = mode == "skip";
   if (mode == "library" || mode == "stop" || mode == "skip") {
     reinterpret_cast<void (*)()>(reinterpret_cast<void*>(GetProcAddress(library, "RaiseInLibraryThread")))();
+  } else if (mode == "handled") {
+    RunningModuleOptions->SetBehaviourOptions(RunningModuleOptions->BehaviourOptions() | boReportHandledExceptions);
+    try {
+      RaiseInTheProgram();
+    } catch (const EConvertError&) {
+    }
   } else if (mode == "fault") {
     reinterpret_cast<void (*)()>(reinterpret_cast<void*>(GetProcAddress(library, "FaultInLibraryThread")))();
   } else {

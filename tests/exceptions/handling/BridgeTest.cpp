@@ -94,6 +94,12 @@ TEST(Bridge, AnActionHandlerThatClearsTheFlagBeforeTheOutputSkipsItButTheLogIsSa
   EXPECT_NE(child.Output.find("program global action 0 action 2 action 3 \r\n"), std::string::npos) << child.Output;
 }
 
+TEST(Bridge, AHandledExceptionIsToldToTheHandledExceptionHandlersOnly) {
+  const TChildResult child = RunProgram("handled");
+  EXPECT_EQ(Count(child.Output, "2.5 Type"), 1u) << child.Output;
+  EXPECT_NE(child.Output.find("program events: program record 2, handled action 0 "), std::string::npos) << child.Output;
+}
+
 TEST(Bridge, AnExceptionOfTheProgramItselfAsksNoLibrary) {
   const TChildResult child = RunProgram("own");
   EXPECT_EQ(Count(child.Output, "2.5 Type"), 1u) << child.Output;
