@@ -41,8 +41,15 @@ TEST_F(QuilloryLeakCheck, ACleanRunReportsNothingAtExit) {
     }
   }
   PostMessageA(program.Window(), WM_CLOSE, 0, 0);
-  ASSERT_TRUE(program.WaitForExit(30000)) << "no leak report stops the program's end";
+  const bool ended = program.WaitForExit(30000);
+  EXPECT_TRUE(ended) << "no leak report stops the program's end";
+  if (!ended)  // the report's dialog: closed, so that the log shows what was found
+    if (HWND dialog = WaitLongForWindow(program.ProcessId(), "Error occurred")) {
+      PostMessageA(dialog, WM_CLOSE, 0, 0);
+      program.WaitForExit(30000);
+    }
   EXPECT_EQ(ReadFileText(program.Base() + "Bin\\Quillory.vxf"), "");
+  DeleteFileA((program.Base() + "Bin\\Quillory.vxf").c_str());
 }
 
 TEST_F(QuilloryLeakCheck, ADeliberateLeakIsReportedAtExitWithTheCallThatAllocatedIt) {

@@ -15,6 +15,9 @@
 //                       for the steps to reproduce
 //   internal | silent   a guarded step of the component fails with an error / a silent
 //                       abort
+//   order               prints the order in which shut-down will run the modules'
+//                       finalisers (a module "Basics" between the run-time's and the
+//                       leak detector's)
 //   imports             prints the import entry of RaiseException after start-up and
 //                       after shut-down (HandlingProgramPlain.exe, the same program
 //                       without an option block, leaves the component inactive)
@@ -25,6 +28,7 @@
 #include <string>
 
 #include "capture/ComponentState.h"
+#include "capture/LeakDetectorModule.h"
 #include "capture/ReplacedFunctions.h"
 #include "handling/ExceptionLog.h"
 #include "options/GuardedCall.h"
@@ -113,8 +117,15 @@ int main(int argc, char** argv) {
   mode = argc > 1 ? argv[1] : "";
   if (mode == "restart" && (argc < 3 || !FirstRun(argv[2]))) return 0;
   ProgramModules().Add("Runtime", InitializeRuntime, FinalizeRuntime);
+  if (mode == "order") ProgramModules().Add("Basics", nullptr, nullptr);  // further run-time modules
+  AddLeakDetectorModule(ProgramModules());
   AddComponentModules(ProgramModules());
   ProgramModules().Initialize();
+  if (mode == "order") {
+    for (size_t index : ProgramModules().FinalizationOrder()) std::printf("%s ", ProgramModules().Name(index).c_str());
+    std::printf("\n");
+    Halt(0);
+  }
   SetModeOptions();
   if (mode == "internal" || mode == "silent") RunFailingStep();
   if (mode == "imports") {

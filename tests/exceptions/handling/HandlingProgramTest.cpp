@@ -79,6 +79,14 @@ TEST(HandlingProgram, AFiltersRestartStartsTheProgramAgain) {
   DeleteFileA(marker.c_str());
 }
 
+// Start-up moves the leak detector's finaliser behind every other but the core run-time's;
+// without an option block nothing moves.
+TEST(HandlingProgram, StartUpMovesTheLeakDetectorsFinalizerLate) {
+  EXPECT_EQ(RunProgram("order").Output, "ExceptionLog EHook ECore Basics ELeaks Runtime \r\n");
+  EXPECT_EQ(RunChild("\"" + ProgramBeside("HandlingProgramPlain.exe") + "\" order").Output,
+            "ExceptionLog EHook ECore ELeaks Basics Runtime \r\n");
+}
+
 TEST(HandlingProgram, TheErrorLimitEndsTheProgramAtTheThirdErrorWithinAMinute) {
   const TChildResult child = RunProgram("limit");
   DeleteFileA(ProgramBeside("HandlingProgram.vxf").c_str());
