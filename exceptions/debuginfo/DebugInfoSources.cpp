@@ -12,11 +12,18 @@ std::unique_ptr<TVXDebugInfoSource> MakeSource(uint32_t moduleHandle) {
 }
 }  // namespace
 
+// Built at static initialisation, before leak tracking starts, and never destroyed: the
+// leak report at the end of the process, after the static destructors, still registers
+// modules.
 const std::vector<TDebugInfoSourceFactory>& DebugInfoSourceKinds() {
-  static const std::vector<TDebugInfoSourceFactory> kinds = {MakeSource<TVXDebugInfoMap>, MakeSource<TVXDebugInfoTD32>,
-                                                             MakeSource<TVXDebugInfoJedy>};
+  static const std::vector<TDebugInfoSourceFactory>& kinds = *new std::vector<TDebugInfoSourceFactory>{
+      MakeSource<TVXDebugInfoMap>, MakeSource<TVXDebugInfoTD32>, MakeSource<TVXDebugInfoJedy>};
   return kinds;
 }
+
+namespace {
+const std::vector<TDebugInfoSourceFactory>& builtAtStart = DebugInfoSourceKinds();
+}  // namespace
 
 bool CreateDebugInfoSource(uint32_t moduleHandle, std::unique_ptr<TVXDebugInfoSource>& source,
                            const std::vector<TDebugInfoSourceFactory>& kinds) {

@@ -6,9 +6,11 @@
 #include <string>
 
 // Looks at this process's dialog windows (class "#32770", visible, with a caption: a
-// message box has its texts once it has its caption) on a thread of its own, every few
-// milliseconds, until it is destroyed: for windows that another part of the program shows
-// and the test must read or answer.
+// message box has its texts once it has its caption) on a thread of its own, 20 times a
+// second, until it is destroyed: for windows that another part of the program shows and
+// the test must read or answer. Other programs' windows are passed over after one
+// question: each question goes to the wineserver that every Wine program of the test run
+// shares, and asking about all windows every few milliseconds slowed the others down.
 class TDialogWatcher {
  public:
   using TLook = std::function<void(HWND dialog, const std::string& caption)>;
@@ -42,7 +44,7 @@ class TDialogWatcher {
     auto& watcher = *static_cast<TDialogWatcher*>(self);
     while (!watcher.stop_) {
       EnumWindows(Look, reinterpret_cast<LPARAM>(&watcher));
-      Sleep(5);
+      Sleep(50);
     }
     return 0;
   }
@@ -50,10 +52,10 @@ class TDialogWatcher {
   static BOOL CALLBACK Look(HWND window, LPARAM self) {
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
+    if (process != GetCurrentProcessId()) return TRUE;
     char className[16] = {};
     GetClassNameA(window, className, sizeof className);
-    if (process != GetCurrentProcessId() || !IsWindowVisible(window) || std::string(className) != "#32770")
-      return TRUE;
+    if (!IsWindowVisible(window) || std::string(className) != "#32770") return TRUE;
     if (const std::string caption = Text(window); !caption.empty()) reinterpret_cast<TDialogWatcher*>(self)->look_(window, caption);
     return TRUE;
   }

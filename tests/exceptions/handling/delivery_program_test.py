@@ -12,6 +12,7 @@ import io
 import os
 import re
 import shutil
+import socket
 import subprocess
 import sys
 import unittest
@@ -95,7 +96,10 @@ class DeliveryProgram(unittest.TestCase):
 
     def test_a_failed_mail_is_told_and_its_archive_kept(self):
         # Handled in the raising thread: the progress window is its own, pumped while it sends.
-        seen, folder = run_program("failed", DELIVERY_INLINE=1, DELIVERY_SMTP_PORT=servers.closed_port())
+        refusing = socket.socket()  # bound but not listening: the port refuses, and stays ours
+        refusing.bind(("127.0.0.1", 0))
+        seen, folder = run_program("failed", DELIVERY_INLINE=1, DELIVERY_SMTP_PORT=refusing.getsockname()[1])
+        refusing.close()
         boxes = [line for line in seen if line.startswith("box: ")]
         self.assertEqual(len(boxes), 3, seen)  # the handler asked for one retry
         for box in boxes[:2]:
