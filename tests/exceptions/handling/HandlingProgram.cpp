@@ -18,7 +18,7 @@
 //   suspended           the exception while other threads hold the heaps', the loader's
 //                       and the environment's locks nearly all the time and the options
 //                       keep every other thread suspended for the handling; prints the
-//                       suspend count a computing thread had while the report was written
+//                       suspend count an idle thread had while the report was written
 //   internal | silent   a guarded step of the component fails with an error / a silent
 //                       abort
 //   order               prints the order in which shut-down will run the modules'

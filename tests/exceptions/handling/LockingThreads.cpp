@@ -51,9 +51,8 @@ DWORD WINAPI HoldEnvironmentLock(void*) {
   return 0;
 }
 
-DWORD WINAPI Compute(void*) {
-  std::atomic<unsigned> count = 0;
-  while (!stopping) ++count;
+DWORD WINAPI WaitIdle(void* stop) {
+  WaitForSingleObject(stop, INFINITE);
   return 0;
 }
 
@@ -64,14 +63,16 @@ TLockingThreads::TLockingThreads() {
   Start(HoldHeap, reinterpret_cast<HANDLE>(_get_heap_handle()));
   Start(HoldLoaderLock, nullptr);
   Start(HoldEnvironmentLock, nullptr);
-  Start(Compute, nullptr);
+  Start(WaitIdle, stop_);
   worker_ = threads_.back();
 }
 
 TLockingThreads::~TLockingThreads() {
   stopping = true;
+  SetEvent(stop_);
   WaitForMultipleObjects(static_cast<DWORD>(threads_.size()), threads_.data(), TRUE, INFINITE);
   for (HANDLE thread : threads_) CloseHandle(thread);
+  CloseHandle(stop_);
 }
 
 void TLockingThreads::Start(LPTHREAD_START_ROUTINE routine, void* parameter) {
