@@ -1,15 +1,19 @@
 // A library built with the component, loaded by BridgeProgram.exe (which carries the
 // component too): its component runs in forwarding mode. It registers two handler records
 // and a global handler that note, in the library's trace, the events they receive, and
-// add a line to the custom data; asked to, the first record stops the handling.
+// add a line to the custom data; asked to, the first record stops the handling. Asked to,
+// it gives up the program's options for its own (behaviour bit 0x08 cleared).
 #include <windows.h>
 
 #include <string>
 
+#include "capture/ComponentState.h"
 #include "capture/ObjectValidity.h"
 #include "capture/VeltrixLogList.h"
 #include "handling/ExceptionLog.h"
 #include "io/StringList.h"
+#include "options/OptionBits.h"
+#include "options/VeltrixModuleOptions.h"
 #include "rt/ModuleTable.h"
 #include "rt/RuntimeModule.h"
 #include "rt/StandardErrors.h"
@@ -60,6 +64,11 @@ extern "C" __declspec(dllexport) void RaiseInLibraryThread() { RunRaisingThread(
 extern "C" __declspec(dllexport) void FaultInLibraryThread() { RunRaisingThread(&trace); }
 
 extern "C" __declspec(dllexport) void StopHandling() { stopHandling = true; }
+
+extern "C" __declspec(dllexport) void UseOwnOptions() {
+  RunningModuleOptions->SetBehaviourOptions(RunningModuleOptions->BehaviourOptions() & ~boUseMainModuleOptions);
+  RunningModuleOptions->Changed();  // published for the program's component
+}
 
 extern "C" __declspec(dllexport) const char* LibraryTrace() { return trace.c_str(); }
 
