@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "capture/ComponentState.h"
+#include "capture/FreezeThread.h"
 #include "capture/ObjectValidity.h"
 #include "capture/VeltrixLogList.h"
 #include "handling/ExceptionLog.h"
@@ -66,8 +66,20 @@ extern "C" __declspec(dllexport) void FaultInLibraryThread() { RunRaisingThread(
 extern "C" __declspec(dllexport) void StopHandling() { stopHandling = true; }
 
 extern "C" __declspec(dllexport) void UseOwnOptions() {
-  RunningModuleOptions->SetBehaviourOptions(RunningModuleOptions->BehaviourOptions() & ~boUseMainModuleOptions);
-  RunningModuleOptions->Changed();  // published for the program's component
+  TVeltrixModuleOptions& options = *CurrentVeltrixLogOptions();
+  options.SetBehaviourOptions(options.BehaviourOptions() & ~boUseMainModuleOptions);
+  options.Changed();  // published for the program's component
+}
+
+// Switches the library's freeze watchdog on, with the program's options taken or not, and
+// tells whether it runs.
+extern "C" __declspec(dllexport) bool WatchForFreezes(bool programOptions) {
+  TVeltrixModuleOptions& options = *CurrentVeltrixLogOptions();
+  options.SetFreezeActivate(false);
+  const uint16_t others = options.BehaviourOptions() & ~boUseMainModuleOptions;
+  options.SetBehaviourOptions(programOptions ? others | boUseMainModuleOptions : others);
+  options.SetFreezeActivate(true);
+  return FreezeThreadRunning();
 }
 
 extern "C" __declspec(dllexport) const char* LibraryTrace() { return trace.c_str(); }
