@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ProgramKeys.h"
@@ -173,4 +174,42 @@ TEST_F(UserInputTest, HolidayDialogsAnswerTheirUnderlinedLettersAndEnterAndTheFi
   EXPECT_TRUE(program.Close());
   DeleteFileA(file.c_str());
   RemoveDirectoryA(config.c_str());
+}
+
+// Keys typed in the Find dialog belong to it, not to the main window that owns it: Enter
+// finds (it does not press the page's button), here upwards from the caret at the end.
+TEST_F(UserInputTest, TheFindDialogSearchesUpFromTheCaretWithItsOwnKeys) {
+  RunningProgram program(false);
+  ASSERT_TRUE(program.Window());
+  SetForegroundWindow(program.Window());
+  ClickAt(program.Pickers(false).back(), 5, 5);  // the Count page's start date
+  Press({VK_RETURN});
+  Press({VK_RETURN});
+  HWND pane = program.Find("RichEdit20A");
+  const std::string text = PaneText(pane);
+  const size_t last = text.rfind("Start Date"), before = text.rfind("Start Date", last - 1);
+  ASSERT_NE(before, std::string::npos) << "two counts in the pane";
+  ClickAt(pane, 40, 10);
+  Press({VK_CONTROL, VK_END});
+
+  Press({VK_CONTROL, 'F'});
+  HWND find = WaitForWindow(program.ProcessId(), "Find");
+  ASSERT_TRUE(find);
+  for (char letter : std::string("START DATE")) Press({static_cast<WORD>(letter)});  // VK_SPACE is ' '
+  Press({VK_MENU, 'U'});
+  auto selection = [&] {
+    const LRESULT range = SendMessageA(pane, EM_GETSEL, 0, 0);
+    return std::pair<size_t, size_t>(LOWORD(range), HIWORD(range));
+  };
+  Press({VK_RETURN});
+  Settle(program.Window());
+  EXPECT_EQ(selection(), std::pair(last, last + 10));
+  Press({VK_RETURN});
+  Settle(program.Window());
+  EXPECT_EQ(selection(), std::pair(before, before + 10));
+  EXPECT_EQ(PaneText(pane).size(), text.size()) << "Enter counted again";
+
+  Press({VK_ESCAPE});
+  EXPECT_TRUE(WaitUntilGone(find));
+  EXPECT_TRUE(program.Close());
 }
