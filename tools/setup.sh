@@ -113,6 +113,12 @@ if [ ${#missing[@]} -gt 0 ] || [ $need_update -eq 1 ]; then
 fi
 if [ ${#missing[@]} -gt 0 ]; then
   as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"
+  # The tests start apache2 themselves, on a free loopback port with their own configuration;
+  # the system service that installing it starts on systemd machines (port 80, at every boot)
+  # is turned off again when this script was what installed it.
+  if [[ " ${missing[*]} " == *" apache2 "* ]] && [ -d /run/systemd/system ]; then
+    as_root systemctl disable --now apache2 >/dev/null 2>&1 || true
+  fi
 fi
 
 # minizip: built from the zlib source package at build time, never committed.
