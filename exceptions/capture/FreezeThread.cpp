@@ -4,10 +4,12 @@
 
 #include "capture/ComponentState.h"
 #include "capture/EngineSystem.h"
+#include "capture/ForwardingMode.h"
 #include "capture/ReplacedFunctions.h"
 #include "capture/ThreadExceptionState.h"
 #include "capture/VeltrixThreadsList.h"
 #include "options/HostEnvironment.h"
+#include "options/OptionBits.h"
 #include "options/VeltrixModuleOptions.h"
 #include "rt/ExceptProc.h"
 
@@ -18,6 +20,8 @@ constexpr DWORD kPause = 50;
 constexpr int kPausesAfterAnswer = 5;
 constexpr TCustomizedTextIndex kFrozenText = 156;
 constexpr DWORD kFullContextFlags = 0x10007;
+// Long enough for the watchdog to finish a ping and a pause and see that it must end.
+constexpr DWORD kLibraryStopWait = 200;
 
 std::atomic<TFreezeThread*> watchdog = nullptr;
 std::atomic<bool> starting = false;
@@ -64,6 +68,21 @@ class TMainThreadHeld {
  private:
   HANDLE thread_;
 };
+
+// A library that takes the program's options leaves the watching to the program's component.
+bool WatchedByTheProgram(const TVeltrixModuleOptions& options) {
+  return ForwardingMode && (options.BehaviourOptions() & boUseMainModuleOptions);
+}
+
+// A library stops while the loader holds its lock, which an ending thread needs too: the
+// watchdog is given the time to stop watching, then whatever is left of it is killed.
+void EndWatchdog(TFreezeThread& thread) {
+  thread.Terminate();
+  if (ComponentModuleHandle() != GetModuleHandleA(nullptr) &&
+      WaitForSingleObject(thread.Handle(), kLibraryStopWait) == WAIT_TIMEOUT)
+    TerminateThread(thread.Handle(), 1);
+  thread.WaitFor();
+}
 
 }  // namespace
 
@@ -124,7 +143,9 @@ void TFreezeThread::ReportFrozenMainThread() {
 
 void StartFreezeThread() {
   const TVeltrixModuleOptions* options = RunningModuleOptions;
-  if (IsHostIDE() || watchdog || !options || !options->FreezeActivate() || starting.exchange(true)) return;
+  if (IsHostIDE() || watchdog || !options || !options->FreezeActivate() || WatchedByTheProgram(*options) ||
+      starting.exchange(true))
+    return;
   auto* thread = new TFreezeThread;
   FreezeWatchdogThreadID = thread->ThreadID();
   SetThreadPriority(thread->Handle(), THREAD_PRIORITY_NORMAL);
@@ -136,8 +157,7 @@ void StartFreezeThread() {
 void StopFreezeThread() {
   TFreezeThread* thread = watchdog;
   if (IsHostIDE() || !thread) return;
-  thread->Terminate();
-  thread->WaitFor();
+  EndWatchdog(*thread);
   delete thread;
   watchdog = nullptr;
   FreezeWatchdogThreadID = 0;

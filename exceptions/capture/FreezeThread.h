@@ -20,8 +20,9 @@ class TFreezeThread : public TThread, public TComponentThread {
 };
 
 // Starts the watchdog when the running options switch it on and none runs (never in the
-// development environment).
+// development environment, nor in a library that takes the program's options).
 void StartFreezeThread();
-// Stops a running watchdog and waits for it to end.
+// Stops a running watchdog and waits for it to end; in a library, a watchdog that does not
+// end at once is killed.
 void StopFreezeThread();
 bool FreezeThreadRunning();

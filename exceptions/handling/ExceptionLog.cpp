@@ -168,5 +168,14 @@ void AddComponentModules(TModuleTable& modules) {
               TCountedModule<ExceptionLogEntryInit, ExceptionLogEntryDone>::Finalize);
 }
 
+TVeltrixModuleOptions* CurrentVeltrixLogOptions() {
+  const TVeltrixModuleInfo* record = ModulesRegistry() ? ModuleRecordByHandle(ThisModule()) : nullptr;
+  if (!record || !record->Options || !RunningModuleOptions)
+    throw EAssertionFailed(
+        "\r\nCannot use 'CurrentVeltrixLogOptions' function without activate Veltrix.\r\nTo activate Veltrix use the "
+        "new IDE \"Project/Veltrix Options...\" menu. (ExceptionLog.cpp)");
+  return RunningModuleOptions;
+}
+
 std::string StartupDirectory() { return startupDirectory; }
 TDateTime StartupTime() { return startupTime; }

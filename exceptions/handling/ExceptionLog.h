@@ -4,6 +4,7 @@
 #include "rt/DateTime.h"
 
 class TModuleTable;
+class TVeltrixModuleOptions;
 
 // The component's main module: its start-up installs the capture (replaced run-time
 // hooks, import entries, the application object's handlers, the thread registry with the
@@ -24,3 +25,8 @@ void AddComponentModules(TModuleTable& modules);
 // What start-up noted: the working directory (restarts start there) and the time.
 std::string StartupDirectory();
 TDateTime StartupTime();
+
+// The options this module's component runs with, for the program to read and change: a
+// change is published to the process's other modules and switches the watchdog. Raises
+// EAssertionFailed when this module's component was never activated (no option block).
+TVeltrixModuleOptions* CurrentVeltrixLogOptions();

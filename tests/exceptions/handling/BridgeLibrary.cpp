@@ -6,10 +6,13 @@
 
 #include <string>
 
+#include "capture/FreezeThread.h"
 #include "capture/ObjectValidity.h"
 #include "capture/VeltrixLogList.h"
 #include "handling/ExceptionLog.h"
 #include "io/StringList.h"
+#include "options/OptionBits.h"
+#include "options/VeltrixModuleOptions.h"
 #include "rt/ModuleTable.h"
 #include "rt/RuntimeModule.h"
 #include "rt/StandardErrors.h"
@@ -60,6 +63,17 @@ extern "C" __declspec(dllexport) void RaiseInLibraryThread() { RunRaisingThread(
 extern "C" __declspec(dllexport) void FaultInLibraryThread() { RunRaisingThread(&trace); }
 
 extern "C" __declspec(dllexport) void StopHandling() { stopHandling = true; }
+
+// Switches the library's freeze watchdog on, with the program's options taken or not, and
+// tells whether it runs.
+extern "C" __declspec(dllexport) bool WatchForFreezes(bool programOptions) {
+  TVeltrixModuleOptions& options = *CurrentVeltrixLogOptions();
+  options.SetFreezeActivate(false);
+  const uint16_t others = options.BehaviourOptions() & ~boUseMainModuleOptions;
+  options.SetBehaviourOptions(programOptions ? others | boUseMainModuleOptions : others);
+  options.SetFreezeActivate(true);
+  return FreezeThreadRunning();
+}
 
 extern "C" __declspec(dllexport) const char* LibraryTrace() { return trace.c_str(); }
 

@@ -6,8 +6,10 @@
 //   skip      as library, and a handler of the program skips the output (action 0)
 //   handled   the program catches its own exception, and the options report handled ones
 //   own       the program does the same in a thread of its own
+//   watchdog  the library switches its freeze watchdog on, with the program's options
+//             taken, then with its own
 // The report goes to standard output; then the program prints the traces of its own
-// handlers and of the library's, and "goes on".
+// handlers and of the library's, "goes on" and unloads the library.
 #include <windows.h>
 
 #include <cstdio>
@@ -93,6 +95,10 @@ int main(int argc, char** argv) {
       RaiseInTheProgram();
     } catch (const EConvertError&) {
     }
+  } else if (mode == "watchdog") {
+    const auto watch = reinterpret_cast<bool (*)(bool)>(reinterpret_cast<void*>(GetProcAddress(library, "WatchForFreezes")));
+    std::printf("library watchdog with the program's options: %s\n", watch(true) ? "runs" : "none");
+    std::printf("library watchdog with its own options: %s\n", watch(false) ? "runs" : "none");
   } else if (mode == "fault") {
     reinterpret_cast<void (*)()>(reinterpret_cast<void*>(GetProcAddress(library, "FaultInLibraryThread")))();
   } else {
@@ -103,6 +109,8 @@ int main(int argc, char** argv) {
   std::printf("program events: %s\nlibrary events: %s\ngoes on\n", trace.c_str(), libraryTrace());
   std::fflush(stdout);
   FreeLibrary(library);
+  std::printf("library unloaded\n");
+  std::fflush(stdout);
   ProgramModules().Finalize();
   return 0;
 }

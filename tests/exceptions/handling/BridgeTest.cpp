@@ -109,4 +109,12 @@ TEST(Bridge, AnExceptionOfTheProgramItselfAsksNoLibrary) {
   EXPECT_EQ(child.Output.find("LibraryData"), std::string::npos) << child.Output;
 }
 
+TEST(Bridge, ALibrarysWatchdogDefersToTheProgramsAndStopsWhenTheLibraryIsUnloaded) {
+  const TChildResult child = RunProgram("watchdog");
+  EXPECT_NE(child.Output.find("library watchdog with the program's options: none"), std::string::npos) << child.Output;
+  EXPECT_NE(child.Output.find("library watchdog with its own options: runs"), std::string::npos) << child.Output;
+  EXPECT_NE(child.Output.find("library unloaded"), std::string::npos) << child.Output;
+  EXPECT_EQ(child.ExitCode, 0u) << child.Output;
+}
+
 }  // namespace
