@@ -40,6 +40,7 @@
 #include "rt/DateTime.h"
 #include "rt/ExceptProc.h"
 #include "rt/NumberText.h"
+#include "rt/RemadeAfterExit.h"
 #include "rt/StandardErrors.h"
 #include "webhost/WebHostDetection.h"
 
@@ -51,7 +52,9 @@ constexpr uint8_t kLogRefreshLists = 0x10;
 std::atomic<int> handledCount = 0;
 std::atomic<bool> terminatePending = false;
 std::string userEmail;  // the address typed in the classic dialog
+const TRemadeAfterExit userEmailRemade(userEmail);
 TVeltrixProcessesList reportedProcesses;  // of the last report, for its dialogs too
+const TRemadeAfterExit reportedProcessesRemade(reportedProcesses);
 
 enum class TChannelOutput { Console, Dialog, WebPage };
 

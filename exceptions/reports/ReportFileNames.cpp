@@ -12,9 +12,11 @@
 #include "reports/LogFile.h"
 #include "reports/LogManager.h"
 #include "rt/NumberText.h"
+#include "rt/RemadeAfterExit.h"
 
 bool ScreenshotTaken = false;
 std::string LastHTMLPage;
+const TRemadeAfterExit lastHTMLPageRemade(LastHTMLPage);
 
 namespace {
 
