@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "capture/EngineSystem.h"
 #include "capture/VeltrixThreadsList.h"
@@ -126,8 +127,26 @@ TEST_F(LiveReportTest, AnAccessViolationNamesItsModuleAndOperation) {
   EXPECT_EQ(GetExceptionClassName(facts_.Object), "Unknown exception type");
 }
 
-// The test runs in a zone half an hour off the hour (TZ set by the test list).
+// The test runs in a zone half an hour off the hour (TZ set by the test list). The
+// compilation date is this program's link time stamp, moved into the zone by the system.
 TEST_F(LiveReportTest, DatesCarryHalfHourZoneOffsets) {
   const std::string date = InternetDateText(Now());
   EXPECT_EQ(date.substr(date.size() - 6), " +0530") << date;
+
+  const auto* image = reinterpret_cast<const uint8_t*>(GetModuleHandleA(nullptr));
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
+  const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + dos->e_lfanew);
+  constexpr uint64_t kUnixEpochInFileTime = 116444736000000000ull;
+  const uint64_t ticks = kUnixEpochInFileTime + headers->FileHeader.TimeDateStamp * 10000000ull;
+  const FILETIME linked{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+  SYSTEMTIME universal, local;
+  ASSERT_TRUE(FileTimeToSystemTime(&linked, &universal));
+  ASSERT_TRUE(SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local));
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  char expected[40];
+  std::snprintf(expected, sizeof expected, ", %d %s %d %.2d:%.2d:%.2d +0530", local.wDay, kMonths[local.wMonth - 1],
+                local.wYear, local.wHour, local.wMinute, local.wSecond);
+  Compose();
+  const std::string compiled = ItemValue(GeneralSectionText, "1.5");
+  EXPECT_NE(compiled.find(expected), std::string::npos) << compiled << " / " << expected;
 }
