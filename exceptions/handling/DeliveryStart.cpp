@@ -34,7 +34,7 @@ TDeliveryFiles FilesOfReport(const TVeltrixModuleOptions& options) {
 
 TDeliveryEvents DeliveryEvents(const TVeltrixModuleOptions& options) {
   TDeliveryEvents events;
-  events.WriteXmlExport = [&options](const std::string&, const std::string&) { WriteLogCopy(options, ""); };
+  events.WriteXmlExport = [&options](const std::string&, const std::string&) { WriteLogCopy(options); };
   ConnectDeliveryEvents(events);
   return events;
 }

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "capture/VeltrixEvents.h"
 #include "options/FileAccess.h"
 #include "io/FileStream.h"
 #include "io/StringList.h"
@@ -65,11 +66,11 @@ void BuildAttachmentList(const TVeltrixModuleOptions& options, bool forMail, TSt
     if (!name.empty()) list.Add(name);
 }
 
-void WriteLogCopy(const TVeltrixModuleOptions& options, const std::string& password) {
+void WriteLogCopy(const TVeltrixModuleOptions& options) {
   const std::string xmlName = XmlLogFileName(options);
   if (xmlName.empty()) return;
   TLogFile copy(TempLogFileName(options), true);
-  copy.SetPassword(password);
+  copy.SetPassword(CurrentPassword());
   copy.SaveAsXML(xmlName);
 }
 

@@ -27,8 +27,9 @@ std::string DumpFileName(uint32_t moduleHandle);
 // the screenshot, the last web page and the XML copy, in this order.
 void BuildAttachmentList(const TVeltrixModuleOptions& options, bool forMail, TStringList& list);
 
-// Writes the temporary log copy as XML, reading protected names with the password.
-void WriteLogCopy(const TVeltrixModuleOptions& options, const std::string& password);
+// Writes the temporary log copy as XML, reading protected names with the password the
+// password event supplied last.
+void WriteLogCopy(const TVeltrixModuleOptions& options);
 // Keeps the page when the options ask for it, or adds a further part to the kept page;
 // failures are ignored.
 void SaveLastHtmlPage(const TVeltrixModuleOptions& options, const std::string& text);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "ReportFixture.h"
+#include "capture/VeltrixEvents.h"
+#include "codecs/Base64.h"
+#include "codecs/BlockCipher.h"
 #include "options/FileAccess.h"
 #include "io/FileStream.h"
 #include "io/StringList.h"
@@ -125,4 +128,34 @@ TEST_F(LogManagerTest, FileNamesAndAttachments) {
   BuildAttachmentList(*fixture_.options, true, list);
   EXPECT_EQ(list.Count(), 3);
   EXPECT_EQ(LoadTextFile(folder_ + "\\missing.txt"), "");
+}
+
+// The XML copy sent with a report reads the names a module keeps enciphered with the
+// password that the password event supplied.
+TEST_F(LogManagerTest, TheXmlCopyOpensProtectedNamesWithTheSuppliedPassword) {
+  const auto protect = [](std::string name) {
+    if (!CipherKeyMadeFrom("secret")) SetCipherKey("secret");
+    EncryptBuffer(name.data(), name.data(), name.size());
+    return "?" + Base64EncodeString(name);
+  };
+  TVeltrixStackEntry& entry = *fixture_.stack.Items(0);
+  entry.UnitName = protect("CalcMain");
+  entry.ClassName = "";
+  entry.ProcedureName = protect("TFrmQuillory.ActAddExecute");
+  BuildLogText(fixture_.Inputs(), fixture_);
+  fixture_.options->SetModuleName("LogManagerXmlCopy.exe");
+  fixture_.options->SetSendOptions(0x08);
+  const std::string copy = TempLogFileName(*fixture_.options), xml = XmlLogFileName(*fixture_.options);
+  {
+    TLogFile log(copy, false);
+    log.AddReport(LastReportText, 32);
+    log.Save();
+  }
+  CurrentPassword() = "secret";
+  WriteLogCopy(*fixture_.options);
+  CurrentPassword().clear();
+  const std::string text = ReadFileText(xml);
+  DeleteFileA(copy.c_str());
+  DeleteFileA(xml.c_str());
+  EXPECT_NE(text.find("Class=\"TFrmQuillory\" Procedure=\"ActAddExecute\""), std::string::npos) << text;
 }
