@@ -9,8 +9,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 deps="$root/build/deps"
 codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
 sources_dir=/etc/apt/sources.list.d
-one_line_lists=(/etc/apt/sources.list "$sources_dir"/*.list)
+# Only the files that exist: a machine may have no sources.list or nothing in its folder,
+# and the tools below would read their standard input without a file.
+shopt -s nullglob
+one_line_lists=()
+for list in /etc/apt/sources.list "$sources_dir"/*.list; do [ -f "$list" ] && one_line_lists+=("$list"); done
 deb822_lists=("$sources_dir"/*.sources)
+shopt -u nullglob
 
 packages=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686 libz-mingw-w64-dev
@@ -40,6 +45,7 @@ as_root() {
 # a deb-src stanza; "exists" only tells whether one is there.
 deb822_entry() {
   local wanted=$1 action=$2
+  [ ${#deb822_lists[@]} -gt 0 ] || return 1
   awk -v suite="$codename" -v wanted="$wanted" -v action="$action" '
     BEGIN { RS = ""; FS = "\n"; found = 1 }
     {
@@ -65,19 +71,20 @@ deb822_entry() {
 }
 
 has_source_entry() {
-  grep -qsE "^[[:space:]]*deb-src([[:space:]]+\[[^]]*\])?[[:space:]]+[^[:space:]]+[[:space:]]+$codename[[:space:]]" \
+  [ ${#one_line_lists[@]} -gt 0 ] && grep -qsE "^[[:space:]]*deb-src([[:space:]]+\[[^]]*\])?[[:space:]]+[^[:space:]]+[[:space:]]+$codename[[:space:]]" \
     "${one_line_lists[@]}" || deb822_entry deb-src exists
 }
 
 # Writes a deb-src entry beside the machine's own deb entry for this release.
 add_source_entry() {
-  local stanza line
+  local stanza line=""
   if stanza=$(deb822_entry deb derive); then
     printf '%s\n' "$stanza" | as_root tee "$sources_dir/quillory-src.sources" >/dev/null
     return
   fi
-  line=$(sed -nE "s/^[[:space:]]*deb(([[:space:]]+\[[^]]*\])?[[:space:]]+[^[:space:]]+[[:space:]]+$codename[[:space:]].*)$/deb-src\1/p" \
-    "${one_line_lists[@]}" 2>/dev/null | head -n 1)
+  [ ${#one_line_lists[@]} -gt 0 ] &&
+    line=$(sed -nE "s/^[[:space:]]*deb(([[:space:]]+\[[^]]*\])?[[:space:]]+[^[:space:]]+[[:space:]]+$codename[[:space:]].*)$/deb-src\1/p" \
+      "${one_line_lists[@]}" | sed -n 1p)
   if [ -z "$line" ]; then
     echo "tools/setup.sh: no Debian package archive for $codename is configured in /etc/apt; add one, then run again." >&2
     exit 1

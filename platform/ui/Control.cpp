@@ -112,8 +112,10 @@ TControl* TControl::FromHandle(HWND window) {
   return window ? static_cast<TControl*>(GetPropA(window, kControlProperty)) : nullptr;
 }
 
+// The walk stops at the top-level window: the owner of a common dialog or a message box
+// does not take that window's keys.
 TControl* TControl::FindControl(HWND window) {
-  for (; window; window = GetParent(window))
+  for (; window; window = (GetWindowLongA(window, GWL_STYLE) & WS_CHILD) ? GetParent(window) : nullptr)
     if (TControl* control = FromHandle(window)) return control;
   return nullptr;
 }

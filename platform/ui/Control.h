@@ -32,7 +32,8 @@ class TControl : public TComponent {
   TForm* ParentForm();
   const std::vector<TControl*>& Controls() const { return controls_; }
 
-  // The control of a window of the library, or of its nearest ancestor that has one.
+  // The control of a window of the library, or of its nearest ancestor within the same
+  // top-level window that has one.
   static TControl* FromHandle(HWND window);
   static TControl* FindControl(HWND window);
 

@@ -104,10 +104,13 @@ std::string TRichEditLines::operator[](int index) const {
   return line;
 }
 
+// The vertical scroll bar stays (disabled while the text fits): under Wine one that
+// appears narrows the text and has every paragraph wrapped again, half the time of adding
+// a long report.
 TRichEdit::TRichEdit(TComponent* owner, TControl* parent) : TControl(owner, parent) {
   CreateHandle(RichEditClass(), "",
-               WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_NOHIDESEL |
-                   ES_WANTRETURN,
+               WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_DISABLENOSCROLL | ES_MULTILINE | ES_AUTOVSCROLL |
+                   ES_NOHIDESEL | ES_WANTRETURN,
                WS_EX_CLIENTEDGE);
   Prepare();
 }

@@ -589,28 +589,29 @@ TEST_F(QuilloryWindowTest, AnErrorOfTheAskPageIsReportedInTheComponentsDialogAnd
   DeleteFileA((program.Base() + "Bin\\Quillory.vxf").c_str());
 }
 
-// The last day of every month of two thousand years: 24,000 dates in one report, which the
+// The last day of every month the pickers can hold: 98,968 dates in one report, which the
 // pane takes and Clear empties (the times are printed, not checked).
-TEST_F(QuilloryWindowTest, ALongAskReportIsShownAndCleared) {
+TEST_F(QuilloryWindowTest, TheLongestAskReportIsShownAndCleared) {
   RunningProgram program(false);
   ASSERT_TRUE(program.Window());
   HWND range = GetParent(ChildWithText(program.Window(), "Static", "Between"));
   std::vector<HWND> dates = Descendants(range, "SysDateTimePick32");
   ASSERT_EQ(dates.size(), 2u);
   program.SetPickerTime(dates[0], MakeSystemTime(1752, 9, 14, 0, 0, 0));
-  program.SetPickerTime(dates[1], MakeSystemTime(3752, 9, 13, 0, 0, 0));
+  program.SetPickerTime(dates[1], MakeSystemTime(9999, 12, 31, 0, 0, 0));
   SendMessageA(program.Find("ComboBox", 1), CB_SETCURSEL, 4, 0);  // "last" Day of every month
   const DWORD started = GetTickCount();
   program.Command(cmAskCalculate);
   const DWORD shown = GetTickCount();
   const std::string text = PaneText(program.Find("RichEdit20A"));
-  const std::string closing = "\n" + LongDateText(3752, 8, 31) + "\nTotal (24000) Dates\n" + std::string(65, '-');
+  const std::string closing = "\n" + LongDateText(9999, 12, 31) + "\nTotal (98968) Dates\n" + std::string(65, '-');
   ASSERT_GE(text.size(), closing.size());
   EXPECT_EQ(text.substr(text.size() - closing.size()), closing);
+  const DWORD clearing = GetTickCount();
   program.Command(cmClear);
   const DWORD cleared = GetTickCount();
   EXPECT_EQ(SendMessageA(program.Find("RichEdit20A"), WM_GETTEXTLENGTH, 0, 0), 0);
-  std::printf("Ask of 24,000 dates: %.1f s to show %zu characters, %.1f s to clear\n", (shown - started) / 1000.0,
-              text.size(), (cleared - shown) / 1000.0);
+  std::printf("Ask of 98,968 dates: %.1f s to show %zu characters, %.1f s to clear\n", (shown - started) / 1000.0,
+              text.size(), (cleared - clearing) / 1000.0);
   EXPECT_TRUE(program.Close());
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ProgramKeys.h"
@@ -173,4 +174,118 @@ TEST_F(UserInputTest, HolidayDialogsAnswerTheirUnderlinedLettersAndEnterAndTheFi
   EXPECT_TRUE(program.Close());
   DeleteFileA(file.c_str());
   RemoveDirectoryA(config.c_str());
+}
+
+// Keys typed in the Find dialog belong to it, not to the main window that owns it: Enter
+// finds (it does not press the page's button), here upwards from the caret at the end.
+TEST_F(UserInputTest, TheFindDialogSearchesUpFromTheCaretWithItsOwnKeys) {
+  RunningProgram program(false);
+  ASSERT_TRUE(program.Window());
+  SetForegroundWindow(program.Window());
+  ClickAt(program.Pickers(false).back(), 5, 5);  // the Count page's start date
+  Press({VK_RETURN});
+  Press({VK_RETURN});
+  HWND pane = program.Find("RichEdit20A");
+  const std::string text = PaneText(pane);
+  const size_t last = text.rfind("Start Date"), before = text.rfind("Start Date", last - 1);
+  ASSERT_NE(before, std::string::npos) << "two counts in the pane";
+  ClickAt(pane, 40, 10);
+  Press({VK_CONTROL, VK_END});
+
+  Press({VK_CONTROL, 'F'});
+  HWND find = WaitForWindow(program.ProcessId(), "Find");
+  ASSERT_TRUE(find);
+  for (char letter : std::string("START DATE")) Press({static_cast<WORD>(letter)});  // VK_SPACE is ' '
+  Press({VK_MENU, 'U'});
+  auto selection = [&] {
+    const LRESULT range = SendMessageA(pane, EM_GETSEL, 0, 0);
+    return std::pair<size_t, size_t>(LOWORD(range), HIWORD(range));
+  };
+  Press({VK_RETURN});
+  Settle(program.Window());
+  EXPECT_EQ(selection(), std::pair(last, last + 10));
+  Press({VK_RETURN});
+  Settle(program.Window());
+  EXPECT_EQ(selection(), std::pair(before, before + 10));
+  EXPECT_EQ(PaneText(pane).size(), text.size()) << "Enter counted again";
+
+  Press({VK_ESCAPE});
+  EXPECT_TRUE(WaitUntilGone(find));
+  EXPECT_TRUE(program.Close());
+}
+
+namespace {
+
+// The pixels of a part of the screen, row by row.
+std::vector<COLORREF> ScreenPixels(const RECT& area) {
+  const int width = area.right - area.left, height = area.bottom - area.top;
+  HDC screen = GetDC(nullptr), memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+  const auto* first = static_cast<const COLORREF*>(bits);
+  std::vector<COLORREF> pixels(first, first + width * height);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+// How many places along the status bar show what its corner shows (the size grip).
+int GripsShown(HWND bar) {
+  RECT area;
+  GetWindowRect(bar, &area);
+  const int width = area.right - area.left, height = area.bottom - area.top, size = 12;
+  const std::vector<COLORREF> pixels = ScreenPixels(area);
+  const int corner = width - size - 2, top = height - size - 2;
+  auto showsTheCorner = [&](int left) {
+    for (int y = top; y < top + size; ++y)
+      for (int x = 0; x < size; ++x)
+        if (pixels[y * width + left + x] != pixels[y * width + corner + x]) return false;
+    return true;
+  };
+  int shown = 0;
+  for (int left = 0; left <= corner; ++left) shown += showsTheCorner(left);
+  return shown;
+}
+
+}  // namespace
+
+// The size grip is dragged as a user would; it is drawn once, at the new corner, and again
+// once after the window was maximized (which hides it) and restored.
+TEST_F(UserInputTest, TheStatusBarDrawsItsSizeGripOnceAtTheCorner) {
+  RunningProgram program(false);
+  ASSERT_TRUE(program.Window());
+  SetForegroundWindow(program.Window());
+  HWND bar = program.Find(STATUSCLASSNAMEA);
+  RECT before;
+  GetWindowRect(program.Window(), &before);
+  RECT grip;
+  GetWindowRect(bar, &grip);
+  SetCursorPos(grip.right - 4, grip.bottom - 4);
+  Sleep(100);
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  SendInput(1, &input, sizeof input);
+  for (int step = 1; step <= 15; ++step, Sleep(30)) SetCursorPos(grip.right - 4 + 10 * step, grip.bottom - 4);
+  input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(1, &input, sizeof input);
+  Settle(program.Window());
+  Sleep(300);
+  RECT after;
+  GetWindowRect(program.Window(), &after);
+  ASSERT_GT(after.right - after.left, before.right - before.left + 100) << "the drag widened the window";
+  EXPECT_EQ(GripsShown(bar), 1);
+
+  SendMessageA(program.Window(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  SendMessageA(program.Window(), WM_SYSCOMMAND, SC_RESTORE, 0);
+  Settle(program.Window());
+  Sleep(300);
+  EXPECT_EQ(GripsShown(bar), 1);
+  EXPECT_TRUE(program.Close());
 }
