@@ -7,12 +7,15 @@
 #include "options/LocaleInfo.h"
 #include "options/RegistryAccess.h"
 #include "rt/Format.h"
+#include "rt/RemadeAfterExit.h"
 
 namespace {
 
 std::mutex messageLock;
 std::string customExceptMessage, lastExceptMessage;
+const TRemadeAfterExit customExceptMessageRemade(customExceptMessage), lastExceptMessageRemade(lastExceptMessage);
 std::vector<HWND> windowSnapshot;
+const TRemadeAfterExit windowSnapshotRemade(windowSnapshot);
 
 template <class Visit>
 BOOL CALLBACK VisitWindow(HWND window, LPARAM argument) {

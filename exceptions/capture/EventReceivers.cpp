@@ -10,6 +10,7 @@
 #include "capture/VeltrixEvents.h"
 #include "io/StringList.h"
 #include "rt/OsExceptions.h"
+#include "rt/RemadeAfterExit.h"
 #include "rt/StandardErrors.h"
 
 namespace {
@@ -28,6 +29,7 @@ struct TConvertedObject {
   std::exception_ptr Converted;
 };
 TConvertedObject converted;
+const TRemadeAfterExit convertedRemade(converted);
 
 // The exception object as this module can use it: its own class's objects as they are;
 // an operating-system exception of another module as this module's object made from

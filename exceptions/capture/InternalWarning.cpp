@@ -8,6 +8,7 @@
 #include "capture/CurrentException.h"
 #include "rt/Format.h"
 #include "rt/NumberText.h"
+#include "rt/RemadeAfterExit.h"
 #include "rt/ThrownObject.h"
 
 std::atomic<bool> SendProgressDialogShowing = false;
@@ -16,6 +17,7 @@ namespace {
 
 std::mutex warningLock;
 TInternalWarning storedWarning;
+const TRemadeAfterExit storedWarningRemade(storedWarning);
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "options/MemoryAccess.h"
+#include "rt/RemadeAfterExit.h"
 
 namespace {
 
@@ -106,6 +107,7 @@ bool InheritsFromAnyClass(const TThrownObject& thrown, std::span<const ClassInfo
 
 bool IsReportableThrow(const TThrownObject& thrown) {
   static TAbortTypeCache cache;
+  static const TRemadeAfterExit remade(cache);
   return thrown.Object && thrown.Type && !cache.IsAbort(thrown);
 }
 

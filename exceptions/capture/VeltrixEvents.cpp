@@ -7,12 +7,15 @@
 #include "capture/ForwardingMode.h"
 #include "capture/VeltrixLogList.h"
 #include "io/StringList.h"
+#include "rt/RemadeAfterExit.h"
 
 namespace {
 
 TVeltrixExceptionRecord currentRecord;
 TStringList customData, attachedFiles, webFields;
+const TRemadeAfterExit customDataRemade(customData), attachedFilesRemade(attachedFiles), webFieldsRemade(webFields);
 std::string currentPassword;
+const TRemadeAfterExit currentPasswordRemade(currentPassword);
 
 // The exported receiver of the module in which the exception arose, when that module is
 // another one and exports it.

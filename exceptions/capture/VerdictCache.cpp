@@ -1,5 +1,7 @@
 #include "capture/VerdictCache.h"
 
+#include "rt/RemadeAfterExit.h"
+
 TVerdictCache::TVerdictCache() {
   InitializeCriticalSection(&lock_);
   entries_.reserve(kCapacity);
@@ -49,5 +51,6 @@ bool TVerdictCache::LockFree() {
 
 TVerdictCache& VerdictCache() {
   static TVerdictCache cache;
+  static const TRemadeAfterExit remade(cache);
   return cache;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "codecs/Digest.h"
+#include "rt/RemadeAfterExit.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ constexpr uint8_t kInitialFeedbackByte = 0xA5;
 TKey cipherKey{};
 // The password the key was made from; none before the first key is set.
 std::optional<std::string> keyPassword;
+const TRemadeAfterExit keyPasswordRemade(keyPassword);
 
 uint32_t LoadBigEndian(const uint8_t* bytes) {
   return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | uint32_t{bytes[3]};

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "rt/Exception.h"
+#include "rt/RemadeAfterExit.h"
 
 TDeliveryWarningProc DeliveryWarningProc = nullptr;
 
@@ -10,6 +11,7 @@ namespace {
 
 TDeliveryWarningCode lastCode = TDeliveryWarningCode::None;
 std::string lastText;
+const TRemadeAfterExit lastTextRemade(lastText);
 
 }  // namespace
 

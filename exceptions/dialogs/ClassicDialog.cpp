@@ -14,6 +14,7 @@
 #include "options/IniAccess.h"
 #include "options/OptionBits.h"
 #include "options/VeltrixModuleOptions.h"
+#include "rt/RemadeAfterExit.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ struct TClassicState {
   HBRUSH Background = nullptr;
 };
 TClassicState state;
+const TRemadeAfterExit stateRemade(state);
 bool descriptionAdded = false;
 
 int Border() { return GetSystemMetrics(SM_CYBORDER); }

@@ -19,6 +19,7 @@
 #include "options/IniAccess.h"
 #include "options/OptionBits.h"
 #include "options/VeltrixModuleOptions.h"
+#include "rt/RemadeAfterExit.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ struct TDetailedState {
   HBRUSH White = nullptr;
 };
 TDetailedState state;
+const TRemadeAfterExit stateRemade(state);
 
 const TVeltrixModuleOptions& Options() { return DialogOptionsInForce(); }
 bool Styled() { return Options().DialogOptions() & doOwnPainting; }

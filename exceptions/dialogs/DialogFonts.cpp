@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "options/LocaleInfo.h"
+#include "rt/RemadeAfterExit.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ HFONT FixedFont(HWND window, int pointSize, const std::string& face) {
 
 TDialogFonts& DialogFonts() {
   static TDialogFonts fonts;
+  static const TRemadeAfterExit remade(fonts);
   return fonts;
 }
 

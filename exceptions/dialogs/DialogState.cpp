@@ -4,6 +4,7 @@
 #include "capture/Dispatcher.h"
 #include "options/OptionBits.h"
 #include "options/VeltrixModuleOptions.h"
+#include "rt/RemadeAfterExit.h"
 
 uint8_t DialogKind = dkNone;
 bool SendChosen = false;
@@ -19,6 +20,7 @@ int CaptionMetric = SM_CYCAPTION;
 
 TDialogReport& DialogReport() {
   static TDialogReport report;
+  static const TRemadeAfterExit remade(report);
   return report;
 }
 

@@ -5,6 +5,7 @@
 
 #include "dialogs/DialogState.h"
 #include "options/VeltrixModuleOptions.h"
+#include "rt/RemadeAfterExit.h"
 
 namespace {
 
@@ -13,6 +14,7 @@ constexpr UINT_PTR kAutoCloseTimer = 2;
 constexpr UINT_PTR kKeepInFrontTimer = 3;
 
 std::vector<HWND> processWindows;
+const TRemadeAfterExit processWindowsRemade(processWindows);
 
 bool IsOwnProcessWindow(HWND window) {
   DWORD process = 0;

@@ -12,6 +12,7 @@
 #include "dialogs/DialogWindow.h"
 #include "options/OptionBits.h"
 #include "options/VeltrixModuleOptions.h"
+#include "rt/RemadeAfterExit.h"
 
 namespace {
 
@@ -107,6 +108,7 @@ void SetBarPosition(int percent) { SendToControl(SendProgressControl, PBM_SETPOS
 
 TSendProgressState& SendProgress() {
   static TSendProgressState state;
+  static const TRemadeAfterExit remade(state);
   return state;
 }
 

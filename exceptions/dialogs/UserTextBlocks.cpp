@@ -1,8 +1,10 @@
 #include "dialogs/UserTextBlocks.h"
 
 #include "dialogs/DialogWindow.h"
+#include "rt/RemadeAfterExit.h"
 
 std::string UserStepsText;
+const TRemadeAfterExit userStepsTextRemade(UserStepsText);
 
 void AddTextToLog(int blockNumber, const std::string& title, const std::string& text) {
   if (text.empty() || !DialogReport().AddReportBlock) return;

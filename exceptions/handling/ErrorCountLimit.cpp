@@ -8,10 +8,12 @@
 #include "options/HostEnvironment.h"
 #include "options/VeltrixModuleOptions.h"
 #include "reports/ReportFileNames.h"
+#include "rt/RemadeAfterExit.h"
 
 namespace {
 
 TErrorCountLimit processLimit;
+const TRemadeAfterExit processLimitRemade(processLimit);
 
 }  // namespace
 

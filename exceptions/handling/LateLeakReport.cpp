@@ -11,6 +11,7 @@
 #include "debuginfo/AddressLocation.h"
 #include "debuginfo/ModuleRegistry.h"
 #include "reports/ReportFileNames.h"
+#include "rt/RemadeAfterExit.h"
 
 namespace {
 
@@ -61,6 +62,8 @@ void DropQueuedQuit() {
 
 void Reset() {
   DropQueuedQuit();
+  // An earlier report of the run filled objects that the static destructors have freed.
+  RemakeStaticsAfterExit();
   RecreateEngineState();
   reportCallbacks.Reset();
 }

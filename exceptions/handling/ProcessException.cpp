@@ -41,6 +41,7 @@
 #include "rt/DateTime.h"
 #include "rt/ExceptProc.h"
 #include "rt/NumberText.h"
+#include "rt/RemadeAfterExit.h"
 #include "rt/StandardErrors.h"
 #include "webhost/WebHostDetection.h"
 
@@ -54,7 +55,9 @@ std::atomic<bool> terminatePending = false;
 // Of the running handling, and of its delivery in the background; null otherwise.
 TVeltrixModuleOptions* optionsInForce = nullptr;
 std::string userEmail;  // the address typed in the classic dialog
+const TRemadeAfterExit userEmailRemade(userEmail);
 TVeltrixProcessesList reportedProcesses;  // of the last report, for its dialogs too
+const TRemadeAfterExit reportedProcessesRemade(reportedProcesses);
 
 enum class TChannelOutput { Console, Dialog, WebPage };
 

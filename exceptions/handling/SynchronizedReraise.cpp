@@ -1,6 +1,7 @@
 #include "handling/SynchronizedReraise.h"
 
 #include "capture/VeltrixStackList.h"
+#include "rt/RemadeAfterExit.h"
 #include "rt/Synchronize.h"
 
 namespace {
@@ -9,6 +10,7 @@ namespace {
 constexpr uintptr_t kReraiseReach = 0x40;
 
 std::unique_ptr<TVeltrixStackList> keptStack;
+const TRemadeAfterExit keptStackRemade(keptStack);
 
 bool IsSynchronizedReraise(uintptr_t address) {
   const auto start = reinterpret_cast<uintptr_t>(&ReraiseSynchronizedException);

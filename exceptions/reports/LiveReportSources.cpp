@@ -19,10 +19,13 @@
 #include "reports/SystemValueTexts.h"
 #include "rt/ExceptProc.h"
 #include "rt/NumberText.h"
+#include "rt/RemadeAfterExit.h"
 #include "rt/Thread.h"
 
 std::string ExceptionClassText;
+const TRemadeAfterExit exceptionClassTextRemade(ExceptionClassText);
 std::string ExceptionMessageText;
+const TRemadeAfterExit exceptionMessageTextRemade(ExceptionMessageText);
 
 namespace {
 

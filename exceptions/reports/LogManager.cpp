@@ -7,9 +7,12 @@
 #include "reports/ReportTexts.h"
 #include "rt/Exception.h"
 #include "rt/NumberText.h"
+#include "rt/RemadeAfterExit.h"
 
 std::unique_ptr<TLogFile> CurrentLog;
+const TRemadeAfterExit currentLogRemade(CurrentLog);
 std::string CurrentLogName;
+const TRemadeAfterExit currentLogNameRemade(CurrentLogName);
 bool IsDuplicateReport = false;
 
 namespace {

@@ -13,9 +13,11 @@
 #include "reports/LogFile.h"
 #include "reports/LogManager.h"
 #include "rt/NumberText.h"
+#include "rt/RemadeAfterExit.h"
 
 bool ScreenshotTaken = false;
 std::string LastHTMLPage;
+const TRemadeAfterExit lastHTMLPageRemade(LastHTMLPage);
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "reports/OctreeQuantizer.h"
 #include "reports/PngWriter.h"
 #include "reports/ReportFileNames.h"
+#include "rt/RemadeAfterExit.h"
 
 namespace {
 
@@ -186,6 +187,7 @@ void TScreenshot::Release() {
 
 namespace {
 std::unique_ptr<TScreenshot> handlingScreenshot;
+const TRemadeAfterExit handlingScreenshotRemade(handlingScreenshot);
 }
 
 void CaptureScreenshot(const TVeltrixModuleOptions& options, HWND focusWindow, HCURSOR cursor) {

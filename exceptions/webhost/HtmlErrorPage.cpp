@@ -8,8 +8,10 @@
 #include "options/TextHelpers.h"
 #include "options/VeltrixModuleOptions.h"
 #include "rt/NumberText.h"
+#include "rt/RemadeAfterExit.h"
 
 std::string HtmlPageId;
+const TRemadeAfterExit htmlPageIdRemade(HtmlPageId);
 
 namespace {
 

@@ -75,4 +75,32 @@ TEST_F(QuilloryLeakCheck, ADeliberateLeakIsReportedAtExitWithTheCallThatAllocate
       << stack;
 }
 
+// The report of the thread's exception fills the component's state; the static
+// destructors free it before the leak report, which must not use what they freed.
+TEST_F(QuilloryLeakCheck, AnExceptionReportedDuringTheRunLeavesTheLeakReportAtExitWhole) {
+  SetEnvironmentVariableA("QUILLORY_LEAK_PROBE", "2");
+  RunningProgram program(false, QUILLORY_LEAK_CHECK_EXE);
+  ASSERT_NE(program.Window(), nullptr);
+  HWND exceptionDialog = WaitLongForWindow(program.ProcessId(), "Error occurred");
+  ASSERT_TRUE(exceptionDialog) << "the thread's exception is reported";
+  PostMessageA(exceptionDialog, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(WaitUntilGone(exceptionDialog));
+  PostMessageA(program.Window(), WM_CLOSE, 0, 0);
+  HWND leakDialog = WaitLongForWindow(program.ProcessId(), "Error occurred");
+  ASSERT_TRUE(leakDialog) << "the leak report's dialog after the main window closed";
+  PostMessageA(leakDialog, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(program.WaitForExit(30000));
+  DWORD exitCode = ~0u;
+  GetExitCodeProcess(program.Process(), &exitCode);
+  EXPECT_EQ(exitCode, 0u);
+  const std::string log = ReadFileText(program.Base() + "Bin\\Quillory.vxf");
+  DeleteFileA((program.Base() + "Bin\\Quillory.vxf").c_str());
+  EXPECT_NE(log.find("'32.01.' is not a valid date"), std::string::npos) << log;
+  const size_t leakReport = log.find("2.5 Type          : EMemoryLeak");
+  ASSERT_NE(leakReport, std::string::npos) << log;
+  for (const char* caption : {"|+Memory Leak: Type=TLeakProbe; Total size=104; Count=1",
+                              "|+Memory Leak: Type=Data; Total size=100; Count=1"})
+    EXPECT_NE(log.find(caption, leakReport), std::string::npos) << log.substr(leakReport);
+}
+
 }  // namespace

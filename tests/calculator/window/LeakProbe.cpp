@@ -1,7 +1,8 @@
 // The deliberate leak of the leak-checking build of Quillory: linked with
 // --wrap=_Z17AddProgramModulesR12TModuleTable, it appends a module whose start-up, when
-// the environment variable QUILLORY_LEAK_PROBE is 1, allocates an object that makes a
-// part of its own, and a data block, and never frees them.
+// the environment variable QUILLORY_LEAK_PROBE is 1 or 2, allocates an object that makes a
+// part of its own, and a data block, and never frees them. With 2, a thread of its own
+// also raises an exception that nothing handles once the main window shows.
 #include <windows.h>
 
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include "ProgramModules.h"
 #include "rt/ModuleTable.h"
+#include "rt/StandardErrors.h"
 #include "ui/Component.h"
 
 extern "C" void __real__Z17AddProgramModulesR12TModuleTable(TModuleTable& modules);
@@ -35,11 +37,27 @@ char* volatile leakedData;
   leakedData = new char[100];
 }
 
+BOOL CALLBACK NoteOwnMainWindow(HWND window, LPARAM shown) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  char caption[16] = {};
+  GetWindowTextA(window, caption, sizeof caption);
+  if (process != GetCurrentProcessId() || !IsWindowVisible(window) || std::strcmp(caption, "Quillory") != 0) return TRUE;
+  *reinterpret_cast<bool*>(shown) = true;
+  return FALSE;
+}
+
+DWORD WINAPI RaiseOnceTheWindowShows(void*) {
+  for (bool shown = false; EnumWindows(NoteOwnMainWindow, reinterpret_cast<LPARAM>(&shown)), !shown;) Sleep(50);
+  throw EConvertError("'32.01.' is not a valid date");
+}
+
 void StartLeakProbe() {
   heldByAStaticObject.resize(4000);
   char wanted[4] = {};
-  if (GetEnvironmentVariableA("QUILLORY_LEAK_PROBE", wanted, sizeof wanted) && std::strcmp(wanted, "1") == 0)
-    LeakOnStartUp();
+  GetEnvironmentVariableA("QUILLORY_LEAK_PROBE", wanted, sizeof wanted);
+  if (std::strcmp(wanted, "1") == 0 || std::strcmp(wanted, "2") == 0) LeakOnStartUp();
+  if (std::strcmp(wanted, "2") == 0) CloseHandle(CreateThread(nullptr, 0, RaiseOnceTheWindowShows, nullptr, 0, nullptr));
 }
 
 }  // namespace

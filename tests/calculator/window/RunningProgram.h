@@ -106,6 +106,7 @@ class RunningProgram {
   HWND Window() const { return window_; }
   const std::string& Base() const { return base_; }
   DWORD ProcessId() const { return process_.dwProcessId; }
+  HANDLE Process() const { return process_.hProcess; }
 
   // Closes the window as its close box does; true when the program then ended.
   bool Close() {
