@@ -129,6 +129,12 @@ bool RegisterModule(HMODULE module) {
   return true;
 }
 
+void RetireReplacedModules() {
+  if (!registry) return;
+  for (int i = registry->Count() - 1; i >= 0; --i)
+    if (GetFileDateTime(registry->Items(i)->FileName) != registry->Items(i)->FileDateTime) Retire(i);
+}
+
 void RefreshModulesList() {
   if (!registry) return;
   for (int i = registry->Count() - 1; i >= 0; --i)

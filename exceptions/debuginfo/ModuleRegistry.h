@@ -28,6 +28,9 @@ HMODULE ModuleOfAddress(uint32_t address);
 
 // Appends a record for the module; false when the handle is not a loaded module.
 bool RegisterModule(HMODULE module);
+// Drops the records of modules whose file was replaced on disk since they were registered:
+// their debug data and options no longer describe the module.
+void RetireReplacedModules();
 // Drops the records of unloaded modules, registers every loaded module not yet known
 // (lightly: no exports, kind or debug data) and sorts the list by module handle.
 void RefreshModulesList();

@@ -24,6 +24,7 @@
 #include "handling/HandlingEvents.h"
 #include "handling/InternalFailureReport.h"
 #include "handling/LogVersionReset.h"
+#include "handling/OptionsInForce.h"
 #include "handling/SuspendedThreads.h"
 #include "handling/SynchronizedReraise.h"
 #include "handling/ThreadCallStacks.h"
@@ -51,6 +52,8 @@ constexpr uint8_t kLogRefreshLists = 0x10;
 
 std::atomic<int> handledCount = 0;
 std::atomic<bool> terminatePending = false;
+// Of the running handling, and of its delivery in the background; null otherwise.
+TVeltrixModuleOptions* optionsInForce = nullptr;
 std::string userEmail;  // the address typed in the classic dialog
 const TRemadeAfterExit userEmailRemade(userEmail);
 TVeltrixProcessesList reportedProcesses;  // of the last report, for its dialogs too
@@ -167,13 +170,16 @@ class THandling {
   bool Steps() {
     step_ = 1;
     handlingStart_ = Now();
-    TVeltrixModuleOptions* options = RunningModuleOptions;
-    if (!options || !ThreadsRegistry) return true;
+    if (!RunningModuleOptions || !ThreadsRegistry) return true;
     ThreadExceptionState().InProcessing = true;
     TVeltrixThreadsList snapshot(*ThreadsRegistry);
     address_ = request_.Address;
     if (request_.AddressIsReturnAddress && address_) address_ -= 5;
     SetLastProcessedException(request_.Thrown);
+    RetireReplacedModules();
+    step_ = 101;
+    TVeltrixModuleOptions* options = &ChooseOptionsInForce(address_, request_.Module);
+    optionsInForce = options;
     options->SetModuleName(ModuleFileName(request_.Module));
     step_ = 2;
     OverrideExceptionMessage({});
@@ -364,6 +370,7 @@ bool ProcessException(const THandlingRequest& request) {
     KeepSynchronizedCallStack(std::move(CurrentCallStack));
   else if (!handling.DeliversInBackground())
     CurrentCallStack.reset();
+  if (!handling.DeliversInBackground()) optionsInForce = nullptr;
   ReleaseScreenshot();
   ThreadExceptionState().InProcessing = false;
   return result;
@@ -372,7 +379,7 @@ bool ProcessException(const THandlingRequest& request) {
 bool TerminateActionPending() { return terminatePending; }
 
 bool SetPendingTerminateAction(uint8_t action) {
-  TVeltrixModuleOptions* options = RunningModuleOptions;
+  TVeltrixModuleOptions* options = optionsInForce ? optionsInForce : RunningModuleOptions;
   if (!ComponentActive || !options) return false;
   options->SetTerminateBtnOperation(action);
   terminatePending = true;

@@ -1,7 +1,8 @@
 // A library built with the component, loaded by BridgeProgram.exe (which carries the
 // component too): its component runs in forwarding mode. It registers two handler records
 // and a global handler that note, in the library's trace, the events they receive, and
-// add a line to the custom data; asked to, the first record stops the handling.
+// add a line to the custom data; asked to, the first record stops the handling. Asked to,
+// it gives up the program's options for its own (behaviour bit 0x08 cleared).
 #include <windows.h>
 
 #include <string>
@@ -63,6 +64,12 @@ extern "C" __declspec(dllexport) void RaiseInLibraryThread() { RunRaisingThread(
 extern "C" __declspec(dllexport) void FaultInLibraryThread() { RunRaisingThread(&trace); }
 
 extern "C" __declspec(dllexport) void StopHandling() { stopHandling = true; }
+
+extern "C" __declspec(dllexport) void UseOwnOptions() {
+  TVeltrixModuleOptions& options = *CurrentVeltrixLogOptions();
+  options.SetBehaviourOptions(options.BehaviourOptions() & ~boUseMainModuleOptions);
+  options.Changed();  // published for the program's component
+}
 
 // Switches the library's freeze watchdog on, with the program's options taken or not, and
 // tells whether it runs.

@@ -6,6 +6,9 @@
 //   skip      as library, and a handler of the program skips the output (action 0)
 //   handled   the program catches its own exception, and the options report handled ones
 //   own       the program does the same in a thread of its own
+//   filtered  the program drops its exceptions of that class by a filter set at run
+//             time; then the library raises one, and the program one of its own
+//   ownoptions  as filtered, the library using its own options, not the program's
 //   watchdog  the library switches its freeze watchdog on, with the program's options
 //             taken, then with its own
 // The report goes to standard output; then the program prints the traces of its own
@@ -57,17 +60,27 @@ void RegisterHandlers() {
   RegisterEventHandlers(second);
 }
 
-void ShowCustomData() {
-  TReportFields fields = RunningModuleOptions->ReportFields();
-  fields.set(kCustomDataField);
-  RunningModuleOptions->SetReportFields(fields);
-}
-
 [[gnu::noinline]] void RaiseInTheProgram() { throw EConvertError("'31.02.' is not a valid date"); }
 
 DWORD WINAPI RaiseUnhandled(void*) {
   RaiseInTheProgram();
   return 0;
+}
+
+void DropConversionErrors() {
+  RunningModuleOptions->ExceptionsFilters().Add({true, "EConvertError", {}, 0, 1, 0, 0});
+}
+
+void RaiseInOwnThread() {
+  HANDLE thread = CreateThread(nullptr, 0, RaiseUnhandled, nullptr, 0, nullptr);
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+}
+
+void ShowCustomData() {
+  TReportFields fields = RunningModuleOptions->ReportFields();
+  fields.set(kCustomDataField);
+  RunningModuleOptions->SetReportFields(fields);
 }
 
 }  // namespace
@@ -87,8 +100,14 @@ int main(int argc, char** argv) {
   const auto libraryTrace = reinterpret_cast<const char* (*)()>(reinterpret_cast<void*>(GetProcAddress(library, "LibraryTrace")));
   if (mode == "stop") reinterpret_cast<void (*)()>(reinterpret_cast<void*>(GetProcAddress(library, "StopHandling")))();
   skipOutput = mode == "skip";
+  const auto raiseInLibrary = reinterpret_cast<void (*)()>(reinterpret_cast<void*>(GetProcAddress(library, "RaiseInLibraryThread")));
   if (mode == "library" || mode == "stop" || mode == "skip") {
-    reinterpret_cast<void (*)()>(reinterpret_cast<void*>(GetProcAddress(library, "RaiseInLibraryThread")))();
+    raiseInLibrary();
+  } else if (mode == "filtered" || mode == "ownoptions") {
+    if (mode == "ownoptions") reinterpret_cast<void (*)()>(reinterpret_cast<void*>(GetProcAddress(library, "UseOwnOptions")))();
+    DropConversionErrors();
+    raiseInLibrary();
+    RaiseInOwnThread();
   } else if (mode == "handled") {
     RunningModuleOptions->SetBehaviourOptions(RunningModuleOptions->BehaviourOptions() | boReportHandledExceptions);
     try {
@@ -102,9 +121,7 @@ int main(int argc, char** argv) {
   } else if (mode == "fault") {
     reinterpret_cast<void (*)()>(reinterpret_cast<void*>(GetProcAddress(library, "FaultInLibraryThread")))();
   } else {
-    HANDLE thread = CreateThread(nullptr, 0, RaiseUnhandled, nullptr, 0, nullptr);
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
+    RaiseInOwnThread();
   }
   std::printf("program events: %s\nlibrary events: %s\ngoes on\n", trace.c_str(), libraryTrace());
   std::fflush(stdout);

@@ -41,6 +41,20 @@ TEST(Bridge, ALibrarysExceptionIsReportedOnceByTheProgramWithTheLibrarysLocation
   EXPECT_NE(child.Output.find("goes on"), std::string::npos) << child.Output;
 }
 
+// The options of the module an exception belongs to rule its handling: a library's own
+// when it asks for them, else, as by default, the program's, whose filter set at run time
+// drops the exceptions of the class.
+TEST(Bridge, ALibrarysExceptionIsHandledWithTheOptionsItAsksFor) {
+  const TChildResult own = RunProgram("ownoptions");
+  EXPECT_EQ(Count(own.Output, "2.5 Type"), 1u) << own.Output;
+  EXPECT_NE(own.Output.find("|RaiseInTheLibrary "), std::string::npos) << own.Output;
+  EXPECT_NE(own.Output.find("goes on"), std::string::npos) << own.Output;
+
+  const TChildResult program = RunProgram("filtered");
+  EXPECT_EQ(program.Output.find("2.5 Type"), std::string::npos) << program.Output;
+  EXPECT_NE(program.Output.find("goes on"), std::string::npos) << program.Output;
+}
+
 TEST(Bridge, TheProgramKnowsTheLibrarysThreadAndWhoStartedIt) {
   const std::string& output = LibraryRun().Output;
   const size_t starter = output.find("|Calling Thread: ID=");
