@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 
 #include "capture/AddressSpaceReserve.h"
 #include "capture/ComponentState.h"
@@ -24,7 +25,7 @@ namespace {
 
 constexpr int kMessagesPerPass = 11;
 constexpr DWORD kPumpInterval = 10;
-const std::string kSafecallPrefix = "[SafeCall Exception]: ";
+constexpr std::string_view kSafecallPrefix = "[SafeCall Exception]: ";
 
 CRITICAL_SECTION& MainHandlingLock() {
   static CRITICAL_SECTION lock = [] {

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 #include <memory>
-#include <vector>
+#include <span>
 
 #include "capture/VeltrixModulesList.h"
 #include "capture/VeltrixProcessesList.h"
@@ -43,21 +43,24 @@ struct TColumn {
   int DefaultWidth;
   bool Right;
 };
-const std::vector<TColumn> kCallStackColumns = {{92, "Col0", 89, false},  {93, "Col1", 92, false},
-                                                {94, "Col2", 126, false}, {95, "Col3", 126, false},
-                                                {96, "Col4", 200, false}, {97, "Col5", 61, true}};
+// Plain constant arrays: the leak report at the end of the process shows these pages after
+// the static destructors have run.
+constexpr TColumn kCallStackColumns[] = {{92, "Col0", 89, false},  {93, "Col1", 92, false},
+                                         {94, "Col2", 126, false}, {95, "Col3", 126, false},
+                                         {96, "Col4", 200, false}, {97, "Col5", 61, true}};
 // The Modified column's width is kept under "ColMod6", the Path column's under "ColMod5".
-const std::vector<TColumn> kModuleColumns = {{126, "ColMod0", 80, false}, {127, "ColMod1", 96, false},
-                                             {128, "ColMod2", 175, false}, {129, "ColMod3", 50, true},
-                                             {130, "ColMod4", 54, true},   {131, "ColMod6", 80, false},
-                                             {132, "ColMod5", 712, false}};
-const std::vector<TColumn> kProcessColumns = {{133, "ColPro0", 48, false}, {134, "ColPro1", 134, false},
-                                              {135, "ColPro2", 232, false}, {136, "ColPro3", 56, true},
-                                              {137, "ColPro4", 57, true},   {138, "ColPro5", 47, true},
-                                              {139, "ColPro6", 52, true},   {140, "ColPro7", 330, false}};
+constexpr TColumn kModuleColumns[] = {{126, "ColMod0", 80, false}, {127, "ColMod1", 96, false},
+                                      {128, "ColMod2", 175, false}, {129, "ColMod3", 50, true},
+                                      {130, "ColMod4", 54, true},   {131, "ColMod6", 80, false},
+                                      {132, "ColMod5", 712, false}};
+constexpr TColumn kProcessColumns[] = {{133, "ColPro0", 48, false}, {134, "ColPro1", 134, false},
+                                       {135, "ColPro2", 232, false}, {136, "ColPro3", 56, true},
+                                       {137, "ColPro4", 57, true},   {138, "ColPro5", 47, true},
+                                       {139, "ColPro6", 52, true},   {140, "ColPro7", 330, false}};
 
-const std::vector<TColumn>& ColumnsOf(int page) {
-  return page == pgCallStack ? kCallStackColumns : page == pgModules ? kModuleColumns : kProcessColumns;
+std::span<const TColumn> ColumnsOf(int page) {
+  if (page == pgCallStack) return kCallStackColumns;
+  return page == pgModules ? std::span<const TColumn>(kModuleColumns) : kProcessColumns;
 }
 
 // What one list page keeps while it is open.
@@ -163,7 +166,7 @@ void InitListPage(HWND page, int pageIndex) {
   auto* state = new TListPage{pageIndex, std::make_unique<TListViewItems>(list)};
   SetWindowLongPtrA(page, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
   SendMessageA(list, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFonts().FixedB), FALSE);
-  const std::vector<TColumn>& columns = ColumnsOf(pageIndex);
+  const std::span<const TColumn> columns = ColumnsOf(pageIndex);
   for (size_t i = 0; i < columns.size(); ++i) {
     std::string title = DialogText(columns[i].Title);
     LVCOLUMNA column{};
@@ -190,7 +193,7 @@ void DestroyListPage(HWND page) {
   if (!state) return;
   SetWindowLongPtrA(page, GWLP_USERDATA, 0);
   state->Items.reset();
-  const std::vector<TColumn>& columns = ColumnsOf(state->Page);
+  const std::span<const TColumn> columns = ColumnsOf(state->Page);
   HWND list = GetDlgItem(page, PageMainControl);
   for (size_t i = 0; i < columns.size(); ++i) {
     const LRESULT width = SendMessageA(list, LVM_GETCOLUMNWIDTH, i, 0);
