@@ -1,6 +1,7 @@
 # The exception component's build step for a Windows program or library.
 #
-# quillory_option_block(<target> [RECORDS <kind>=<symbol>...] [STRIPPED <path>] [FLAGS <n>])
+# quillory_option_block(<target> [RECORDS <kind>=<symbol>...] [STRIPPED <path>] [FLAGS <n>]
+#                       [PASSWORD <text>])
 #
 # The program is linked twice. <target>Unmarked is linked first from the same sources and
 # libraries; the host tool vxdata-builder reads its symbols and line table with binutils
@@ -9,7 +10,9 @@
 # and the build fails when its code differs from the first link's, which the tables
 # describe. With STRIPPED, a copy without debug sections is written to <path> (checked the
 # same way); the target's own file keeps them for the tools and tests. FLAGS sets the
-# block header's flags byte (the leak detector's switches).
+# block header's flags byte (the leak detector's switches). PASSWORD protects the block: the
+# unit and procedure names are enciphered under it, and the component asks the module's
+# password handlers for it before it shows them.
 
 set(QUILLORY_HOST_BUILD ${CMAKE_SOURCE_DIR}/build/native CACHE PATH "The native build that makes the host tools")
 set(QUILLORY_VXDATA_BUILDER ${QUILLORY_HOST_BUILD}/tools/vxdata/vxdata-builder)
@@ -25,7 +28,7 @@ if(NOT TARGET vxdata_builder_host)
 endif()
 
 function(quillory_option_block target)
-  cmake_parse_arguments(B "" "STRIPPED;FLAGS" "RECORDS" ${ARGN})
+  cmake_parse_arguments(B "" "STRIPPED;FLAGS;PASSWORD" "RECORDS" ${ARGN})
   set(unmarked ${target}Unmarked)
   get_target_property(sources ${target} SOURCES)
   get_target_property(libraries ${target} LINK_LIBRARIES)
@@ -73,6 +76,9 @@ function(quillory_option_block target)
   endforeach()
   if(B_FLAGS)
     list(APPEND blockArguments --flags ${B_FLAGS})
+  endif()
+  if(B_PASSWORD)
+    list(APPEND blockArguments --password ${B_PASSWORD})
   endif()
   add_custom_command(OUTPUT ${block}
     COMMAND ${QUILLORY_VXDATA_BUILDER} --program $<TARGET_FILE:${unmarked}> --output ${block}

@@ -81,6 +81,15 @@ bool PasswordFromModule(TVeltrixModuleInfo& record, std::string& password) {
   return true;
 }
 
+// When the module's own handlers did not open its data: this component's password
+// handlers, in the raising thread, starting from what the module left.
+bool PasswordFromComponent(TVeltrixModuleInfo&, std::string& password) {
+  CurrentPassword() = password;
+  RunInRaisingThread(RunPasswordRequestHandlers);
+  password = CurrentPassword();
+  return true;
+}
+
 // The options a running instance published in the process-wide block of the module.
 void LoadPublishedOptions(TVeltrixModuleInfo& record) {
   char name[32];
@@ -124,6 +133,7 @@ bool LoadModuleOptionData(TVeltrixModuleInfo& record, bool refreshing) {
   TOptionBlockSources sources;
   sources.Refreshing = refreshing;
   sources.FromModule = PasswordFromModule;
+  if (module != ComponentModule()) sources.FromComponent = PasswordFromComponent;
   const TResourceBlock block = ResourceBlock(module);
   bool read = block.Data && ReadResourceOptionData(block.Data, block.Size, record, sources);
   if (!read) {

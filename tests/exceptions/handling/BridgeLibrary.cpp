@@ -2,7 +2,9 @@
 // component too): its component runs in forwarding mode. It registers two handler records
 // and a global handler that note, in the library's trace, the events they receive, and
 // add a line to the custom data; asked to, the first record stops the handling. Asked to,
-// it gives up the program's options for its own (behaviour bit 0x08 cleared).
+// it gives up the program's options for its own (behaviour bit 0x08 cleared). Its option
+// block is protected: the second record gives the password unless told to withhold it.
+// The custom button closes the dialog at its second click.
 #include <windows.h>
 
 #include <string>
@@ -20,8 +22,13 @@
 
 namespace {
 
+// The password the library's option block was built with (CMakeLists.txt).
+constexpr char kBlockPassword[] = "bridge-library-secret";
+
 std::string trace;
 bool stopHandling = false;
+bool withholdPassword = false;
+int buttonClicks = 0;
 TVeltrixEventHandlers first, second;
 
 void NoteNotify(void* context, const TVeltrixExceptionRecord& record, bool& handle) {
@@ -32,10 +39,21 @@ void NoteNotify(void* context, const TVeltrixExceptionRecord& record, bool& hand
 
 void AddLibraryData(void*, const TVeltrixExceptionRecord&, TStringList& lines) { lines.Add("LibraryData=from the library"); }
 
+void GivePassword(void*, const TVeltrixExceptionRecord&, std::string& password) {
+  if (!withholdPassword) password = kBlockPassword;
+}
+
+void CloseAtSecondClick(void*, const TVeltrixExceptionRecord&, bool& close) {
+  trace += "library button ";
+  close = ++buttonClicks == 2;
+}
+
 void RegisterHandlers() {
   first.ExceptionNotify = {NoteNotify, const_cast<char*>("library record 1")};
   second.ExceptionNotify = {NoteNotify, const_cast<char*>("library record 2")};
   second.CustomDataRequest = {AddLibraryData, nullptr};
+  second.PasswordRequest = {GivePassword, nullptr};
+  second.CustomButtonClick = {CloseAtSecondClick, nullptr};
   GlobalEventHandlers.ExceptionNotify = {NoteNotify, const_cast<char*>("library global")};
   RegisterEventHandlers(first);
   RegisterEventHandlers(second);
@@ -64,6 +82,7 @@ extern "C" __declspec(dllexport) void RaiseInLibraryThread() { RunRaisingThread(
 extern "C" __declspec(dllexport) void FaultInLibraryThread() { RunRaisingThread(&trace); }
 
 extern "C" __declspec(dllexport) void StopHandling() { stopHandling = true; }
+extern "C" __declspec(dllexport) void WithholdPassword() { withholdPassword = true; }
 
 extern "C" __declspec(dllexport) void UseOwnOptions() {
   TVeltrixModuleOptions& options = *CurrentVeltrixLogOptions();

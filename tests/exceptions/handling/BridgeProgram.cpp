@@ -11,6 +11,10 @@
 //   ownoptions  as filtered, the library using its own options, not the program's
 //   watchdog  the library switches its freeze watchdog on, with the program's options
 //             taken, then with its own
+//   withheld  as library, the library's handlers withholding its option block's password
+//   programpassword  as withheld, a handler of the program giving the password
+//   button    (window build) as library; the dialog, with its custom button shown, gets
+//             two clicks on that button
 // The report goes to standard output; then the program prints the traces of its own
 // handlers and of the library's, "goes on" and unloads the library.
 #include <windows.h>
@@ -31,8 +35,10 @@
 namespace {
 
 constexpr size_t kCustomDataField = 47;
+constexpr int kCustomButton = 1002;  // of the classic dialog, the one the options choose
 std::string trace;
 bool skipOutput = false;
+bool givePassword = false;
 
 void NoteNotify(void* context, const TVeltrixExceptionRecord&, bool&) {
   trace += static_cast<const char*>(context);
@@ -47,12 +53,21 @@ void NoteAction(void*, const TVeltrixExceptionRecord&, int action, bool& continu
 
 void AddProgramData(void*, const TVeltrixExceptionRecord&, TStringList& lines) { lines.Add("ProgramData=from the program"); }
 
+void GiveLibraryPassword(void*, const TVeltrixExceptionRecord&, std::string& password) {
+  if (givePassword) password = "bridge-library-secret";
+}
+
+// The close flag as the handlers before this one left it.
+void NoteButton(void*, const TVeltrixExceptionRecord&, bool& close) { trace += close ? "button(close) " : "button "; }
+
 TVeltrixEventHandlers first, second;
 
 void RegisterHandlers() {
   first.ExceptionNotify = {NoteNotify, const_cast<char*>("program record 1")};
   first.CustomDataRequest = {AddProgramData, nullptr};
   first.ExceptionActionNotify = {NoteAction, nullptr};
+  first.PasswordRequest = {GiveLibraryPassword, nullptr};
+  first.CustomButtonClick = {NoteButton, nullptr};
   second.ExceptionNotify = {NoteNotify, const_cast<char*>("program record 2")};
   second.HandledExceptionNotify = {NoteNotify, const_cast<char*>("program record 2, handled")};
   GlobalEventHandlers.ExceptionNotify = {NoteNotify, const_cast<char*>("program global")};
@@ -77,6 +92,48 @@ void RaiseInOwnThread() {
   CloseHandle(thread);
 }
 
+BOOL CALLBACK TakeOwnDialog(HWND window, LPARAM found) {
+  DWORD process = 0;
+  char className[16] = {};
+  GetWindowThreadProcessId(window, &process);
+  GetClassNameA(window, className, sizeof className);
+  if (process != GetCurrentProcessId() || std::string(className) != "#32770" || !IsWindowVisible(window)) return TRUE;
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
+HWND OwnDialog() {
+  HWND found = nullptr;
+  EnumWindows(TakeOwnDialog, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// Clicks the dialog's custom button twice, as soon as the dialog shows (10 s at most),
+// and prints whether the dialog stayed open after each click; closes it when it did.
+DWORD WINAPI ClickCustomButtonTwice(void*) {
+  HWND dialog = nullptr;
+  for (int wait = 0; wait < 1000 && !dialog; ++wait) {
+    Sleep(10);
+    dialog = OwnDialog();
+  }
+  if (!dialog) return 1;
+  SendMessageA(GetDlgItem(dialog, kCustomButton), BM_CLICK, 0, 0);
+  std::printf("dialog after the first click: %s\n", IsWindowVisible(dialog) ? "open" : "closed");
+  SendMessageA(GetDlgItem(dialog, kCustomButton), BM_CLICK, 0, 0);
+  const bool open = IsWindow(dialog) && IsWindowVisible(dialog);
+  std::printf("dialog after the second click: %s\n", open ? "open" : "closed");
+  if (open) SendMessageA(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);  // the program ends all the same
+  return 0;
+}
+
+void RaiseInLibraryWithTheCustomButtonClicked(void (*raiseInLibrary)()) {
+  RunningModuleOptions->SetDialogOptions(RunningModuleOptions->DialogOptions() | doShowHelp);
+  HANDLE clicker = CreateThread(nullptr, 0, ClickCustomButtonTwice, nullptr, 0, nullptr);
+  raiseInLibrary();
+  WaitForSingleObject(clicker, INFINITE);
+  CloseHandle(clicker);
+}
+
 void ShowCustomData() {
   TReportFields fields = RunningModuleOptions->ReportFields();
   fields.set(kCustomDataField);
@@ -99,10 +156,15 @@ int main(int argc, char** argv) {
   }
   const auto libraryTrace = reinterpret_cast<const char* (*)()>(reinterpret_cast<void*>(GetProcAddress(library, "LibraryTrace")));
   if (mode == "stop") reinterpret_cast<void (*)()>(reinterpret_cast<void*>(GetProcAddress(library, "StopHandling")))();
+  if (mode == "withheld" || mode == "programpassword")
+    reinterpret_cast<void (*)()>(reinterpret_cast<void*>(GetProcAddress(library, "WithholdPassword")))();
   skipOutput = mode == "skip";
+  givePassword = mode == "programpassword";
   const auto raiseInLibrary = reinterpret_cast<void (*)()>(reinterpret_cast<void*>(GetProcAddress(library, "RaiseInLibraryThread")));
-  if (mode == "library" || mode == "stop" || mode == "skip") {
+  if (mode == "library" || mode == "stop" || mode == "skip" || mode == "withheld" || mode == "programpassword") {
     raiseInLibrary();
+  } else if (mode == "button") {
+    RaiseInLibraryWithTheCustomButtonClicked(raiseInLibrary);
   } else if (mode == "filtered" || mode == "ownoptions") {
     if (mode == "ownoptions") reinterpret_cast<void (*)()>(reinterpret_cast<void*>(GetProcAddress(library, "UseOwnOptions")))();
     DropConversionErrors();

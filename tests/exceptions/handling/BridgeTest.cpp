@@ -94,6 +94,38 @@ TEST(Bridge, TheLibraryHandlersAdditionsComeBackIntoTheProgramsReport) {
   EXPECT_NE(child.Output.find("from the library"), std::string::npos);
 }
 
+// The library's option block is protected: its names show only when a handler gives the
+// password, the library's own first, the program's when the library's withholds it.
+TEST(Bridge, TheLibrarysNamesShowWhenAHandlerGivesThePasswordOfItsProtectedBlock) {
+  static const std::regex located("\\|BridgeLibrary.dll *\\|BridgeLibrary.cpp *\\|[^|\r\n]*\\|RaiseInTheLibrary +\\|[0-9]+");
+  static const std::regex enciphered("\\|BridgeLibrary.dll *\\|\\?p[A-Za-z0-9+/=]+ *\\|");
+  const struct {
+    const char* Mode;
+    bool Readable;
+  } cases[] = {{"library", true}, {"programpassword", true}, {"withheld", false}};
+  for (const auto& c : cases) {
+    const TChildResult child = c.Mode == std::string("library") ? LibraryRun() : RunProgram(c.Mode);
+    EXPECT_EQ(Count(child.Output, "2.5 Type"), 1u) << c.Mode << child.Output;
+    EXPECT_EQ(std::regex_search(child.Output, located), c.Readable) << c.Mode << child.Output;
+    EXPECT_EQ(std::regex_search(child.Output, enciphered), !c.Readable) << c.Mode << child.Output;
+  }
+}
+
+// In the window build the report shows in the dialog: the library's handler keeps it
+// open at the first click of its custom button and closes it at the second; the
+// program's handlers see the flag the library's left.
+TEST(Bridge, TheDialogsCustomButtonAsksTheLibrarysHandlersFirst) {
+  const TChildResult child = RunChild("\"" + ProgramBeside("BridgeWindowProgram.exe") + "\" button");
+  EXPECT_NE(child.Output.find("dialog after the first click: open"), std::string::npos) << child.Output;
+  EXPECT_NE(child.Output.find("dialog after the second click: closed"), std::string::npos) << child.Output;
+  EXPECT_NE(child.Output.find("program events: program record 2 program record 1 program global action 0 button "
+                              "button(close) action 1 "),
+            std::string::npos)
+      << child.Output;
+  EXPECT_NE(child.Output.find("library button library button \r\n"), std::string::npos) << child.Output;
+  EXPECT_NE(child.Output.find("goes on"), std::string::npos) << child.Output;
+}
+
 TEST(Bridge, ALibraryHandlerThatClearsTheHandleFlagStopsTheProgramsHandling) {
   const TChildResult child = RunProgram("stop");
   EXPECT_EQ(child.Output.find("2.5 Type"), std::string::npos) << child.Output;
