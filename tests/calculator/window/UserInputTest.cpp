@@ -127,7 +127,7 @@ TEST_F(UserInputTest, UnderlinedLettersEnterAndCtrlTabWorkFromTheKeyboard) {
   ASSERT_TRUE(program.Window());
   HWND tabs = program.Find(WC_TABCONTROLA);
   SetForegroundWindow(program.Window());
-  HWND countStart = program.Pickers(false).back();  // the Count page is the last
+  HWND countStart = Descendants(program.Page("Count"), "SysDateTimePick32").at(0);
   ClickAt(countStart, 5, 5);
   auto pane = [&] { return PaneText(program.Find("RichEdit20A")); };
 
@@ -182,7 +182,7 @@ TEST_F(UserInputTest, TheFindDialogSearchesUpFromTheCaretWithItsOwnKeys) {
   RunningProgram program(false);
   ASSERT_TRUE(program.Window());
   SetForegroundWindow(program.Window());
-  ClickAt(program.Pickers(false).back(), 5, 5);  // the Count page's start date
+  ClickAt(Descendants(program.Page("Count"), "SysDateTimePick32").at(0), 5, 5);  // the start date
   Press({VK_RETURN});
   Press({VK_RETURN});
   HWND pane = program.Find("RichEdit20A");
