@@ -21,7 +21,7 @@ if(NOT TARGET vxdata_builder_host)
     COMMAND cmake --build ${QUILLORY_HOST_BUILD} --target vxdata-builder
     BYPRODUCTS ${QUILLORY_VXDATA_BUILDER}
     COMMENT "Building the host tool vxdata-builder"
-    USES_TERMINAL)
+    USES_TERMINAL VERBATIM)
 endif()
 
 function(quillory_option_block target)
