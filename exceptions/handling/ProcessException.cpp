@@ -135,13 +135,19 @@ void PrepareDialogReport(const TVeltrixModuleOptions& options, TReportSources& s
   ConnectDialogEvents(report);
 }
 
-// Shows the dialog of the type, and again while it asks to be shown again; the detailed
-// dialog is followed by the request for the steps that led to the error.
+// Shows the dialog of the type, and again while it asks to be shown again (a dialog shown
+// again opens detailed); the detailed dialog is followed by the request for the steps
+// that led to the error.
 void ShowDialog(uint8_t dialogType) {
   DialogKind = dialogType;
   TerminateChosen = false;
+  ReShown = false;
   ShowExceptionDialog(true);
-  while (DialogKind != dkNone) ShowExceptionDialog(false);
+  while (DialogKind != dkNone) {
+    ReShown = true;
+    ShowExceptionDialog(false);
+  }
+  ReShown = false;
   if (dialogType == dkDetailed) ShowRequestDialog();
 }
 

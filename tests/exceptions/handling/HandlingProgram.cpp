@@ -13,6 +13,8 @@
 //                       log started when the log's last report names another version
 //   request             (HandlingWindowProgram.exe) the detailed dialog, then the request
 //                       for the steps to reproduce
+//   link                (HandlingWindowProgram.exe) the classic dialog, whose link opens
+//                       the detailed one
 //   synchronize         the exception raised by a method that a thread of the class
 //                       library has the main thread run, and escaping that thread
 //   suspended           the exception while other threads hold the heaps', the loader's
@@ -69,6 +71,7 @@ void SetModeOptions() {
   if (mode == "newversion") options->SetLogOptions(options->LogOptions() | loCountDuplicates | loDeleteOnNewVersion);
   if (mode == "suspended")
     options->SetBehaviourOptions(options->BehaviourOptions() | boSuspendLibraryThreads | boSuspendWindowsThreads);
+  if (mode == "link") options->SetExceptionDialogType(2);
   if (mode == "request") {
     options->SetExceptionDialogType(3);
     options->SetLogOptions(options->LogOptions() | loAskReproduceSteps);

@@ -187,6 +187,29 @@ TEST(HandlingProgram, TheDetailedDialogIsFollowedByTheRequestForTheStepsThatGoIn
   DeleteFileA(log.c_str());
 }
 
+// The classic dialog's "click here." ends it, and the handling shows the detailed dialog
+// again, detailed from the start: its pages shown, its Details button not.
+TEST(HandlingProgram, TheClassicDialogsLinkOpensTheDetailedDialogWithItsPages) {
+  TRunningProgram program("\"" + ProgramBeside("HandlingWindowProgram.exe") + "\" link");
+  HWND classic = DialogOf(program.ID(), "Error occurred");
+  ASSERT_TRUE(classic);
+  RECT label{};
+  GetWindowRect(GetDlgItem(classic, 107), &label);
+  MapWindowPoints(nullptr, classic, reinterpret_cast<POINT*>(&label), 2);
+  const LPARAM link = MAKELPARAM(label.right + 6, (label.top + label.bottom) / 2);
+  PostMessageA(classic, WM_MOUSEMOVE, 0, link);
+  PostMessageA(classic, WM_LBUTTONDOWN, MK_LBUTTON, link);
+  PostMessageA(classic, WM_LBUTTONUP, 0, link);
+  for (int i = 0; i < 600 && IsWindow(classic); ++i) Sleep(50);
+  HWND detailed = DialogOf(program.ID(), "Error occurred");
+  ASSERT_TRUE(detailed);
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(detailed, 1000)));
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(detailed, 4)));
+  PostMessageA(GetDlgItem(detailed, IDCANCEL), BM_CLICK, 0, 0);
+  EXPECT_EQ(program.ExitCode(30000), 0u);
+  DeleteFileA(ProgramBeside("HandlingWindowProgram.vxf").c_str());
+}
+
 // The report of what a method run in the main thread for another thread raised, made
 // when it escapes that thread, shows where the method raised it.
 TEST(HandlingProgram, AnExceptionOfASynchronizedMethodIsReportedWhereTheMethodRaisedIt) {
