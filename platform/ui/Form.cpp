@@ -218,6 +218,9 @@ bool TForm::IsMnemonic(const MSG& message) {
       found = button;
   });
   if (!found) return false;
+  // The window procedure opens the menu bar when Alt is let go without a key in between;
+  // it must see this key, or letting Alt go after the click would select the menu.
+  DefWindowProcA(message.hwnd, message.message, message.wParam, message.lParam);
   found->Click();
   return true;
 }

@@ -75,6 +75,30 @@ TEST_F(QuilloryLeakCheck, ADeliberateLeakIsReportedAtExitWithTheCallThatAllocate
       << stack;
 }
 
+// The leak report at the end of the process shows its pages as any report does.
+TEST_F(QuilloryLeakCheck, TheLeakReportsCallStackPageListsTheLeaks) {
+  SetEnvironmentVariableA("QUILLORY_LEAK_PROBE", "3");
+  RunningProgram program(false, QUILLORY_LEAK_CHECK_EXE);
+  ASSERT_NE(program.Window(), nullptr);
+  PostMessageA(program.Window(), WM_CLOSE, 0, 0);
+  HWND dialog = WaitLongForWindow(program.ProcessId(), "Error occurred");
+  ASSERT_TRUE(dialog) << "the leak report's dialog after the main window closed";
+  HWND tabs = GetDlgItem(dialog, 1000);
+  ASSERT_TRUE(tabs);
+  PostMessageA(tabs, WM_KEYDOWN, VK_RIGHT, 0);  // from General to Call Stack
+  LRESULT rows = 0;
+  for (int i = 0; i < 100 && rows == 0 && !program.WaitForExit(0); ++i, Sleep(50))
+    for (HWND list : Descendants(dialog, WC_LISTVIEWA))
+      if (IsWindowVisible(list)) rows = SendMessageA(list, LVM_GETITEMCOUNT, 0, 0);
+  EXPECT_GE(rows, 2 * 7) << "the two leaks, each a caption and its calls";
+  PostMessageA(dialog, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(program.WaitForExit(30000));
+  DWORD exitCode = ~0u;
+  GetExitCodeProcess(program.Process(), &exitCode);
+  EXPECT_EQ(exitCode, 0u);
+  DeleteFileA((program.Base() + "Bin\\Quillory.vxf").c_str());
+}
+
 // The report of the thread's exception fills the component's state; the static
 // destructors free it before the leak report, which must not use what they freed.
 TEST_F(QuilloryLeakCheck, AnExceptionReportedDuringTheRunLeavesTheLeakReportAtExitWhole) {

@@ -1,14 +1,19 @@
 // The deliberate leak of the leak-checking build of Quillory: linked with
 // --wrap=_Z17AddProgramModulesR12TModuleTable, it appends a module whose start-up, when
-// the environment variable QUILLORY_LEAK_PROBE is 1 or 2, allocates an object that makes a
+// the environment variable QUILLORY_LEAK_PROBE is 1, 2 or 3, allocates an object that makes a
 // part of its own, and a data block, and never frees them. With 2, a thread of its own
-// also raises an exception that nothing handles once the main window shows.
+// also raises an exception that nothing handles once the main window shows; with 3, the
+// reports' dialogs open on their details.
 #include <windows.h>
 
 #include <cstring>
 #include <vector>
 
 #include "ProgramModules.h"
+#include "dialogs/DialogState.h"
+#include "handling/ExceptionLog.h"
+#include "options/OptionBits.h"
+#include "options/VeltrixModuleOptions.h"
 #include "rt/ModuleTable.h"
 #include "rt/StandardErrors.h"
 #include "ui/Component.h"
@@ -52,12 +57,20 @@ DWORD WINAPI RaiseOnceTheWindowShows(void*) {
   throw EConvertError("'32.01.' is not a valid date");
 }
 
+void ShowDetailedDialogs() {
+  TVeltrixModuleOptions& options = *CurrentVeltrixLogOptions();
+  options.SetExceptionDialogType(dkDetailed);
+  options.SetDialogOptions(options.DialogOptions() | doDetailsExpanded);
+}
+
 void StartLeakProbe() {
   heldByAStaticObject.resize(4000);
   char wanted[4] = {};
   GetEnvironmentVariableA("QUILLORY_LEAK_PROBE", wanted, sizeof wanted);
-  if (std::strcmp(wanted, "1") == 0 || std::strcmp(wanted, "2") == 0) LeakOnStartUp();
-  if (std::strcmp(wanted, "2") == 0) CloseHandle(CreateThread(nullptr, 0, RaiseOnceTheWindowShows, nullptr, 0, nullptr));
+  const int probe = wanted[0] && !wanted[1] ? wanted[0] - '0' : 0;
+  if (probe >= 1 && probe <= 3) LeakOnStartUp();
+  if (probe == 2) CloseHandle(CreateThread(nullptr, 0, RaiseOnceTheWindowShows, nullptr, 0, nullptr));
+  if (probe == 3) ShowDetailedDialogs();
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ int main() {
     std::vector<HWND> dates = Descendants(range, "SysDateTimePick32");
     program.SetPickerTime(dates[0], MakeSystemTime(1752, 9, 14, 0, 0, 0));
     program.SetPickerTime(dates[1], MakeSystemTime(9999, 12, 31, 0, 0, 0));
-    SendMessageA(program.Find("ComboBox", 1), CB_SETCURSEL, 4, 0);  // "last" Day of every month
+    SendMessageA(program.AskRowList("last"), CB_SETCURSEL, 4, 0);  // "last" Day of every month
     DWORD start = GetTickCount();
     program.Command(cmAskCalculate);
     const double shown = Seconds(start);

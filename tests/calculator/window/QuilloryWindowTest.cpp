@@ -73,7 +73,7 @@ TEST_F(QuilloryWindowTest, FirstStartOpensCentredOnTheCountPageAndStoresThePosit
   EXPECT_EQ(program.TabTexts(tabs), (std::vector<std::string>{"Basic", "Compare", "Ask", "Count"}));
   std::vector<std::string> visible;
   for (HWND page = GetWindow(tabs, GW_CHILD); page; page = GetWindow(page, GW_HWNDNEXT))
-    if (IsWindowVisible(page) && ClassOf(page) == "QuilloryWindow") visible.push_back(WindowText(page));
+    if (IsWindowVisible(page) && ClassOf(page) == kContainerClass) visible.push_back(WindowText(page));
   EXPECT_EQ(visible, std::vector<std::string>{"Count"});
 
   ASSERT_TRUE(program.Close());
@@ -202,9 +202,7 @@ std::string TakeWarning(DWORD processId) {
 TEST_F(QuilloryWindowTest, BasicAndCompareWriteTheirReportsAndFailuresChangeNothing) {
   RunningProgram program(false);
   ASSERT_NE(program.Window(), nullptr);
-  HWND tabs = program.Find(WC_TABCONTROLA), basic = nullptr, compare = nullptr;
-  for (HWND page = GetWindow(tabs, GW_CHILD); page; page = GetWindow(page, GW_HWNDNEXT))
-    (WindowText(page) == "Basic" ? basic : WindowText(page) == "Compare" ? compare : page) = page;
+  HWND basic = program.Page("Basic"), compare = program.Page("Compare");
   ASSERT_TRUE(basic && compare);
   // Basic: date, time; Compare: start date, start time, end date, end time.
   std::vector<HWND> pickers = Descendants(basic, "SysDateTimePick32"), comparePickers = Descendants(compare, "SysDateTimePick32");
@@ -289,7 +287,7 @@ TEST_F(QuilloryWindowTest, BasicAndCompareWriteTheirReportsAndFailuresChangeNoth
 TEST_F(QuilloryWindowTest, RightClickOnAPickerOrThePaneOpensItsPopupMenu) {
   RunningProgram program(false);
   ASSERT_NE(program.Window(), nullptr);
-  for (HWND control : {program.Pickers(false)[0], program.Find("RichEdit20A")}) {
+  for (HWND control : {Descendants(program.Page("Count"), "SysDateTimePick32").at(0), program.Find("RichEdit20A")}) {
     PostMessageA(control, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(4, 4));
     PostMessageA(control, WM_RBUTTONUP, 0, MAKELPARAM(4, 4));
     HWND menu = nullptr;
@@ -366,16 +364,14 @@ std::vector<std::string> ChildTexts(HWND window, const std::string& className) {
 TEST_F(QuilloryWindowTest, AskListsTheDaysInThePaneAndTheAboutBoxOpensFromMenuAndImage) {
   RunningProgram program(false);
   ASSERT_NE(program.Window(), nullptr);
-  HWND range = nullptr;
-  for (HWND group : Descendants(program.Window(), ClassOf(GetParent(program.Find("ComboBox", 1)))))
-    if (WindowText(group) == " Range ") range = group;
+  HWND range = ChildWithText(program.Page("Ask"), kContainerClass, " Range ");
   ASSERT_NE(range, nullptr);
   std::vector<HWND> dates = Descendants(range, "SysDateTimePick32");
   ASSERT_EQ(2u, dates.size());
   HWND between = dates[0], andPicker = dates[1], pane = program.Find("RichEdit20A");
   program.SetPickerTime(between, MakeSystemTime(2024, 12, 31, 8, 0, 0));
   program.SetPickerTime(andPicker, MakeSystemTime(2024, 1, 1, 9, 0, 0));
-  SendMessageA(program.Find("ComboBox", 1), CB_SETCURSEL, 4, 0);  // "last" of the monthly row
+  SendMessageA(program.AskRowList("last"), CB_SETCURSEL, 4, 0);  // "last" of the monthly row
   program.Command(cmAskCalculate);
   std::string expected = "Between " + LongDateText(2024, 12, 31) + " and " + LongDateText(2024, 1, 1) +
                          ", the following dates are [The last Day], ";
@@ -413,13 +409,13 @@ TEST_F(QuilloryWindowTest, AskListsTheDaysInThePaneAndTheAboutBoxOpensFromMenuAn
   EXPECT_TRUE(WaitUntilGone(about));
 
   // From the program image of the Ask page, closed with OK.
-  SendMessageA(program.Find(WC_TABCONTROLA), TCM_SETCURSEL, 2, 0);
+  program.ShowPage(2);
   std::vector<HWND> images;
-  for (HWND stat : Descendants(program.Window(), "Static"))
+  for (HWND stat : Descendants(program.Page("Ask"), "Static"))
     if ((GetWindowLongA(stat, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) images.push_back(stat);
-  ASSERT_EQ(3u, images.size());
-  PostMessageA(images[2], WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
-  PostMessageA(images[2], WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+  ASSERT_EQ(1u, images.size());
+  PostMessageA(images[0], WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+  PostMessageA(images[0], WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
   about = WaitForWindow(program.ProcessId(), "About Quillory");
   ASSERT_NE(about, nullptr);
   PostMessageA(Descendants(about, "Button").at(0), BM_CLICK, 0, 0);
@@ -563,8 +559,11 @@ TEST_F(QuilloryWindowTest, AnErrorOfTheAskPageIsReportedInTheComponentsDialogAnd
   RunningProgram program(false);
   ASSERT_NE(program.Window(), nullptr);
   const DWORD id = program.ProcessId();
-  SendMessageA(program.Find(WC_TABCONTROLA), TCM_SETCURSEL, 2, 0);
-  SendMessageA(program.Find("ComboBox", 2), CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  program.ShowPage(2);
+  ASSERT_TRUE(IsWindowVisible(program.Page("Ask")));
+  HWND weekMask = program.AskRowList("Monday");
+  ASSERT_TRUE(weekMask && IsWindowVisible(weekMask));
+  SendMessageA(weekMask, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
   PostMessageA(program.Window(), WM_COMMAND, cmAskCalculate, 0);
   HWND dialog = WaitForWindow(id, "Error occurred");
   ASSERT_TRUE(dialog);
@@ -599,7 +598,7 @@ TEST_F(QuilloryWindowTest, TheLongestAskReportIsShownAndCleared) {
   ASSERT_EQ(dates.size(), 2u);
   program.SetPickerTime(dates[0], MakeSystemTime(1752, 9, 14, 0, 0, 0));
   program.SetPickerTime(dates[1], MakeSystemTime(9999, 12, 31, 0, 0, 0));
-  SendMessageA(program.Find("ComboBox", 1), CB_SETCURSEL, 4, 0);  // "last" Day of every month
+  SendMessageA(program.AskRowList("last"), CB_SETCURSEL, 4, 0);  // "last" Day of every month
   const DWORD started = GetTickCount();
   program.Command(cmAskCalculate);
   const DWORD shown = GetTickCount();

@@ -62,6 +62,29 @@ inline RECT RectIn(HWND window, HWND parent) {
   return r;
 }
 
+// The class of the program's pages and group boxes.
+inline const char* const kContainerClass = "QuilloryWindow";
+
+inline HWND ChildWithText(HWND parent, const std::string& className, const std::string& text) {
+  for (HWND child : Descendants(parent, className))
+    if (WindowText(child) == text) return child;
+  return nullptr;
+}
+
+// The drop-down list beside a control, on its row, that offers the item.
+inline HWND ListOnRowOf(HWND control, const std::string& item) {
+  HWND container = GetParent(control);
+  const RECT row = RectIn(control, container);
+  const LONG middle = (row.top + row.bottom) / 2;
+  for (HWND list : Descendants(container, "ComboBox")) {
+    const RECT field = RectIn(list, container);
+    if (field.top <= middle && middle < field.bottom &&
+        SendMessageA(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(item.c_str())) != CB_ERR)
+      return list;
+  }
+  return nullptr;
+}
+
 // One run of the program (or a test build of it) from its own base folder, as Quillory.exe.
 class RunningProgram {
  public:
@@ -166,9 +189,29 @@ class RunningProgram {
     return texts;
   }
 
-  HWND Find(const std::string& className, int index = 0) {
+  // The first control of the class; only for classes the window holds once (the tab
+  // control, the pane). Showing a page brings it to the top of the pages' z-order, so an
+  // index among all of the window's controls names another control after a page switch:
+  // other controls are looked up from their page or group.
+  HWND Find(const std::string& className) {
     std::vector<HWND> found = Descendants(window_, className);
-    return index < static_cast<int>(found.size()) ? found[index] : nullptr;
+    return found.empty() ? nullptr : found.front();
+  }
+
+  // A page of the main window by its tab's text.
+  HWND Page(const std::string& caption) { return ChildWithText(Find(WC_TABCONTROLA), kContainerClass, caption); }
+
+  // Shows the page at the index as a click on its tab does: the tab control selects it and
+  // notifies the window.
+  void ShowPage(int index) { SendMessageA(Find(WC_TABCONTROLA), TCM_SETCURFOCUS, index, 0); }
+
+  // The list of the Ask page's row in use (the row whose radio button is checked) that
+  // offers the item: "Monday" names the week-mask list, "last" the instance list.
+  HWND AskRowList(const std::string& item) {
+    HWND showMe = ChildWithText(Page("Ask"), kContainerClass, " Show Me ");
+    for (HWND radio : Descendants(showMe, "Button"))
+      if (SendMessageA(radio, BM_GETCHECK, 0, 0) == BST_CHECKED) return ListOnRowOf(radio, item);
+    return nullptr;
   }
 
   std::vector<HWND> Pickers(bool timePickers) {
@@ -214,12 +257,6 @@ inline HWND WaitForWindow(DWORD processId, const std::string& caption) {
       if (WindowText(window) == caption) return window;
     Sleep(50);
   }
-  return nullptr;
-}
-
-inline HWND ChildWithText(HWND parent, const std::string& className, const std::string& text) {
-  for (HWND child : Descendants(parent, className))
-    if (WindowText(child) == text) return child;
   return nullptr;
 }
 

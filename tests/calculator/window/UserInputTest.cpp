@@ -127,7 +127,7 @@ TEST_F(UserInputTest, UnderlinedLettersEnterAndCtrlTabWorkFromTheKeyboard) {
   ASSERT_TRUE(program.Window());
   HWND tabs = program.Find(WC_TABCONTROLA);
   SetForegroundWindow(program.Window());
-  HWND countStart = program.Pickers(false).back();  // the Count page is the last
+  HWND countStart = Descendants(program.Page("Count"), "SysDateTimePick32").at(0);
   ClickAt(countStart, 5, 5);
   auto pane = [&] { return PaneText(program.Find("RichEdit20A")); };
 
@@ -137,9 +137,18 @@ TEST_F(UserInputTest, UnderlinedLettersEnterAndCtrlTabWorkFromTheKeyboard) {
   Press({VK_MENU, 'A'});
   Settle(program.Window());
   EXPECT_NE(pane().find("Add days to count[10]"), std::string::npos) << "Alt+A adds";
-  Press({VK_MENU, 'S'});
+  // Alt let go before the letter, as a quick hand does: the menu bar must not take that for
+  // a lone Alt press, or the next Enter would open the File menu instead of counting.
+  Key(VK_MENU, false);
+  Key('S', false);
+  Key(VK_MENU, true);
+  Key('S', true);
   Settle(program.Window());
   EXPECT_NE(pane().find("Subtract days to count[10]"), std::string::npos) << "Alt+S subtracts";
+  const size_t reported = pane().size();
+  Press({VK_RETURN});
+  Settle(program.Window());
+  ASSERT_GT(pane().size(), reported) << "Enter after Alt+S calculates";
 
   Press({VK_CONTROL, VK_TAB});
   Settle(program.Window());
@@ -182,7 +191,7 @@ TEST_F(UserInputTest, TheFindDialogSearchesUpFromTheCaretWithItsOwnKeys) {
   RunningProgram program(false);
   ASSERT_TRUE(program.Window());
   SetForegroundWindow(program.Window());
-  ClickAt(program.Pickers(false).back(), 5, 5);  // the Count page's start date
+  ClickAt(Descendants(program.Page("Count"), "SysDateTimePick32").at(0), 5, 5);  // the start date
   Press({VK_RETURN});
   Press({VK_RETURN});
   HWND pane = program.Find("RichEdit20A");

@@ -113,6 +113,16 @@ TEST_F(FreezeWatchdog, LeavesTheMainThreadAloneWhileAHandlingRuns) {
   CloseHandle(held);
 }
 
+TEST_F(FreezeWatchdog, AMainWindowDestroyedIsNeverReportedFrozen) {
+  // The watchdog keeps the window it found; a program busy after closing it is no freeze.
+  DestroyWindow(window_);
+  window_ = nullptr;
+  BlockMainThread(2000);
+  PumpMessagesFor(300);
+  std::lock_guard<std::mutex> guard(reportsLock);
+  EXPECT_TRUE(reports.empty());
+}
+
 TEST_F(FreezeWatchdog, RunsWhileTheRunningOptionsSwitchItOn) {
   auto other = TVeltrixModuleOptions::Create<TVeltrixModuleOptionsEx>("", false);
   other->SetActive(true);
