@@ -22,6 +22,13 @@ HWND WaitLongForWindow(DWORD processId, const std::string& caption) {
   return nullptr;
 }
 
+// Closes a dialog of the component as a user would, after it has been drawn: a dialog
+// closed before its first paint counts as not shown, and its message comes again in a box.
+void CloseOncePainted(HWND dialog) {
+  for (int i = 0; i < 100 && GetUpdateRect(dialog, nullptr, FALSE); ++i) Sleep(50);
+  PostMessageA(dialog, WM_CLOSE, 0, 0);
+}
+
 class QuilloryLeakCheck : public testing::Test {
  protected:
   void SetUp() override { SetEnvironmentVariableA("QUILLORY_LEAK_PROBE", nullptr); }
@@ -45,7 +52,7 @@ TEST_F(QuilloryLeakCheck, ACleanRunReportsNothingAtExit) {
   EXPECT_TRUE(ended) << "no leak report stops the program's end";
   if (!ended)  // the report's dialog: closed, so that the log shows what was found
     if (HWND dialog = WaitLongForWindow(program.ProcessId(), "Error occurred")) {
-      PostMessageA(dialog, WM_CLOSE, 0, 0);
+      CloseOncePainted(dialog);
       program.WaitForExit(30000);
     }
   EXPECT_EQ(ReadFileText(program.Base() + "Bin\\Quillory.vxf"), "");
@@ -59,7 +66,7 @@ TEST_F(QuilloryLeakCheck, ADeliberateLeakIsReportedAtExitWithTheCallThatAllocate
   PostMessageA(program.Window(), WM_CLOSE, 0, 0);
   HWND dialog = WaitLongForWindow(program.ProcessId(), "Error occurred");
   ASSERT_TRUE(dialog) << "the leak report's dialog after the main window closed";
-  PostMessageA(dialog, WM_CLOSE, 0, 0);
+  CloseOncePainted(dialog);
   ASSERT_TRUE(program.WaitForExit(30000));
   const std::string log = ReadFileText(program.Base() + "Bin\\Quillory.vxf");
   DeleteFileA((program.Base() + "Bin\\Quillory.vxf").c_str());
@@ -91,7 +98,7 @@ TEST_F(QuilloryLeakCheck, TheLeakReportsCallStackPageListsTheLeaks) {
     for (HWND list : Descendants(dialog, WC_LISTVIEWA))
       if (IsWindowVisible(list)) rows = SendMessageA(list, LVM_GETITEMCOUNT, 0, 0);
   EXPECT_GE(rows, 2 * 7) << "the two leaks, each a caption and its calls";
-  PostMessageA(dialog, WM_CLOSE, 0, 0);
+  CloseOncePainted(dialog);
   ASSERT_TRUE(program.WaitForExit(30000));
   DWORD exitCode = ~0u;
   GetExitCodeProcess(program.Process(), &exitCode);
@@ -107,12 +114,12 @@ TEST_F(QuilloryLeakCheck, AnExceptionReportedDuringTheRunLeavesTheLeakReportAtEx
   ASSERT_NE(program.Window(), nullptr);
   HWND exceptionDialog = WaitLongForWindow(program.ProcessId(), "Error occurred");
   ASSERT_TRUE(exceptionDialog) << "the thread's exception is reported";
-  PostMessageA(exceptionDialog, WM_CLOSE, 0, 0);
+  CloseOncePainted(exceptionDialog);
   ASSERT_TRUE(WaitUntilGone(exceptionDialog));
   PostMessageA(program.Window(), WM_CLOSE, 0, 0);
   HWND leakDialog = WaitLongForWindow(program.ProcessId(), "Error occurred");
   ASSERT_TRUE(leakDialog) << "the leak report's dialog after the main window closed";
-  PostMessageA(leakDialog, WM_CLOSE, 0, 0);
+  CloseOncePainted(leakDialog);
   ASSERT_TRUE(program.WaitForExit(30000));
   DWORD exitCode = ~0u;
   GetExitCodeProcess(program.Process(), &exitCode);

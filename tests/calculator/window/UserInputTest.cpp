@@ -49,6 +49,13 @@ HWND FocusOf(HWND window) {
   return info.hwndFocus;
 }
 
+// The focus once it is the expected window, or after five seconds: a loaded machine may
+// take longer than a settle to move it after a click or a new dialog.
+HWND FocusOnceAt(HWND window, HWND expected) {
+  for (int i = 0; i < 50 && FocusOf(window) != expected; ++i) Sleep(100);
+  return FocusOf(window);
+}
+
 // Waits until the program has handled what came before.
 void Settle(HWND window) {
   Sleep(100);
@@ -73,7 +80,7 @@ TEST_F(UserInputTest, EscapeInTheReportPaneKeepsTheProgramAndTabMovesTheFocus) {
   HWND pane = program.Find("RichEdit20A");
   SetForegroundWindow(program.Window());
   ClickAt(pane, 40, 40);
-  ASSERT_EQ(FocusOf(program.Window()), pane);
+  ASSERT_EQ(FocusOnceAt(program.Window(), pane), pane);
   const std::string before = PaneText(pane);
 
   Press({VK_ESCAPE});
@@ -86,7 +93,7 @@ TEST_F(UserInputTest, EscapeInTheReportPaneKeepsTheProgramAndTabMovesTheFocus) {
   EXPECT_NE(next, pane);
   Press({VK_SHIFT, VK_TAB});
   Settle(program.Window());
-  EXPECT_EQ(FocusOf(program.Window()), pane);
+  EXPECT_EQ(FocusOnceAt(program.Window(), pane), pane);
   EXPECT_EQ(PaneText(pane), before) << "no tab typed";
   EXPECT_TRUE(program.Close());
 }
@@ -173,7 +180,7 @@ TEST_F(UserInputTest, HolidayDialogsAnswerTheirUnderlinedLettersAndEnterAndTheFi
   ASSERT_TRUE(entry);
   // The name field has the focus with its text selected: typing replaces it.
   HWND name = Descendants(entry, "Edit").at(0);
-  EXPECT_EQ(FocusOf(entry), name);
+  EXPECT_EQ(FocusOnceAt(entry, name), name);
   for (WORD key : {'M', 'O', 'O', 'N'}) Press({key});
   Press({VK_RETURN});  // Ok
   ASSERT_TRUE(WaitUntilGone(entry));
