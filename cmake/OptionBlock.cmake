@@ -86,7 +86,9 @@ function(quillory_option_block target)
     DEPENDS ${unmarked} vxdata_builder_host ${QUILLORY_VXDATA_BUILDER}
     COMMENT "Writing the option block of ${target}")
   set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}.vxdata.rc)
-  file(WRITE ${rc} "VXDATA RCDATA \"${block}\"\n")
+  # Written only when its text changes: a newer file would recompile the resource and
+  # relink the program at every configure.
+  file(CONFIGURE OUTPUT ${rc} CONTENT "VXDATA RCDATA \"${block}\"\n")
   set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${block})
   target_sources(${target} PRIVATE ${rc})
 

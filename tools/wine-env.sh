@@ -1,7 +1,8 @@
 # Sourced by the scripts that run Windows programs: the project's private Wine prefix
-# and the settings every run uses. Windows programs see the en-US locale.
+# (QUILLORY_WINE_PREFIX names another, such as a test's own copy) and the settings every
+# run uses. Windows programs see the en-US locale.
 quillory_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-export WINEPREFIX="$quillory_root/build/wine"
+export WINEPREFIX="${QUILLORY_WINE_PREFIX:-$quillory_root/build/wine}"
 export WINEARCH=win32
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"

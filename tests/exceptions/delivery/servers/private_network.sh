@@ -1,17 +1,38 @@
 #!/usr/bin/env bash
 # Runs a command in a private network namespace: only its own loopback exists, the
-# resolver configuration names 127.0.0.1 (then 127.0.0.2), and Wine gets a wineserver of
-# its own inside: Wine opens sockets in the wineserver, so the one the other tests share
-# must stay out of sight. A private /tmp hides it (its socket lives there); the programs
-# run without a display.
-# Usage: unshare -n -m private_network.sh <command...>
+# resolver configuration names 127.0.0.1 (then 127.0.0.2), and the Windows programs run in
+# a copy of the project's Wine prefix, under a wineserver of their own started inside:
+# Wine opens sockets in the wineserver, so the one the other tests share (outside the
+# namespace, on the project's prefix) must never serve them. The programs run without a
+# display.
+# Usage: unshare -n -m private_network.sh <folder for the prefix copy> <command...>
 set -euo pipefail
+root=$(cd "$(dirname "$0")/../../../.." && pwd)
+source "$root/tools/wine-env.sh"
+copy=$1
+shift
+
 ip link set lo up
-mount -t tmpfs tmpfs /tmp
-printf 'nameserver 127.0.0.1\nnameserver 127.0.0.2\noptions timeout:1 attempts:1\n' >/tmp/resolv.conf
-mount --bind /tmp/resolv.conf /etc/resolv.conf
+# The mounts below are seen only inside this mount namespace.
+private=$(mktemp -d)
+trap 'rm -rf "$private" "$copy"' EXIT
+printf 'nameserver 127.0.0.1\nnameserver 127.0.0.2\noptions timeout:1 attempts:1\n' >"$private/resolv.conf"
+mount --bind "$private/resolv.conf" /etc/resolv.conf
+# Wineservers keep their sockets in one folder per user; an empty one here means no
+# outside server can be reached, whatever prefix a program names.
+sockets="/tmp/.wine-$(id -u)"
+mkdir -p -m 700 "$sockets"
+mount -t tmpfs -o mode=700 tmpfs "$sockets"
+
 unset DISPLAY
+rm -rf "$copy"
+if [ -f "$WINEPREFIX/.quillory-ready" ]; then
+  cp -a "$WINEPREFIX" "$copy"
+fi
+export QUILLORY_WINE_PREFIX=$copy WINEPREFIX=$copy
+wine_prefix_ready
 status=0
 "$@" || status=$?
 wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
 exit $status
