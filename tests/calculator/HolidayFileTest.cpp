@@ -8,15 +8,14 @@
 #include "Calendar.h"
 #include "support/FileText.h"
 #include "HolidayFile.h"
+#include "support/TempPath.h"
 
 namespace {
 
 class HolidayFileTest : public testing::Test {
  protected:
   void SetUp() override {
-    char folder[MAX_PATH];
-    GetTempPathA(MAX_PATH, folder);
-    path_ = std::string(folder) + "QuilloryHolidayFileTest.INI";
+    path_ = UniqueTempPath("Holiday.INI").string();
     SetFileAttributesA(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
     WriteFileText(path_, ReadFileText(QUILLORY_FIXTURES "/Holiday.INI"));
   }

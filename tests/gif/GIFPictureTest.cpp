@@ -6,6 +6,7 @@
 #include "gif/GIFException.h"
 #include "gif/GIFUtils.h"
 #include "graphics/BitmapCanvas.h"
+#include "support/TempPath.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ TEST(GIFImage, HeaderTakesAColorMapAndItemsUseNamedFiles) {
   header.Assign(result.image->GlobalColorMap());
   EXPECT_EQ(4, header.ColorMap().Count());
   EXPECT_EQ(0, header.Width());
-  const std::string path = (std::filesystem::temp_directory_path() / "quillory-gif-item.gif").string();
+  const std::string path = UniqueTempPath("gif-item.gif").string();
   result.image->Images()[0].SaveToFile(path);
   TGIFSubImage frame(result.image.get());
   frame.LoadFromFile(path);

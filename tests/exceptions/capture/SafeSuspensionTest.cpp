@@ -105,9 +105,14 @@ TEST(SafeSuspension, LeavesAThreadRunningThatWaitsForAHeapsLock) {
   {
     TBusyThread holder(HoldHeapUntilReleased, heap);
     TBusyThread waiter(WaitForHeap, heap);
-    Sleep(100);
-    TSafeSuspension suspension(1);
-    EXPECT_FALSE(suspension.Suspend(waiter.Thread));
+    // Until the scheduler lets the waiter reach the lock, suspending it is safe; from then
+    // on it must be left running.
+    bool suspended = true;
+    for (int i = 0; i < 500 && suspended; ++i) {
+      suspended = TSafeSuspension(1).Suspend(waiter.Thread);
+      if (suspended) ResumeThread(waiter.Thread);
+    }
+    EXPECT_FALSE(suspended);
     EXPECT_FALSE(StaysSuspended(waiter.Thread));
     SetEvent(holder.Release);
   }

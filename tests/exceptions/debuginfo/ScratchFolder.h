@@ -4,13 +4,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include "support/TempPath.h"
 
 // A folder of its own for the running test, removed afterwards.
 class TScratchFolder {
  public:
   TScratchFolder()
-      : path_(std::filesystem::temp_directory_path() /
-              ("quillory-debuginfo-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()))) {
+      : path_(UniqueTempPath(std::string("debuginfo-") + testing::UnitTest::GetInstance()->current_test_info()->name())) {
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }

@@ -7,6 +7,7 @@
 
 #include "support/ChildProcess.h"
 #include "support/FileText.h"
+#include "support/TempPath.h"
 
 // The component started by a program's module table (HandlingProgram.exe, beside this
 // test), seen from outside: its output, its exit code, and what a debugger receives.
@@ -67,9 +68,7 @@ TEST(HandlingProgram, AFiltersTerminateEndsTheProgramWithExitCodeOne) {
 }
 
 TEST(HandlingProgram, AFiltersRestartStartsTheProgramAgain) {
-  char folder[MAX_PATH];
-  GetTempPathA(MAX_PATH, folder);
-  const std::string marker = std::string(folder) + "HandlingProgramRestart.txt";
+  const std::string marker = UniqueTempPath("restart.txt").string();
   DeleteFileA(marker.c_str());
   const TChildResult child = RunProgram("restart \"" + marker + "\"");
   EXPECT_EQ(child.ExitCode, 1u) << child.Output;

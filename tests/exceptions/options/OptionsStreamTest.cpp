@@ -9,6 +9,7 @@
 #include "options/OptionsStream.h"
 #include "io/MemoryStream.h"
 #include "rt/StandardErrors.h"
+#include "support/TempPath.h"
 
 namespace {
 
@@ -182,7 +183,7 @@ TEST(OptionsStreamReader, CurrentVersionRestoresEveryStreamedField) {
 }
 
 TEST(OptionsFile, HoldsTheStreamForm) {
-  const std::string name = (std::filesystem::temp_directory_path() / "quillory-options-test.bin").string();
+  const std::string name = UniqueTempPath("options-test.bin").string();
   auto original = ChangedOptions();
   original->SaveToFile(name);
   auto loaded = NewOptions();

@@ -8,17 +8,12 @@
 #include "options/HostEnvironment.h"
 #include "options/LocaleInfo.h"
 #include "options/RegistryAccess.h"
+#include "support/TempPath.h"
 
 namespace {
 
-std::string TempFolder() {
-  char temp[MAX_PATH];
-  GetTempPathA(MAX_PATH, temp);
-  return temp;
-}
-
 TEST(SystemHelpers, LongFileNameFromShortNames) {
-  const std::string folder = TempFolder() + "Quillory long folder name";
+  const std::string folder = UniqueTempPath("Quillory long folder name").string();
   const std::string file = folder + "\\A rather long file name.text";
   CreateDirectoryA(folder.c_str(), nullptr);
   CloseHandle(CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
@@ -39,7 +34,7 @@ TEST(SystemHelpers, LongFileNameFromShortNames) {
 }
 
 TEST(SystemHelpers, FileDateTimeIsLocalToTwoSeconds) {
-  const std::string file = TempFolder() + "quillory-file-time.txt";
+  const std::string file = UniqueTempPath("file-time.txt").string();
   const HANDLE handle = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   SYSTEMTIME localTime = {2024, 2, 0, 29, 13, 45, 31, 500};
   FILETIME local, universal;

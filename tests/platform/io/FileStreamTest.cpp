@@ -7,6 +7,7 @@
 
 #include "io/FileStream.h"
 #include "rt/StandardErrors.h"
+#include "support/TempPath.h"
 
 namespace fs = std::filesystem;
 
@@ -15,8 +16,7 @@ namespace {
 class FileStreamTest : public testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("quillory-filestream-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    folder_ = UniqueTempPath(std::string("filestream-") + testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder_);
     fs::create_directories(folder_);
   }

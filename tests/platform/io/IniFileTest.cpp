@@ -7,6 +7,7 @@
 
 #include "io/IniFile.h"
 #include "io/StringList.h"
+#include "support/TempPath.h"
 
 // The files "python.ini"/"python.expect" are written by Python's configparser before this
 // test runs (ini_oracle.py write); "windows.ini"/"windows.expect" written here are read by
@@ -133,7 +134,7 @@ class IniFileInTemp : public testing::Test {
  protected:
   void SetUp() override { fs::remove(path_); }
   void TearDown() override { fs::remove(path_); }
-  const std::string path_ = (fs::temp_directory_path() / "quillory-ini-test.ini").string();
+  const std::string path_ = UniqueTempPath("ini-test.ini").string();
 };
 
 TEST_F(IniFileInTemp, NumbersAndBooleansFallBackToTheDefaultUnlessWellFormed) {
@@ -168,7 +169,7 @@ TEST_F(IniFileInTemp, AMissingFileReadsAsEmptyAndUnwritableFilesRaise) {
   EXPECT_EQ("fallback", missing.ReadString("Holiday 1", "HolidayName", "fallback"));
   EXPECT_FALSE(fs::exists(path_));
 
-  const std::string unwritable = (fs::temp_directory_path() / "quillory-no-such-folder" / "Holiday.INI").string();
+  const std::string unwritable = (UniqueTempPath("no-such-folder") / "Holiday.INI").string();
   TIniFile ini(unwritable);
   try {
     ini.WriteString("Holiday 1", "HolidayName", "x");

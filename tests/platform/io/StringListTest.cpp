@@ -6,6 +6,7 @@
 #include "io/MemoryStream.h"
 #include "io/StringList.h"
 #include "rt/StandardErrors.h"
+#include "support/TempPath.h"
 
 namespace {
 
@@ -181,7 +182,7 @@ TEST(StringList, StreamsAndFilesKeepTheLines) {
   list.LoadFromStream(stream);
   EXPECT_EQ((Items{"first", "second", "third"}), ItemsOf(list));
 
-  const std::string path = (std::filesystem::temp_directory_path() / "quillory-stringlist.txt").string();
+  const std::string path = UniqueTempPath("stringlist.txt").string();
   list.SaveToFile(path);
   TStringList loaded;
   loaded.LoadFromFile(path);

@@ -10,6 +10,7 @@
 #include "options/VeltrixModuleOptions.h"
 #include "support/DialogWatcher.h"
 #include "support/FileText.h"
+#include "support/TempPath.h"
 
 namespace {
 
@@ -31,12 +32,6 @@ std::string Value(HKEY root, const std::string& key) {
   return RegQueryValueA(root, key.c_str(), buffer, &size) == ERROR_SUCCESS ? buffer : "";
 }
 
-std::string TempFolder() {
-  char path[MAX_PATH];
-  GetTempPathA(MAX_PATH, path);
-  return path;
-}
-
 // Registers the fake mail client and mailto program for the test, and puts back what was
 // there before.
 class MailClient : public testing::Test {
@@ -46,14 +41,17 @@ class MailClient : public testing::Test {
     SetValue(HKEY_CURRENT_USER, ClientKey, "", FakeClient);
     SetValue(HKEY_CURRENT_USER, std::string(ClientKey) + "\\" + FakeClient, "DLLPath", FAKE_MAPI_DLL);
     SetValue(HKEY_CLASSES_ROOT, MailtoKey, "", std::string("\"") + FAKE_MAILTO_EXE + "\" \"%1\"");
-    mapiRecord_ = TempFolder() + "quillory-fake-mapi.txt";
-    mailtoRecord_ = TempFolder() + "quillory-fake-mailto.txt";
+    mapiRecord_ = UniqueTempPath("fake-mapi.txt").string();
+    mailtoRecord_ = UniqueTempPath("fake-mailto.txt").string();
     DeleteFileA(mapiRecord_.c_str());
     DeleteFileA(mailtoRecord_.c_str());
     SetEnvironmentVariableA("QUILLORY_FAKE_MAPI_RECORD", mapiRecord_.c_str());
     SetEnvironmentVariableA("QUILLORY_FAKE_MAILTO_RECORD", mailtoRecord_.c_str());
     SetEnvironmentVariableA("QUILLORY_FAKE_MAPI_RESULT", "0");
-    attachment_ = TempFolder() + "BugReport.zip";
+    // The report's own name, in a folder of the test's: the programs under test write theirs
+    // into the temporary folder itself.
+    CreateDirectoryA(UniqueTempPath("mail").string().c_str(), nullptr);
+    attachment_ = (UniqueTempPath("mail") / "BugReport.zip").string();
     WriteFileText(attachment_, "PK");
     ClearDeliveryWarning();
   }
@@ -68,6 +66,7 @@ class MailClient : public testing::Test {
     if (previousMailto_.empty()) RegDeleteKeyA(HKEY_CLASSES_ROOT, MailtoKey);
     else SetValue(HKEY_CLASSES_ROOT, MailtoKey, "", previousMailto_);
     DeleteFileA(attachment_.c_str());
+    RemoveDirectoryA(UniqueTempPath("mail").string().c_str());
   }
 
   std::string previousMailto_, mapiRecord_, mailtoRecord_, attachment_;
@@ -151,7 +150,7 @@ TEST_F(MailClient, DeliveryFallsBackToMailtoButDoesNotCallThatSent) {
   options->SetEmailSendMode(1);
   options->SetBehaviourOptions(0);  // the clipboard belongs to the window tests running meanwhile
   options->SetEmailAddresses("a@example.test");
-  const TDeliveryFiles files{TempFolder() + "q.vxf", "", "", "", TempFolder() + "BugReport.zip"};
+  const TDeliveryFiles files{UniqueTempPath("q.vxf").string(), "", "", "", attachment_};
   TDeliveryReport report;
   report.ReportText = report.AttachedText = "report";
   SetEnvironmentVariableA("QUILLORY_FAKE_MAPI_RESULT", "2");

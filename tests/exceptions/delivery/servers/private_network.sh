@@ -18,9 +18,15 @@ private=$(mktemp -d)
 trap 'rm -rf "$private" "$copy"' EXIT
 printf 'nameserver 127.0.0.1\nnameserver 127.0.0.2\noptions timeout:1 attempts:1\n' >"$private/resolv.conf"
 mount --bind "$private/resolv.conf" /etc/resolv.conf
-# Wineservers keep their sockets in one folder per user; an empty one here means no
-# outside server can be reached, whatever prefix a program names.
-sockets="/tmp/.wine-$(id -u)"
+# An empty folder over the shared wineserver's sockets: no program started here can reach
+# it, whatever prefix it names. Debian's Wine keeps them in a folder of the temporary folder
+# that the prefix's "wineserver" file names (the copy names the same one), upstream Wine
+# in one folder per user.
+if [ -f "$WINEPREFIX/wineserver" ]; then
+  sockets="${TMPDIR:-/tmp}/$(cat "$WINEPREFIX/wineserver")"
+else
+  sockets="/tmp/.wine-$(id -u)"
+fi
 mkdir -p -m 700 "$sockets"
 mount -t tmpfs -o mode=700 tmpfs "$sockets"
 
