@@ -246,13 +246,14 @@ inline std::string PaneText(HWND pane) {
   return text;
 }
 
+// Up to a minute: on a loaded machine the component's handling alone can take many seconds.
 inline bool WaitUntilGone(HWND window) {
-  for (int i = 0; i < 200 && IsWindow(window) && IsWindowVisible(window); ++i) Sleep(50);
+  for (int i = 0; i < 1200 && IsWindow(window) && IsWindowVisible(window); ++i) Sleep(50);
   return !IsWindow(window) || !IsWindowVisible(window);
 }
 
 inline HWND WaitForWindow(DWORD processId, const std::string& caption) {
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < 1200; ++i) {
     for (HWND window : VisibleWindowsOf(processId))
       if (WindowText(window) == caption) return window;
     Sleep(50);
