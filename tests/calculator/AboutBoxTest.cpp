@@ -17,17 +17,29 @@ std::string ThisProgram() {
   return std::string(path, GetModuleFileNameA(nullptr, path, MAX_PATH));
 }
 
-// Gives this program's file a known modification time (local time).
-void SetModificationTime(const SYSTEMTIME& local) {
-  FILETIME localTime, utc;
-  ASSERT_TRUE(SystemTimeToFileTime(&local, &localTime));
-  ASSERT_TRUE(LocalFileTimeToFileTime(&localTime, &utc));
-  HANDLE file = CreateFileA(ThisProgram().c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(INVALID_HANDLE_VALUE, file);
-  EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &utc));
-  CloseHandle(file);
-}
+// Gives this program's file a known modification time (local time) while it lives, then
+// its own again: an older time would have the next build link the program anew.
+class TModificationTimeChange {
+ public:
+  explicit TModificationTimeChange(const SYSTEMTIME& local) {
+    FILETIME localTime, utc;
+    EXPECT_TRUE(SystemTimeToFileTime(&local, &localTime));
+    EXPECT_TRUE(LocalFileTimeToFileTime(&localTime, &utc));
+    file_ = CreateFileA(ThisProgram().c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(INVALID_HANDLE_VALUE, file_);
+    EXPECT_TRUE(GetFileTime(file_, nullptr, nullptr, &original_));
+    EXPECT_TRUE(SetFileTime(file_, nullptr, nullptr, &utc));
+  }
+  ~TModificationTimeChange() {
+    SetFileTime(file_, nullptr, nullptr, &original_);
+    CloseHandle(file_);
+  }
+
+ private:
+  HANDLE file_;
+  FILETIME original_{};
+};
 
 template <class E>
 std::string ErrorOf(const std::string& file) {
@@ -64,7 +76,7 @@ TEST(VerInfoRes, FilesWithoutUsableVersionInformationRaise) {
 }
 
 TEST(AboutBox, ShowsVersionBuildDateCopyrightAndProduct) {
-  SetModificationTime({2026, 3, 0, 4, 5, 6, 7, 0});
+  const TModificationTimeChange fixedTime({2026, 3, 0, 4, 5, 6, 7, 0});
   auto about = TForm::Create<TFrmAbout>(nullptr);
   const TFormatSettings& settings = FormatSettings();
   const std::string buildTime = FormatDateTime(settings.ShortDateFormat + " " + settings.LongTimeFormat,
