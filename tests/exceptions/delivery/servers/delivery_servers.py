@@ -349,7 +349,7 @@ def start_apache():
     os.chmod(folder, 0o777)
     shutil.copy(os.path.join(os.path.dirname(os.path.abspath(__file__)), "upload.php"), os.path.join(folder, "root"))
     user, group = ("nobody", "nogroup") if os.getuid() == 0 else (f"#{os.getuid()}", f"#{os.getgid()}")
-    port = closed_port()
+    port = free_port()
     config = os.path.join(folder, "apache2.conf")
     with open(config, "w") as out:
         out.write(APACHE_CONFIG.format(port=port, php=php[-1], user=user, group=group, folder=folder))
@@ -374,11 +374,25 @@ def stop_apache():
         time.sleep(0.05)
 
 
-def closed_port():
+HELD_SOCKETS = []
+
+
+def free_port():
+    """A port free now, for a server that binds it itself (nothing else binds ports while
+    the servers start)."""
     sock = listening_socket()
     port = sock.getsockname()[1]
     sock.close()
     return port
+
+
+def refusing_port():
+    """A port that refuses connections for the whole run: bound without listening (and
+    without SO_REUSEADDR), so no server started later can be given it."""
+    sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    sock.bind(("127.0.0.1", 0))
+    HELD_SOCKETS.append(sock)
+    return sock.getsockname()[1]
 
 
 def main():
@@ -391,7 +405,7 @@ def main():
     env = dict(os.environ)
     for scenario in ("accept", "reject", "closedata", "silent"):
         env[f"DELIVERY_SMTP_{scenario.upper()}_PORT"] = str(ScriptedSmtp(scenario).port)
-    env["DELIVERY_SMTP_DOWN_PORT"] = str(closed_port())
+    env["DELIVERY_SMTP_DOWN_PORT"] = str(refusing_port())
     env["DELIVERY_AIOSMTPD_PORT"] = str(start_aiosmtpd())
     env["DELIVERY_HTTP_PORT"] = str(start_http(RecordingHandler))
     env["DELIVERY_PROXY_PORT"] = str(start_http(ProxyHandler))
