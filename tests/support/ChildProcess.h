@@ -10,6 +10,36 @@ struct TChildResult {
   std::string Output;
 };
 
+// Reads the child's output until every writer has closed the pipe, or, once the child has
+// ended, until a second passes without output: a process the child started may hold the
+// pipe for good. A child still running after two minutes hangs: it is ended, and the
+// output says so, so that a test names the hang instead of running into its time-out.
+inline void ReadUntilTheChildEnds(HANDLE readEnd, HANDLE child, std::string& output) {
+  constexpr DWORD kHangMs = 120000, kQuietAfterEndMs = 1000, kPollMs = 10;
+  const DWORD start = GetTickCount();
+  DWORD quietSince = 0;
+  char buffer[512];
+  for (;;) {
+    DWORD available = 0, read = 0;
+    if (!PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr)) return;  // all writers gone
+    if (available) {
+      if (!ReadFile(readEnd, buffer, sizeof buffer, &read, nullptr)) return;
+      output.append(buffer, read);
+      quietSince = 0;
+      continue;
+    }
+    const bool ended = WaitForSingleObject(child, kPollMs) == WAIT_OBJECT_0;
+    if (ended && !quietSince) quietSince = GetTickCount();
+    if (ended && GetTickCount() - quietSince >= kQuietAfterEndMs) return;
+    if (!ended && GetTickCount() - start >= kHangMs) {
+      TerminateProcess(child, ~0u);
+      WaitForSingleObject(child, INFINITE);
+      output += "\n[the child still ran after two minutes and was ended]\n";
+      return;
+    }
+  }
+}
+
 inline TChildResult RunChild(std::string commandLine) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE readEnd, writeEnd;
@@ -27,10 +57,7 @@ inline TChildResult RunChild(std::string commandLine) {
   }
   CloseHandle(writeEnd);
   TChildResult result{0, {}};
-  char buffer[512];
-  DWORD read;
-  while (ReadFile(readEnd, buffer, sizeof buffer, &read, nullptr) && read) result.Output.append(buffer, read);
-  WaitForSingleObject(process.hProcess, INFINITE);
+  ReadUntilTheChildEnds(readEnd, process.hProcess, result.Output);
   GetExitCodeProcess(process.hProcess, &result.ExitCode);
   CloseHandle(process.hProcess);
   CloseHandle(process.hThread);

@@ -32,8 +32,10 @@ void UploadScreenshotsTo(int port) {
   options.SetWebPort(port);
 }
 
-// On the side of the screen away from the cursor, which the picture shows as well.
+// On the side of the screen away from the cursor, which the picture shows as well. Earlier
+// programs on the display may have left the cursor at an edge, half off the picture.
 HWND ShowKnownWindow(HWND& child) {
+  SetCursorPos(400, 200);
   POINT cursor;
   GetCursorPos(&cursor);
   const int left = cursor.x < 640 ? 800 : 100;
