@@ -363,7 +363,17 @@ class DetailedDialog : public ExceptionDialogs {
     options_->SetCustomizedText(3, "Quillory - details");
     DialogReport().GeneralSectionText = "General:\r\n1.1 Date      : 2026-12-12\r\n";
   }
-  static HWND Page(HWND dialog) { return FindWindowExA(dialog, nullptr, "#32770", nullptr); }
+  // The open page: the one child dialog.
+  static HWND Page(HWND dialog) {
+    HWND page = nullptr;
+    EnumChildWindows(dialog, KeepChildDialog, reinterpret_cast<LPARAM>(&page));
+    return page;
+  }
+  static BOOL CALLBACK KeepChildDialog(HWND child, LPARAM page) {
+    if (!IsChildDialog(child)) return TRUE;
+    *reinterpret_cast<HWND*>(page) = child;
+    return FALSE;
+  }
   static int CurrentTab(HWND dialog) { return static_cast<int>(SendDlgItemMessageA(dialog, 1000, TCM_GETCURSEL, 0, 0)); }
   // The dialog's thread has handled the click, and so opened the page, once the tab
   // control answers with the new tab.
@@ -797,6 +807,7 @@ TEST_F(CallStackPage, ColumnsFitTheirTitlesAndTexts) {
     for (const int tab : {1, 2, 3}) {
       ClickTab(dialog, tab);
       HWND list = GetDlgItem(Page(dialog), 103);
+      EXPECT_NE(list, nullptr) << tab;
       SaveWindowPicture(dialog, "DetailedListPage" + std::to_string(tab));
       HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
       const int columns = static_cast<int>(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0));
