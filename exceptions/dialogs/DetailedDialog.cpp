@@ -16,6 +16,7 @@
 #include "dialogs/DialogState.h"
 #include "dialogs/DialogTimers.h"
 #include "dialogs/DialogWindow.h"
+#include "dialogs/StyledTabs.h"
 #include "options/IniAccess.h"
 #include "options/OptionBits.h"
 #include "options/VeltrixModuleOptions.h"
@@ -311,6 +312,7 @@ void LayOut(HWND dialog, int clientWidth, int clientHeight) {
 void InitTabs(HWND dialog) {
   HWND tabs = GetDlgItem(dialog, idTabs);
   SendMessageA(tabs, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFonts().Message), FALSE);
+  if (Styled()) UseStyledTabs(tabs, state.Background);
   state.TabPages = {0, 1};
   const uint8_t logOptions = Options().LogOptions();
   if (logOptions & loModulesAndProcesses) state.TabPages.insert(state.TabPages.end(), {2, 3});
@@ -539,6 +541,10 @@ INT_PTR CALLBACK DetailedDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSTATIC:
       return ControlColour(wParam, message);
+    case WM_DRAWITEM:
+      if (wParam != idTabs) return FALSE;
+      DrawStyledTab(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), state.Background);
+      return TRUE;
     case WM_MOUSEMOVE:
       MouseMove(dialog, lParam);
       return TRUE;

@@ -467,17 +467,35 @@ TEST_F(DetailedDialog, KeyboardReachesEveryControlAndChangesPages) {
   }
 }
 
+// The colour on the screen at a point of the window's client area.
+COLORREF ScreenColour(HWND window, int x, int y) {
+  POINT point{x, y};
+  ClientToScreen(window, &point);
+  HDC screen = GetDC(nullptr);
+  const COLORREF colour = GetPixel(screen, point.x, point.y);
+  ReleaseDC(nullptr, screen);
+  return colour;
+}
+
+// In the styled look the tab strip, beside the tabs and inside an unselected one, has the
+// dialog's background.
 TEST_F(DetailedDialog, MapsTabsToPagesWhenTheModulesPagesAreOff) {
   options_->SetDialogOptions(doDetailsExpanded | doOwnPainting);  // and the styled look
   options_->SetLogOptions(loAssemblerAndCPU);
   options_->SetActivePage(4);
   options_->SetCustomizedText(15, "Registers");
   std::vector<std::string> titles, tabs;
+  bool stripInStyle = false, tabInStyle = false;
   Show(dkDetailed, [&] {
     HWND dialog = FindDialog("Quillory - details");
     if (!dialog) return CloseEveryDialog();
-    Sleep(200);
     HWND tabControl = GetDlgItem(dialog, 1000);
+    RECT last{}, first{};
+    SendMessageA(tabControl, TCM_GETITEMRECT, 3, reinterpret_cast<LPARAM>(&last));
+    SendMessageA(tabControl, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+    const COLORREF styled = RGB(212, 208, 200);
+    stripInStyle = WaitUntil([&] { return ScreenColour(tabControl, last.right + 20, (last.top + last.bottom) / 2) == styled; }, 3000);
+    tabInStyle = ScreenColour(tabControl, first.left + 4, (first.top + first.bottom) / 2) == styled;
     for (int i = 0; i < 4; ++i) {
       char text[64] = {};
       TCITEMA item{};
@@ -499,6 +517,8 @@ TEST_F(DetailedDialog, MapsTabsToPagesWhenTheModulesPagesAreOff) {
   });
   EXPECT_EQ(tabs, (std::vector<std::string>{"General", "Call Stack", "Assembler", "Registers"}));
   EXPECT_EQ(titles, (std::vector<std::string>{"Assembler Information", "CPU Information", "General Information"}));
+  EXPECT_TRUE(stripInStyle);
+  EXPECT_TRUE(tabInStyle);
   EXPECT_EQ(DialogKind, dkNone);
 }
 
