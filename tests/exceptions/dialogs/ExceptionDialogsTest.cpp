@@ -485,7 +485,7 @@ TEST_F(DetailedDialog, MapsTabsToPagesWhenTheModulesPagesAreOff) {
   options_->SetActivePage(4);
   options_->SetCustomizedText(15, "Registers");
   std::vector<std::string> titles, tabs;
-  bool stripInStyle = false, tabInStyle = false;
+  COLORREF strip = 0, tab = 0;
   Show(dkDetailed, [&] {
     HWND dialog = FindDialog("Quillory - details");
     if (!dialog) return CloseEveryDialog();
@@ -493,9 +493,10 @@ TEST_F(DetailedDialog, MapsTabsToPagesWhenTheModulesPagesAreOff) {
     RECT last{}, first{};
     SendMessageA(tabControl, TCM_GETITEMRECT, 3, reinterpret_cast<LPARAM>(&last));
     SendMessageA(tabControl, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
-    const COLORREF styled = RGB(212, 208, 200);
-    stripInStyle = WaitUntil([&] { return ScreenColour(tabControl, last.right + 20, (last.top + last.bottom) / 2) == styled; }, 3000);
-    tabInStyle = ScreenColour(tabControl, first.left + 4, (first.top + first.bottom) / 2) == styled;
+    // Painted now: the dialog's own background shows through until the control paints.
+    RedrawWindow(tabControl, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    strip = ScreenColour(tabControl, last.right + 20, (last.top + last.bottom) / 2);
+    tab = ScreenColour(tabControl, first.left + 4, (first.top + first.bottom) / 2);
     for (int i = 0; i < 4; ++i) {
       char text[64] = {};
       TCITEMA item{};
@@ -517,8 +518,8 @@ TEST_F(DetailedDialog, MapsTabsToPagesWhenTheModulesPagesAreOff) {
   });
   EXPECT_EQ(tabs, (std::vector<std::string>{"General", "Call Stack", "Assembler", "Registers"}));
   EXPECT_EQ(titles, (std::vector<std::string>{"Assembler Information", "CPU Information", "General Information"}));
-  EXPECT_TRUE(stripInStyle);
-  EXPECT_TRUE(tabInStyle);
+  EXPECT_EQ(strip, RGB(212, 208, 200));
+  EXPECT_EQ(tab, RGB(212, 208, 200));
   EXPECT_EQ(DialogKind, dkNone);
 }
 
