@@ -51,7 +51,13 @@ HWND FindDialog(const std::string& caption, int timeoutMs) {
   for (int waited = 0; waited < timeoutMs; waited += 20) {
     TSearch search{&caption, nullptr, 0};
     EnumWindows(MatchDialog, reinterpret_cast<LPARAM>(&search));
-    if (search.Found) return search.Found;
+    if (search.Found) {
+      // A dialog shows itself while it is still being set up; its thread answers a sent
+      // message only once that is done and it waits for input.
+      DWORD_PTR answer = 0;
+      SendMessageTimeoutA(search.Found, WM_NULL, 0, 0, SMTO_NORMAL, timeoutMs, &answer);
+      return search.Found;
+    }
     Sleep(20);
   }
   return nullptr;

@@ -11,7 +11,8 @@
 // Drives the component's dialogs from a second thread, as a user would: it waits for the
 // dialog window to show, then clicks and types through window messages.
 
-// The first visible dialog window of this process whose caption is `caption`.
+// The first visible dialog window of this process whose caption is `caption`, once it is
+// set up.
 HWND FindDialog(const std::string& caption, int timeoutMs = 30000);
 
 // Polls the condition until it holds or the time is over; returns whether it held.

@@ -193,7 +193,7 @@ TEST_F(ClassicDialog, RefusesAnAddressWithoutDotThenStoresTheGoodOne) {
     if (!box) return CloseEveryDialog();
     refusal = ItemText(box, 0xFFFF);
     PostMessageA(box, WM_COMMAND, IDOK, 0);
-    while (IsWindow(box)) Sleep(20);
+    WaitUntil([&] { return !IsWindow(box); });
     stayedOpen = IsWindowVisible(dialog);
     SetDlgItemTextA(dialog, 111, "me@example.com");
     ClickButton(dialog, 1000);
@@ -237,7 +237,7 @@ TEST_F(ClassicDialog, ShowsAgainAfterATerminateVetoAndAddsTheDescriptionOnce) {
       SetDlgItemTextA(dialog, 109, "typed once");
       ClickButton(dialog, 104);
       ClickButton(dialog, 1001);
-      while (IsWindow(dialog)) Sleep(20);
+      WaitUntil([&] { return !IsWindow(dialog); });
     }
   });
   EXPECT_EQ(shown.size(), 2u);
@@ -531,7 +531,6 @@ TEST_F(DetailedDialog, ShowsAnExceptionMessageHoldingRtfLiterally) {
   Show(dkDetailed, [&] {
     HWND dialog = FindDialog("Quillory - details");
     if (!dialog) return CloseEveryDialog();
-    Sleep(200);
     shown = ItemText(Page(dialog), 103);
     ClickButton(dialog, IDCANCEL);
   });
@@ -543,7 +542,6 @@ TEST_F(DetailedDialog, KeepsItsGeometryAndFitsAStoredOneToTheScreen) {
   Show(dkDetailed, [&] {
     HWND dialog = FindDialog("Quillory - details");
     if (!dialog) return CloseEveryDialog();
-    Sleep(100);
     SetWindowPos(dialog, nullptr, 100, 120, 700, 500, SWP_NOZORDER);
     ClickButton(dialog, IDCANCEL);
   });
@@ -568,7 +566,6 @@ TEST_F(DetailedDialog, KeepsItsGeometryAndFitsAStoredOneToTheScreen) {
     Show(dkDetailed, [&] {
       HWND dialog = FindDialog("Quillory - details");
       if (!dialog) return CloseEveryDialog();
-      Sleep(100);
       shown = WindowRect(dialog);
       ClickButton(dialog, IDCANCEL);
     });
@@ -590,8 +587,7 @@ TEST_F(DetailedDialog, ClosesAfterTheAutoCloseTimeUnlessTheUserClicks) {
       Sleep(200);
     }
     openWhileClicking = IsWindow(dialog);
-    for (int waited = 0; waited < 30000 && IsWindow(dialog); waited += 50) Sleep(50);
-    closedAlone = !IsWindow(dialog);
+    closedAlone = WaitUntil([&] { return !IsWindow(dialog); }, 30000);
     if (!closedAlone) CloseEveryDialog();
   });
   EXPECT_TRUE(openWhileClicking);
@@ -703,8 +699,9 @@ TEST_F(DetailedDialog, TakesTheForegroundBackFromTheProgramsOlderWindows) {
     Show(dkDetailed, [&] {
       dialogShown = FindDialog("Quillory - details");
       if (!dialogShown) return CloseEveryDialog();
-      SetForegroundWindow(older);
-      Sleep(500);
+      SetForegroundWindow(older);  // done by the older window's thread
+      WaitUntil([&] { return GetForegroundWindow() == older; }, 1000);
+      WaitUntil([&] { return GetForegroundWindow() != older; }, 1000);
       foreground = GetForegroundWindow();
       ClickButton(dialogShown, IDCANCEL);
     });
@@ -782,7 +779,6 @@ TEST_F(CallStackPage, CollapsesAndExpandsAThreadKeepingTheRowOrder) {
   Show(dkDetailed, [&] {
     HWND dialog = FindDialog("Quillory - details");
     if (!dialog) return CloseEveryDialog();
-    Sleep(200);
     HWND list = GetDlgItem(Page(dialog), 103);
     before = Rows(list);
     SaveWindowPicture(dialog, "DetailedCallStackPage");
@@ -858,7 +854,6 @@ TEST_F(CallStackPage, DoubleClickSendsTheLineToTheMailslots) {
   Show(dkDetailed, [&] {
     HWND dialog = FindDialog("Quillory - details");
     if (!dialog) return CloseEveryDialog();
-    Sleep(200);
     ClickRow(GetDlgItem(Page(dialog), 103), 1, 60, true);
     ClickButton(dialog, IDCANCEL);
   });
@@ -945,6 +940,7 @@ TEST_F(ExceptionDialogs, SendProgressDialogInTheBackgroundAndInline) {
     // Everything the window's thread had to do before it was shown is done.
     SendMessageA(dialog, WM_NULL, 0, 0);
     EXPECT_EQ(GetForegroundWindow(), program) << handledInline;
+    SaveWindowPicture(dialog, handledInline ? "SendProgressInline" : "SendProgressBackground");
     const RECT rect = WindowRect(dialog);
     EXPECT_EQ(rect.right, workArea.right);
     EXPECT_EQ(rect.bottom, workArea.bottom);
@@ -979,6 +975,10 @@ TEST_F(ClassicDialog, LayOutWithALargerSystemFont) {
     HWND dialog = FindDialog("Quillory - details");
     if (!dialog) return CloseEveryDialog();
     SaveWindowPicture(dialog, "DetailedCompactLargeFont");
+    ExpectTidyLayout(dialog);
+    ClickButton(dialog, 4);  // Details
+    WaitUntil([&] { return IsWindowVisible(GetDlgItem(dialog, 1000)); });
+    SaveWindowPicture(dialog, "DetailedLargeFont");
     ExpectTidyLayout(dialog);
     ClickButton(dialog, IDCANCEL);
   });
