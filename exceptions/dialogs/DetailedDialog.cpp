@@ -60,12 +60,14 @@ bool TerminateOffered() {
 
 int LineHeight(HWND dialog) { return MeasureTextHeight(dialog, DialogFonts().Message, "O", 10000); }
 
-// A stored value that is not a whole number counts as missing.
+// A stored value that is not a whole number, or is beyond any screen, counts as missing.
 int StoredInt(const char* key, int defaultValue) {
+  constexpr long kLargest = 1000000;
   const std::string text = TrimmedText(ReadIniString(VeltrixIniFileName, "Coordinates", key, ""));
   char* end = nullptr;
   const long value = std::strtol(text.c_str(), &end, 10);
-  return text.empty() || *end != '\0' ? defaultValue : static_cast<int>(value);
+  return text.empty() || *end != '\0' || value > kLargest || value < -kLargest ? defaultValue
+                                                                                : static_cast<int>(value);
 }
 
 void SaveGeometry() {
@@ -175,6 +177,11 @@ SIZE MinimumDetailedSize(HWND dialog) {
   return {width + nonClient.cx, height + nonClient.cy};
 }
 
+void LimitResizing(HWND dialog, MINMAXINFO& limits) {
+  const SIZE minimum = MinimumDetailedSize(dialog);
+  limits.ptMinTrackSize = {minimum.cx, minimum.cy};
+}
+
 // Stored geometry is fitted into the work area and to the smallest usable size: a window
 // kept at a few pixels' height would never paint, and so never show again.
 void ApplyDetailedGeometry(HWND dialog) {
@@ -185,7 +192,6 @@ void ApplyDetailedGeometry(HWND dialog) {
   const int width = std::clamp(StoredInt("Width", 745), std::min<int>(minimum.cx, areaWidth), areaWidth);
   const int windowHeight = std::clamp(StoredInt("Height", 468) + state.BottomAreaHeight,
                                       std::min<int>(minimum.cy, areaHeight), areaHeight);
-  const int height = windowHeight - state.BottomAreaHeight;
   int left = StoredInt("Left", area.left + (areaWidth - width) / 2);
   int top = StoredInt("Top", area.top + (areaHeight - windowHeight) / 2);
   const int windowState = StoredInt("WindowsState", kWindowNormal);
@@ -194,7 +200,7 @@ void ApplyDetailedGeometry(HWND dialog) {
   state.Left = left, state.Top = top, state.Width = width, state.Height = windowHeight;
   ShowItem(dialog, idTabs, true);
   ShowWindow(state.Page, SW_SHOW);
-  PlaceWindow(dialog, left, top, width, height + state.BottomAreaHeight);
+  PlaceWindow(dialog, left, top, width, windowHeight);
   ShowWindow(dialog, windowState == kWindowMaximised   ? SW_SHOWMAXIMIZED
                      : windowState == kWindowMinimised ? SW_SHOWMINIMIZED
                                                        : SW_SHOWNORMAL);
@@ -224,8 +230,9 @@ void ApplyCompactGeometry(HWND dialog) {
   const RECT area = WorkArea();
   const int overflow = height + state.BottomAreaHeight - (area.bottom - area.top);
   if (overflow > 0) {
-    textHeight -= overflow;
-    height -= overflow;
+    const int cut = std::min(overflow, textHeight - LineHeight(dialog));
+    textHeight -= cut;
+    height -= cut;
   }
   PlaceMessage(dialog, idText, {48, 8, 48 + width - margin, 8 + textHeight}, overflow > 0);
   ShowItem(dialog, idTabs, false);
@@ -506,11 +513,8 @@ INT_PTR CALLBACK DetailedDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
       return TRUE;
     case WM_GETMINMAXINFO:
       if (CurrentDialog != dialog || !state.DetailedMode) return FALSE;
-    {
-      const SIZE minimum = MinimumDetailedSize(dialog);
-      reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {minimum.cx, minimum.cy};
+      LimitResizing(dialog, *reinterpret_cast<MINMAXINFO*>(lParam));
       return TRUE;
-    }
     case WM_MOVE:
       if (CurrentDialog == dialog && state.DetailedMode && !IsZoomed(dialog) && !IsIconic(dialog)) {
         RECT window;

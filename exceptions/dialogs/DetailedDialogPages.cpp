@@ -236,7 +236,6 @@ void DestroyListPage(HWND page) {
   }
 }
 
-
 double OptionDataDateTimeAt(uint32_t address) {
   const TVeltrixModulesList* modules = DialogReport().Modules;
   if (!modules) return 0;

@@ -398,7 +398,7 @@ TEST_F(DetailedDialog, FitsAStoredSizeToTheWorkAreaAndKeepsAUsableSize) {
     const char *Width, *Height, *Left, *Top;
   };
   for (const TCase& c : {TCase{"745", "7", "10", "10"}, TCase{"27", "468", "10", "10"},
-                         TCase{"99999", "99999", "-400", "-400"}, TCase{"745", "468", "5000", "5000"}}) {
+                         TCase{"99999", "99999999999", "-400", "-400"}, TCase{"745", "468", "5000", "5000"}}) {
     WriteIniString(VeltrixIniFileName, "Coordinates", "Width", c.Width);
     WriteIniString(VeltrixIniFileName, "Coordinates", "Height", c.Height);
     WriteIniString(VeltrixIniFileName, "Coordinates", "Left", c.Left);
