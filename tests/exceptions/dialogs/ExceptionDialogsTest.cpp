@@ -374,7 +374,9 @@ class DetailedDialog : public ExceptionDialogs {
     *reinterpret_cast<HWND*>(page) = child;
     return FALSE;
   }
-  static int CurrentTab(HWND dialog) { return static_cast<int>(SendDlgItemMessageA(dialog, 1000, TCM_GETCURSEL, 0, 0)); }
+  static int CurrentTab(HWND dialog) {
+    return static_cast<int>(SendDlgItemMessageA(dialog, 1000, TCM_GETCURSEL, 0, 0));
+  }
   // The dialog's thread has handled the click, and so opened the page, once the tab
   // control answers with the new tab.
   static void ClickTab(HWND dialog, int tab) {
@@ -448,7 +450,8 @@ TEST_F(DetailedDialog, KeyboardReachesEveryControlAndChangesPages) {
       for (int i = 0; i < 6; ++i) backward.insert(press({VK_SHIFT, VK_TAB}));
       for (int i = 0; i < 6 && FocusOf(dialog) != GetDlgItem(Page(dialog), 103); ++i) press({VK_TAB});
       for (const int tab : {1, 0}) {
-        PressKeys(tab ? std::initializer_list<WORD>{VK_CONTROL, VK_TAB} : std::initializer_list<WORD>{VK_CONTROL, VK_SHIFT, VK_TAB});
+        if (tab == 1) PressKeys({VK_CONTROL, VK_TAB});
+        else PressKeys({VK_CONTROL, VK_SHIFT, VK_TAB});
         WaitUntil([&] { return CurrentTab(dialog) == tab && FocusOf(dialog) == GetDlgItem(Page(dialog), 103); }, 2000);
         titles.push_back(ItemText(Page(dialog), 102));
       }
@@ -458,8 +461,11 @@ TEST_F(DetailedDialog, KeyboardReachesEveryControlAndChangesPages) {
       closed = WaitUntil([&] { return !IsWindow(dialog); }, 5000);
     });
     const std::set<int> everyControl{IDCANCEL, 4, 1000, 103};
-    EXPECT_TRUE(std::includes(forward.begin(), forward.end(), everyControl.begin(), everyControl.end())) << closingKey;
-    EXPECT_TRUE(std::includes(backward.begin(), backward.end(), everyControl.begin(), everyControl.end())) << closingKey;
+    auto reachesEveryControl = [&](const std::set<int>& reached) {
+      return std::includes(reached.begin(), reached.end(), everyControl.begin(), everyControl.end());
+    };
+    EXPECT_TRUE(reachesEveryControl(forward)) << closingKey;
+    EXPECT_TRUE(reachesEveryControl(backward)) << closingKey;
     EXPECT_EQ(titles, (std::vector<std::string>{"Call Stack Information", "General Information"}));
     EXPECT_TRUE(focusInText);
     EXPECT_TRUE(closed) << closingKey;
