@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <cmath>
 #include <cstdio>
 
 #include "capture/EngineSystem.h"
@@ -27,7 +26,6 @@
 namespace {
 
 constexpr int SentText = 144, NotSentText = 145, InformationCaption = 0, BugClosedText = 146, UnknownErrorText = 147;
-constexpr int ConnectingText = 114, ConnectedText = 115, SendingText = 116;
 constexpr int BeforeEmail = 4, AfterEmail = 5, BeforeWeb = 6, AfterWeb = 7;
 constexpr int EmailError = 5, WebError = 7;
 constexpr char ThreeLineEnds[] = "\r\n\r\n\r\n";
@@ -43,18 +41,6 @@ void DeleteIfNamed(const std::string& fileName) {
 }
 
 bool RunsAsCgiProgram() { return IsConsoleProgram() && GetEnvironmentVariableA("REQUEST_METHOD", nullptr, 0) > 0; }
-
-void ShowUploadProgress(int kind, int64_t total, int64_t done) {
-  if (kind == 0) {
-    SetSendProgressText(DeliveryText(ConnectingText));
-    SetSendProgressPosition(0);
-  } else if (kind == 1) {
-    SetSendProgressText(DeliveryText(ConnectedText));
-  } else {
-    SetSendProgressText(DeliveryText(SendingText));
-    SetSendProgressPosition(total > 0 ? static_cast<int>(std::lround(100.0 * static_cast<double>(done) / total)) : 100);
-  }
-}
 
 std::string UploadErrorText(const char* protocol, int code, const std::string& answer) {
   char text[256];
@@ -245,11 +231,11 @@ bool TReportDelivery::UploadToWeb(int mode) {
   std::string answer;
   int code = 0;
   if (mode == wmFtp) {
-    code = FtpUploadFiles(target, answer, ShowUploadProgress, names, attachments_);
+    code = FtpUploadFiles(target, answer, UploadProgress, names, attachments_);
   } else {
     std::vector<std::string> fields;
     if (events_.CustomWebFields) events_.CustomWebFields(fields);
-    code = HttpUploadFiles(target, answer, ShowUploadProgress, fields, names, attachments_);
+    code = HttpUploadFiles(target, answer, UploadProgress, fields, names, attachments_);
   }
   CloseSendProgressDialog();
   if (code == 0) return true;

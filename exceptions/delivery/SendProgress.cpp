@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 
 #include "capture/ComponentState.h"
@@ -13,6 +14,7 @@ TShowSendProgressProc ShowSendProgressProc = nullptr;
 namespace {
 
 constexpr int MessageTextIndex = 111;
+constexpr int ConnectingText = 114, ConnectedText = 115, SendingText = 116;
 
 std::atomic<HWND> progressWindow = nullptr;
 std::atomic<bool> progressInline = false;
@@ -79,4 +81,17 @@ void CloseSendProgressDialog() {
   SendMessageA(dialog, SendProgressCloseMessage, 0, 0);
   PumpSendDialogMessages();
   SetSendProgressWindow(nullptr);
+}
+
+void UploadProgress(int kind, int64_t total, int64_t done) {
+  if (kind == 0) {
+    SetSendProgressText(DeliveryText(ConnectingText));
+    SetSendProgressPosition(0);
+  } else if (kind == 1) {
+    SetSendProgressText(DeliveryText(ConnectedText));
+  } else {
+    SetSendProgressText(DeliveryText(SendingText));
+    // Nothing to send counts as all of it sent.
+    SetSendProgressPosition(total > 0 ? static_cast<int>(std::lround(100.0 * static_cast<double>(done) / total)) : 100);
+  }
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 // The delivery talks to the send-progress dialog only through window messages: the status
@@ -27,6 +28,9 @@ void SetSendProgressText(const std::string& text);
 void SetSendProgressRecipientText(const std::string& text, int current, int total);
 void SetSendProgressPosition(int percent);
 void CloseSendProgressDialog();
+// Progress of an HTTP or FTP upload: kind 0 connecting, 1 connected, 2 sending (`done` of
+// `total` bytes).
+void UploadProgress(int kind, int64_t total, int64_t done);
 // Dispatches the delivering thread's waiting messages when the dialog runs on it.
 void PumpSendDialogMessages();
 

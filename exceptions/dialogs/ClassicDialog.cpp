@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <climits>
 
 #include "capture/Dispatcher.h"
 #include "dialogs/DialogFonts.h"
@@ -58,7 +59,7 @@ int PlaceText(HWND dialog, int id, int y, int width, HFONT font) {
 void SetTexts(HWND dialog) {
   const TDialogFonts& fonts = DialogFonts();
   SetItemTextAndFont(dialog, idHeader, DialogText(26), fonts.MessageBold);
-  SetItemTextAndFont(dialog, idMessage, DialogReport().ExceptionMessage, fonts.Message);
+  SetMessageTextAndFont(dialog, idMessage, DialogReport().ExceptionMessage, fonts.Message);
   const uint8_t operation = DialogOptionsInForce().TerminateBtnOperation();
   SetItemTextAndFont(dialog, idTerminate, DialogText(operation == 1 ? 28 : 27), fonts.Message);
   SetItemTextAndFont(dialog, idTellUs, DialogText(29), fonts.MessageBold);
@@ -74,14 +75,23 @@ void SetTexts(HWND dialog) {
   SetWindowTextA(dialog, DialogText(3).c_str());
 }
 
-// Lays the items out from the top down; returns the client height.
-int LayOut(HWND dialog) {
+// The message at (8, y), scrolling when it is taller than `heightLimit`; returns its height.
+int PlaceExceptionMessage(HWND dialog, int y, int heightLimit) {
+  const int height = MeasureTextHeight(dialog, DialogFonts().Message, DialogReport().ExceptionMessage, kTextWidth);
+  const int shown = std::min(height, heightLimit);
+  PlaceMessage(dialog, idMessage, {8, y, 8 + kTextWidth, y + shown}, height > heightLimit);
+  return shown;
+}
+
+// Lays the items out from the top down, the message at most `messageHeightLimit` high;
+// returns the client height.
+int LayOut(HWND dialog, int messageHeightLimit) {
   const TVeltrixModuleOptions& options = DialogOptionsInForce();
   const TDialogFonts& fonts = DialogFonts();
   const int headerHeight = MeasureTextHeight(dialog, fonts.MessageBold, ItemText(dialog, idHeader), kHeaderWidth);
   PlaceItem(dialog, idHeader, 8, std::max(0, (kBandHeight - headerHeight) / 2), kHeaderWidth, headerHeight);
   int y = kBandHeight + 8;
-  y += PlaceText(dialog, idMessage, y, kTextWidth, fonts.Message);
+  y += PlaceExceptionMessage(dialog, y, messageHeightLimit);
   const bool terminate = options.TerminateBtnOperation() != 0 &&
                          DialogReport().HandledExceptionCount > options.TerminateBtnAfter();
   if (terminate) {
@@ -148,14 +158,32 @@ int LayOut(HWND dialog) {
   return y + buttonHeight + 10;
 }
 
-void FitAndCentre(HWND dialog, int clientHeight) {
+SIZE NonClientSize(HWND dialog) {
   RECT window, client;
   GetWindowRect(dialog, &window);
   GetClientRect(dialog, &client);
-  const int height = clientHeight + (window.bottom - window.top) - client.bottom;
-  const int width = kWindowWidth + ((window.right - window.left) - client.right) - (kWindowWidth - kClientWidth);
-  SetWindowPos(dialog, nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
-               (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, SWP_NOZORDER);
+  return {(window.right - window.left) - client.right, (window.bottom - window.top) - client.bottom};
+}
+
+// Lays the dialog out and centres it in the work area; a message that would make it taller
+// than the work area scrolls. The last layout comes after the window got its size: sizing
+// the window scrolls a message that scrolls already.
+void LayOutAndCentre(HWND dialog) {
+  const SIZE nonClient = NonClientSize(dialog);
+  const RECT area = WorkArea();
+  const int areaHeight = area.bottom - area.top;
+  int messageLimit = INT_MAX;
+  int height = LayOut(dialog, messageLimit) + nonClient.cy;
+  if (height > areaHeight) {
+    const int full = MeasureTextHeight(dialog, DialogFonts().Message, DialogReport().ExceptionMessage, kTextWidth);
+    const int smallest = 2 * MeasureTextHeight(dialog, DialogFonts().Message, "O", 10000);
+    messageLimit = std::max(smallest, full - (height - areaHeight));
+    height -= full - messageLimit;
+  }
+  const int width = kWindowWidth + nonClient.cx - (kWindowWidth - kClientWidth);
+  SetWindowPos(dialog, nullptr, area.left + (area.right - area.left - width) / 2,
+               area.top + std::max(0, (areaHeight - height) / 2), width, height, SWP_NOZORDER);
+  if (messageLimit != INT_MAX) LayOut(dialog, messageLimit);
 }
 
 void InitDialog(HWND dialog) {
@@ -174,7 +202,9 @@ void InitDialog(HWND dialog) {
     SendMessageA(dialog, DM_SETDEFID, idDontSend, 0);
     SetFocus(GetDlgItem(dialog, idDontSend));
   }
-  FitAndCentre(dialog, LayOut(dialog));
+  LayOutAndCentre(dialog);
+  // The first field after the message, which is a Tab stop itself only when it scrolls.
+  if (state.CanSend) SetFocus(GetNextDlgTabItem(dialog, GetDlgItem(dialog, idMessage), FALSE));
   StartPaintCheck(dialog);
   SetAutoCloseTimer(dialog);
   SetAutoTopMost(dialog);
@@ -186,6 +216,7 @@ bool ValidEmail(HWND dialog) {
   if (email.find('@') == std::string::npos || email.find('.') == std::string::npos) {
     MessageBoxA(dialog, DialogText(157).c_str(), DialogText(2).c_str(),
                 MB_OK | MB_ICONHAND | MB_TASKMODAL | MB_TOPMOST | MB_SERVICE_NOTIFICATION);
+    ResetAutoCloseTimer();  // the answer is the user's input
     return false;
   }
   if (DialogReport().StoreUserEmail) DialogReport().StoreUserEmail(email);
@@ -202,17 +233,23 @@ void AddDescription(HWND dialog) {
   descriptionAdded = true;
 }
 
-void Finish(HWND dialog) {
-  if (!ValidEmail(dialog)) return;
+// What the user typed goes into the report and the INI file on every way out of the
+// dialog; false, with the dialog staying open, for a refused address.
+bool KeepUserInput(HWND dialog) {
+  if (!ValidEmail(dialog)) return false;
   AddDescription(dialog);
+  return true;
+}
+
+void Finish(HWND dialog) {
+  if (!KeepUserInput(dialog)) return;
   if (!TerminateChosen) TerminateChosen = IsDlgButtonChecked(dialog, idTerminate) == BST_CHECKED;
   EndDialog(dialog, 0);
 }
 
 void RunCustomButton(HWND dialog) {
-  if (!CustomButtonClosesDialog()) return;
+  if (!CustomButtonClosesDialog() || !KeepUserInput(dialog)) return;
   DialogKind = dkNone;
-  AddDescription(dialog);
   EndDialog(dialog, 0);
 }
 
@@ -278,7 +315,7 @@ INT_PTR CALLBACK ClassicDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
   switch (message) {
     case WM_INITDIALOG:
       InitDialog(dialog);
-      return state.CanSend;
+      return FALSE;
     case WM_PAINT:
       Paint(dialog);
       return TRUE;
@@ -300,6 +337,7 @@ INT_PTR CALLBACK ClassicDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
       return SetLinkCursor(dialog, state.LinkHover);
     case WM_LBUTTONUP:
       if (!state.LinkHover) return FALSE;
+      if (!KeepUserInput(dialog)) return TRUE;
       DialogKind = dkDetailed;
       EndDialog(dialog, 0);
       return TRUE;

@@ -16,6 +16,7 @@
 #include "dialogs/DialogState.h"
 #include "dialogs/DialogTimers.h"
 #include "dialogs/DialogWindow.h"
+#include "dialogs/StyledTabs.h"
 #include "options/IniAccess.h"
 #include "options/OptionBits.h"
 #include "options/VeltrixModuleOptions.h"
@@ -46,6 +47,7 @@ struct TDetailedState {
   HBITMAP ErrorBitmap = nullptr;
   HBRUSH Background = nullptr;
   HBRUSH White = nullptr;
+  HHOOK PageKeys = nullptr;
 };
 TDetailedState state;
 const TRemadeAfterExit stateRemade(state);
@@ -58,12 +60,14 @@ bool TerminateOffered() {
 
 int LineHeight(HWND dialog) { return MeasureTextHeight(dialog, DialogFonts().Message, "O", 10000); }
 
-// A stored value that is not a whole number counts as missing.
+// A stored value that is not a whole number, or is beyond any screen, counts as missing.
 int StoredInt(const char* key, int defaultValue) {
+  constexpr long kLargest = 1000000;
   const std::string text = TrimmedText(ReadIniString(VeltrixIniFileName, "Coordinates", key, ""));
   char* end = nullptr;
   const long value = std::strtol(text.c_str(), &end, 10);
-  return text.empty() || *end != '\0' ? defaultValue : static_cast<int>(value);
+  return text.empty() || *end != '\0' || value > kLargest || value < -kLargest ? defaultValue
+                                                                                : static_cast<int>(value);
 }
 
 void SaveGeometry() {
@@ -96,8 +100,12 @@ void FitPage(HWND dialog) {
   SendMessageA(tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
   area.left -= 3;
   area.top -= 1;
+  MapWindowPoints(tabs, dialog, reinterpret_cast<POINT*>(&area), 2);
   const int width = area.right - area.left, height = area.bottom - area.top;
-  SetWindowPos(state.Page, HWND_TOP, area.left, area.top, width, height, SWP_NOACTIVATE);
+  // Right above the tab control: drawn over it, and next to it in the Tab order.
+  HWND above = GetWindow(tabs, GW_HWNDPREV);
+  SetWindowPos(state.Page, above ? above : HWND_TOP, area.left, area.top, width, height,
+               SWP_NOACTIVATE | (above == state.Page ? SWP_NOZORDER : 0));
   const int titleHeight = LineHeight(dialog);
   SetWindowPos(GetDlgItem(state.Page, 102), nullptr, 3, 2, width - 8, titleHeight, SWP_NOZORDER | SWP_NOACTIVATE);
   const int top = std::max(20, titleHeight + 6);
@@ -107,34 +115,95 @@ void FitPage(HWND dialog) {
 
 void OpenPage(HWND dialog, int page) {
   ResetAutoCloseTimer();
+  const bool focusInPage = state.Page && IsChild(state.Page, GetFocus());
   if (state.Page) DestroyWindow(state.Page);
-  state.Page = CreateDetailedPage(GetDlgItem(dialog, idTabs), page);
+  state.Page = CreateDetailedPage(dialog, page);
+  ShowWindow(state.Page, state.DetailedMode ? SW_SHOW : SW_HIDE);
   FitPage(dialog);
+  if (focusInPage) SetFocus(GetDlgItem(state.Page, PageMainControl));
 }
 
-void ApplyDetailedGeometry(HWND dialog) {
-  SetDlgItemTextA(dialog, idText, DialogText(4).c_str());
-  const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
-  const int width = StoredInt("Width", 745), height = StoredInt("Height", 468);
-  int left = StoredInt("Left", (screenWidth - width) / 2);
-  int top = StoredInt("Top", (screenHeight - height - state.BottomAreaHeight) / 2);
-  const int windowState = StoredInt("WindowsState", kWindowNormal);
-  if (top + height > screenHeight) top = screenHeight - height - state.BottomAreaHeight;
-  if (left + width > screenWidth) left = screenWidth - width;
-  left = std::max(left, 0);
-  top = std::max(top, 0);
-  state.Left = left, state.Top = top, state.Width = width, state.Height = height + state.BottomAreaHeight;
-  ShowItem(dialog, idTabs, true);
-  PlaceWindow(dialog, left, top, width, height + state.BottomAreaHeight);
-  ShowWindow(dialog, windowState == kWindowMaximised   ? SW_SHOWMAXIMIZED
-                     : windowState == kWindowMinimised ? SW_SHOWMINIMIZED
-                                                       : SW_SHOWNORMAL);
+// Ctrl+Tab and Ctrl+Shift+Tab go to the next and the previous page, which the dialog
+// manager would take for Tab.
+LRESULT CALLBACK PageKeyHook(int code, WPARAM removing, LPARAM lParam) {
+  MSG& message = *reinterpret_cast<MSG*>(lParam);
+  HWND dialog = CurrentDialog;
+  if (code == HC_ACTION && removing == PM_REMOVE && message.message == WM_KEYDOWN && message.wParam == VK_TAB &&
+      GetKeyState(VK_CONTROL) < 0 && dialog && state.DetailedMode && !state.TabPages.empty() &&
+      (message.hwnd == dialog || IsChild(dialog, message.hwnd))) {
+    const int count = static_cast<int>(state.TabPages.size());
+    const int current = static_cast<int>(SendDlgItemMessageA(dialog, idTabs, TCM_GETCURSEL, 0, 0));
+    const int next = (current + (GetKeyState(VK_SHIFT) < 0 ? count - 1 : 1)) % count;
+    SendDlgItemMessageA(dialog, idTabs, TCM_SETCURSEL, next, 0);
+    OpenPage(dialog, state.TabPages[next]);
+    message.message = WM_NULL;
+  }
+  return CallNextHookEx(nullptr, code, removing, lParam);
 }
 
 SIZE NonClientSize(HWND dialog) {
   RECT rect{0, 0, 0, 0};
   AdjustWindowRectEx(&rect, GetWindowLongA(dialog, GWL_STYLE), FALSE, GetWindowLongA(dialog, GWL_EXSTYLE));
   return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+int ButtonHeight(HWND dialog) { return std::max(25, LineHeight(dialog) + 10); }
+
+int WidestButton(HWND dialog) {
+  int widest = 0;
+  // The details button's text carries its arrows.
+  for (const std::string& text :
+       {DialogText(17), DialogText(18), DialogText(19), "<< " + DialogText(20), DialogText(21)}) {
+    std::string plain = text + "O";
+    plain.erase(std::remove(plain.begin(), plain.end(), '&'), plain.end());
+    widest = std::max(widest, MeasureTextWidth(dialog, DialogFonts().Message, plain));
+  }
+  return std::max(75, widest);
+}
+
+// The detailed window's smallest size: the whole button row side by side, the check boxes'
+// texts whole, and a page tall enough to show several lines.
+SIZE MinimumDetailedSize(HWND dialog) {
+  constexpr int kButtonGap = 8, kSmallestTabsHeight = 150, kCheckBoxWidth = 24;
+  const SIZE nonClient = NonClientSize(dialog);
+  const TDialogFonts& fonts = DialogFonts();
+  const int checkWidth = std::max({MeasureTextWidth(dialog, fonts.Message, DialogText(22)),
+                                   MeasureTextWidth(dialog, fonts.Message, DialogText(23)) + 19,
+                                   MeasureTextWidth(dialog, fonts.Message, DialogText(24)),
+                                   MeasureTextWidth(dialog, fonts.MessageBoldUnderline, DialogText(25))}) +
+                         kCheckBoxWidth;
+  const int width = std::max(4 * state.ButtonWidth + 3 * kButtonGap + 10, 2 * checkWidth + 8);
+  const int height = 52 + kSmallestTabsHeight + 6 + ButtonHeight(dialog) + 7 + state.BottomAreaHeight;
+  return {width + nonClient.cx, height + nonClient.cy};
+}
+
+void LimitResizing(HWND dialog, MINMAXINFO& limits) {
+  const SIZE minimum = MinimumDetailedSize(dialog);
+  limits.ptMinTrackSize = {minimum.cx, minimum.cy};
+}
+
+// Stored geometry is fitted into the work area and to the smallest usable size: a window
+// kept at a few pixels' height would never paint, and so never show again.
+void ApplyDetailedGeometry(HWND dialog) {
+  SetDlgItemTextA(dialog, idText, DialogText(4).c_str());
+  const RECT area = WorkArea();
+  const int areaWidth = area.right - area.left, areaHeight = area.bottom - area.top;
+  const SIZE minimum = MinimumDetailedSize(dialog);
+  const int width = std::clamp(StoredInt("Width", 745), std::min<int>(minimum.cx, areaWidth), areaWidth);
+  const int windowHeight = std::clamp(StoredInt("Height", 468) + state.BottomAreaHeight,
+                                      std::min<int>(minimum.cy, areaHeight), areaHeight);
+  int left = StoredInt("Left", area.left + (areaWidth - width) / 2);
+  int top = StoredInt("Top", area.top + (areaHeight - windowHeight) / 2);
+  const int windowState = StoredInt("WindowsState", kWindowNormal);
+  left = std::max(std::min(left, static_cast<int>(area.right) - width), static_cast<int>(area.left));
+  top = std::max(std::min(top, static_cast<int>(area.bottom) - windowHeight), static_cast<int>(area.top));
+  state.Left = left, state.Top = top, state.Width = width, state.Height = windowHeight;
+  ShowItem(dialog, idTabs, true);
+  ShowWindow(state.Page, SW_SHOW);
+  PlaceWindow(dialog, left, top, width, windowHeight);
+  ShowWindow(dialog, windowState == kWindowMaximised   ? SW_SHOWMAXIMIZED
+                     : windowState == kWindowMinimised ? SW_SHOWMINIMIZED
+                                                       : SW_SHOWNORMAL);
 }
 
 void ApplyCompactGeometry(HWND dialog) {
@@ -154,13 +223,22 @@ void ApplyCompactGeometry(HWND dialog) {
   }
   const int textWidth = std::min(widest + 16, widthLimit);
   const int width = std::max(textWidth + margin, 340);
-  const int textHeight = MeasureTextHeight(dialog, font, message, width - margin);
-  PlaceItem(dialog, idText, 48, 8, width - margin, textHeight);
-  const int buttonRow = std::max(25, LineHeight(dialog) + 10) - 25;
-  const int height = std::max(textHeight - 39, 0) + nonClient.cy + 86 + buttonRow;
+  int textHeight = MeasureTextHeight(dialog, font, message, width - margin);
+  const int buttonRow = ButtonHeight(dialog) - 25;
+  int height = std::max(textHeight - 39, 0) + nonClient.cy + 86 + buttonRow;
+  // A message taller than the work area scrolls inside the window.
+  const RECT area = WorkArea();
+  const int overflow = height + state.BottomAreaHeight - (area.bottom - area.top);
+  if (overflow > 0) {
+    const int cut = std::min(overflow, textHeight - LineHeight(dialog));
+    textHeight -= cut;
+    height -= cut;
+  }
+  PlaceMessage(dialog, idText, {48, 8, 48 + width - margin, 8 + textHeight}, overflow > 0);
   ShowItem(dialog, idTabs, false);
-  const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-  const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+  ShowWindow(state.Page, SW_HIDE);
+  const int left = area.left + (area.right - area.left - width) / 2;
+  const int top = area.top + (area.bottom - area.top - height - state.BottomAreaHeight) / 2;
   PlaceWindow(dialog, left, top, width, height + state.BottomAreaHeight);
   ShowWindow(dialog, SW_SHOWNORMAL);
 }
@@ -182,6 +260,13 @@ void ApplyDialogMode(HWND dialog) {
   else ApplyCompactGeometry(dialog);
 }
 
+// The introduction above the tabs; it scrolls when the window is too narrow for it.
+void PlaceIntroduction(HWND dialog, int width) {
+  constexpr int kHeight = 42;
+  PlaceMessage(dialog, idText, {48, 8, 48 + width, 8 + kHeight},
+               MeasureTextHeight(dialog, DialogFonts().Message, DialogText(4), width) > kHeight);
+}
+
 void LayOut(HWND dialog, int clientWidth, int clientHeight) {
   const int dx = clientWidth - 466, dy = clientHeight - 252;
   HWND tabs = GetDlgItem(dialog, idTabs);
@@ -192,19 +277,10 @@ void LayOut(HWND dialog, int clientWidth, int clientHeight) {
   InvalidateRgn(dialog, repaint, TRUE);
   DeleteObject(repaint);
   DeleteObject(kept);
-  const int buttonHeight = std::max(25, LineHeight(dialog) + 10);
+  const int buttonHeight = ButtonHeight(dialog);
   const int rowY = clientHeight - state.BottomAreaHeight - buttonHeight - 7;
   SetWindowPos(tabs, nullptr, 4, 52, 451 + dx + 7, std::max(0, rowY - 52 - 6), SWP_NOZORDER | SWP_NOACTIVATE);
-  if (state.DetailedMode) PlaceItem(dialog, idText, 48, 8, 410 + dx, 42);
-  int widest = 0;
-  // The details button's text carries its arrows.
-  for (const std::string& text :
-       {DialogText(17), DialogText(18), DialogText(19), "<< " + DialogText(20), DialogText(21)}) {
-    std::string plain = text + "O";
-    plain.erase(std::remove(plain.begin(), plain.end(), '&'), plain.end());
-    widest = std::max(widest, MeasureTextWidth(dialog, DialogFonts().Message, plain));
-  }
-  state.ButtonWidth = std::max(75, widest);
+  if (state.DetailedMode) PlaceIntroduction(dialog, 410 + dx);
   int okX = (clientWidth - state.ButtonWidth) / 2;
   const bool terminate = TerminateOffered();
   PlaceItem(dialog, idTerminate, 5, rowY, state.ButtonWidth, buttonHeight);
@@ -243,6 +319,7 @@ void LayOut(HWND dialog, int clientWidth, int clientHeight) {
 void InitTabs(HWND dialog) {
   HWND tabs = GetDlgItem(dialog, idTabs);
   SendMessageA(tabs, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFonts().Message), FALSE);
+  if (Styled()) UseStyledTabs(tabs, state.Background);
   state.TabPages = {0, 1};
   const uint8_t logOptions = Options().LogOptions();
   if (logOptions & loModulesAndProcesses) state.TabPages.insert(state.TabPages.end(), {2, 3});
@@ -279,7 +356,7 @@ void InitCheckBoxes(HWND dialog) {
 
 void InitTexts(HWND dialog) {
   const TDialogFonts& fonts = DialogFonts();
-  SetItemTextAndFont(dialog, idText, DialogReport().ExceptionMessage, fonts.Message);
+  SetMessageTextAndFont(dialog, idText, DialogReport().ExceptionMessage, fonts.Message);
   SetItemTextAndFont(dialog, idOK, DialogText(17), fonts.Message);
   SetItemTextAndFont(dialog, idTerminate, DialogText(Options().TerminateBtnOperation() == 1 ? 18 : 19), fonts.Message);
   SetItemTextAndFont(dialog, idHelp, DialogText(21), fonts.Message);
@@ -311,6 +388,7 @@ void InitDialog(HWND dialog) {
   state.HasSupportLink = !TrimmedText(Options().SupportURL()).empty();
   CreateDialogFonts(dialog);
   state.CheckRowHeight = std::max(16, LineHeight(dialog) + 2);
+  state.ButtonWidth = WidestButton(dialog);
   if ((state.CanSend && state.CanAttachScreenshot) || (state.CanCopyToClipboard && state.HasSupportLink))
     state.BottomAreaHeight = 2 * state.CheckRowHeight + 2;
   else if (state.CanSend || state.CanAttachScreenshot || state.CanCopyToClipboard || state.HasSupportLink)
@@ -332,6 +410,7 @@ void InitDialog(HWND dialog) {
   StartPaintCheck(dialog);
   SetAutoCloseTimer(dialog);
   SetAutoTopMost(dialog);
+  state.PageKeys = SetWindowsHookExA(WH_GETMESSAGE, PageKeyHook, nullptr, GetCurrentThreadId());
 }
 
 void RunCustomButton(HWND dialog) {
@@ -398,6 +477,8 @@ void OpenSupportPage(HWND dialog) {
 }
 
 void Destroy(HWND dialog) {
+  if (state.PageKeys) UnhookWindowsHookEx(state.PageKeys);
+  state.PageKeys = nullptr;
   UnsetAutoCloseTimer(dialog);
   UnsetAutoTopMost(dialog);
   SendChosen = IsDlgButtonChecked(dialog, idSend) == BST_CHECKED;
@@ -430,6 +511,10 @@ INT_PTR CALLBACK DetailedDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
     case WM_SIZE:
       if (CurrentDialog == dialog) LayOut(dialog, LOWORD(lParam), HIWORD(lParam));
       return TRUE;
+    case WM_GETMINMAXINFO:
+      if (CurrentDialog != dialog || !state.DetailedMode) return FALSE;
+      LimitResizing(dialog, *reinterpret_cast<MINMAXINFO*>(lParam));
+      return TRUE;
     case WM_MOVE:
       if (CurrentDialog == dialog && state.DetailedMode && !IsZoomed(dialog) && !IsIconic(dialog)) {
         RECT window;
@@ -460,6 +545,10 @@ INT_PTR CALLBACK DetailedDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSTATIC:
       return ControlColour(wParam, message);
+    case WM_DRAWITEM:
+      if (wParam != idTabs) return FALSE;
+      DrawStyledTab(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), state.Background);
+      return TRUE;
     case WM_MOUSEMOVE:
       MouseMove(dialog, lParam);
       return TRUE;

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <span>
@@ -161,6 +162,39 @@ void FillProcesses(TListViewItems& items) {
   }
 }
 
+std::string ListText(HWND list, int item, int column) {
+  char text[512] = {};
+  LVITEMA request{};
+  request.iSubItem = column;
+  request.pszText = text;
+  request.cchTextMax = sizeof text;
+  SendMessageA(list, LVM_GETITEMTEXTA, item, reinterpret_cast<LPARAM>(&request));
+  return text;
+}
+
+// The width the user left the column at; -1 when none (or no whole number) is stored.
+int StoredColumnWidth(const char* key) {
+  const std::string stored = ReadIniString(VeltrixIniFileName, "Coordinates", key, "");
+  char* end = nullptr;
+  const long width = std::strtol(stored.c_str(), &end, 10);
+  return !stored.empty() && *end == '\0' && width >= 0 && width < 10000 ? static_cast<int>(width) : -1;
+}
+
+// The default width, widened to the title and to the widest text of the column (the rows
+// are drawn with the first column's text 20 pixels and the others' 6 pixels in from
+// the left, and 6 pixels off the right, less 4 for the first), up to a limit.
+int FittingColumnWidth(HWND list, int column, const TColumn& columnInfo) {
+  constexpr int kTitleMargin = 16, kWidestFitted = 1000;
+  auto textWidth = [list](const std::string& text) {
+    return static_cast<int>(SendMessageA(list, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(text.c_str())));
+  };
+  int width = textWidth(DialogText(columnInfo.Title)) + kTitleMargin;
+  const int margins = column == 0 ? 20 + 2 + 1 : 6 + 6 + 1;
+  const int count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+  for (int item = 0; item < count; ++item) width = std::max(width, textWidth(ListText(list, item, column)) + margins);
+  return std::max(columnInfo.DefaultWidth, std::min(width, kWidestFitted));
+}
+
 void InitListPage(HWND page, int pageIndex) {
   HWND list = GetDlgItem(page, PageMainControl);
   auto* state = new TListPage{pageIndex, std::make_unique<TListViewItems>(list)};
@@ -172,10 +206,8 @@ void InitListPage(HWND page, int pageIndex) {
     LVCOLUMNA column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
     column.fmt = columns[i].Right ? LVCFMT_RIGHT : LVCFMT_LEFT;
-    const std::string stored = ReadIniString(VeltrixIniFileName, "Coordinates", columns[i].Key, "");
-    char* end = nullptr;
-    const long width = std::strtol(stored.c_str(), &end, 10);
-    column.cx = !stored.empty() && *end == '\0' && width >= 0 && width < 10000 ? width : columns[i].DefaultWidth;
+    const int stored = StoredColumnWidth(columns[i].Key);
+    column.cx = stored >= 0 ? stored : columns[i].DefaultWidth;
     column.pszText = title.data();
     SendMessageA(list, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&column));
   }
@@ -186,6 +218,9 @@ void InitListPage(HWND page, int pageIndex) {
   if (pageIndex == pgCallStack) FillCallStack(*state->Items);
   else if (pageIndex == pgModules) FillModules(*state->Items);
   else FillProcesses(*state->Items);
+  for (size_t i = 0; i < columns.size(); ++i)
+    if (StoredColumnWidth(columns[i].Key) < 0)
+      SendMessageA(list, LVM_SETCOLUMNWIDTH, i, FittingColumnWidth(list, static_cast<int>(i), columns[i]));
 }
 
 void DestroyListPage(HWND page) {
@@ -199,16 +234,6 @@ void DestroyListPage(HWND page) {
     const LRESULT width = SendMessageA(list, LVM_GETCOLUMNWIDTH, i, 0);
     WriteIniString(VeltrixIniFileName, "Coordinates", columns[i].Key, std::to_string(width));
   }
-}
-
-std::string ListText(HWND list, int item, int column) {
-  char text[512] = {};
-  LVITEMA request{};
-  request.iSubItem = column;
-  request.pszText = text;
-  request.cchTextMax = sizeof text;
-  SendMessageA(list, LVM_GETITEMTEXTA, item, reinterpret_cast<LPARAM>(&request));
-  return text;
 }
 
 double OptionDataDateTimeAt(uint32_t address) {
@@ -248,6 +273,14 @@ void ListNotify(HWND page, const NMHDR& header) {
   }
 }
 
+// The report text is read-only: Tab, Enter and Esc are left to the dialog manager, which
+// moves the focus, presses the default button and closes, as in any dialog.
+LRESULT CALLBACK ReadOnlyTextProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+  if (message == WM_GETDLGCODE) return DLGC_WANTARROWS;
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(edit, ReadOnlyTextProc, 0);
+  return DefSubclassProc(edit, message, wParam, lParam);
+}
+
 void InitRichPage(HWND page, int pageIndex) {
   HWND edit = GetDlgItem(page, PageMainControl);
   SendMessageA(edit, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFonts().FixedA), FALSE);
@@ -264,6 +297,7 @@ void InitRichPage(HWND page, int pageIndex) {
   }
   LoadRichEditText(edit, rtf);
   SetRichEditBackColor(edit, RGB(255, 255, 255));
+  SetWindowSubclass(edit, ReadOnlyTextProc, 0, 0);
 }
 
 bool IsListPage(int page) { return page == pgCallStack || page == pgModules || page == pgProcesses; }
@@ -283,7 +317,7 @@ INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSTATIC:
       // The detailed dialog decides the colours of the styled look.
-      return static_cast<INT_PTR>(SendMessageA(GetParent(GetParent(page)), message, wParam, lParam));
+      return static_cast<INT_PTR>(SendMessageA(GetParent(page), message, wParam, lParam));
     case WM_DRAWITEM: {
       auto* state = reinterpret_cast<TListPage*>(GetWindowLongPtrA(page, GWLP_USERDATA));
       if (!state || wParam != PageMainControl) return FALSE;
@@ -301,6 +335,6 @@ INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
-HWND CreateDetailedPage(HWND tabControl, int page) {
-  return CreateDialogParamA(DialogResourceModule(), kTemplates[page], tabControl, PageProc, page);
+HWND CreateDetailedPage(HWND dialog, int page) {
+  return CreateDialogParamA(DialogResourceModule(), kTemplates[page], dialog, PageProc, page);
 }

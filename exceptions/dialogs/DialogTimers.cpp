@@ -15,6 +15,8 @@ constexpr UINT_PTR kKeepInFrontTimer = 3;
 
 std::vector<HWND> processWindows;
 const TRemadeAfterExit processWindowsRemade(processWindows);
+// Set once auto-close has asked the dialog to close; it asks again only after new input.
+bool autoCloseAsked = false;
 
 bool IsOwnProcessWindow(HWND window) {
   DWORD process = 0;
@@ -27,9 +29,13 @@ BOOL CALLBACK CollectProcessWindow(HWND window, LPARAM) {
   return TRUE;
 }
 
+// A box of the dialog (the refused e-mail address) disables it: the count waits for the
+// user's answer, which the dialog then counts as input.
 void CALLBACK AutoCloseTick(HWND window, UINT, UINT_PTR, DWORD) {
-  ++AutoCloseCount;
-  if (AutoCloseCount >= DialogOptionsInForce().AutoCloseTime()) PostMessageA(window, WM_CLOSE, 0, 0);
+  if (autoCloseAsked || !IsWindowEnabled(window)) return;
+  if (++AutoCloseCount < DialogOptionsInForce().AutoCloseTime()) return;
+  autoCloseAsked = true;
+  PostMessageA(window, WM_CLOSE, 0, 0);
 }
 
 void CALLBACK KeepInFrontTick(HWND window, UINT, UINT_PTR, DWORD) {
@@ -43,7 +49,7 @@ void CALLBACK KeepInFrontTick(HWND window, UINT, UINT_PTR, DWORD) {
 }  // namespace
 
 void SetAutoCloseTimer(HWND window) {
-  AutoCloseCount = 0;
+  ResetAutoCloseTimer();
   if (DialogOptionsInForce().AutoCloseTime() > 0) SetTimer(window, kAutoCloseTimer, 1000, AutoCloseTick);
 }
 
@@ -52,7 +58,10 @@ void UnsetAutoCloseTimer(HWND window) {
   KillTimer(window, kAutoCloseTimer);
 }
 
-void ResetAutoCloseTimer() { AutoCloseCount = 0; }
+void ResetAutoCloseTimer() {
+  AutoCloseCount = 0;
+  autoCloseAsked = false;
+}
 
 void SetAutoTopMost(HWND window) {
   CurrentDialog = window;

@@ -3,7 +3,8 @@
 #include <commctrl.h>
 
 // The two timers every component dialog shares. Auto-close (id 2, every second, only with
-// an auto-close time): the dialog gets WM_CLOSE after that many seconds without input.
+// an auto-close time): the dialog gets WM_CLOSE once after that many seconds without
+// input; the seconds do not count while a box of the dialog is open.
 // Keep-in-front (id 3, every 10 ms): the dialog takes the foreground back from the
 // program's own windows that existed when it opened, unless keep-on-top is set.
 void SetAutoCloseTimer(HWND window);

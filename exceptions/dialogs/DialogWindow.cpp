@@ -14,7 +14,7 @@ void PrepareDialogWindow(HWND window, bool classicDialog) {
     CaptionMetric = SM_CYCAPTION;
   }
   TopMostRequested = DialogOptionsInForce().DialogOptions() & doTopMost;
-  if (TopMostRequested) SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  if (TopMostRequested) SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   RECT rect;
   GetWindowRect(window, &rect);
   SetWindowPos(window, nullptr, 0, 0, rect.right - rect.left,
@@ -25,6 +25,30 @@ void PrepareDialogWindow(HWND window, bool classicDialog) {
 void SetItemTextAndFont(HWND dialog, int id, const std::string& text, HFONT font) {
   SetDlgItemTextA(dialog, id, text.c_str());
   SendDlgItemMessageA(dialog, id, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+}
+
+void SetMessageTextAndFont(HWND dialog, int id, const std::string& text, HFONT font) {
+  SetItemTextAndFont(dialog, id, text, font);
+  SendDlgItemMessageA(dialog, id, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
+}
+
+void PlaceMessage(HWND dialog, int id, const RECT& place, bool scrolling) {
+  HWND item = GetDlgItem(dialog, id);
+  const LONG style = GetWindowLongA(item, GWL_STYLE);
+  const LONG scrollingStyle = WS_VSCROLL | WS_TABSTOP;
+  SetWindowLongA(item, GWL_STYLE, scrolling ? style | scrollingStyle : style & ~scrollingStyle);
+  SetWindowPos(item, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
+               SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  // The message is read from its start: the caret goes there, or the edit would keep the
+  // end in view.
+  SendMessageA(item, EM_SETSEL, 0, 0);
+  SendMessageA(item, WM_VSCROLL, SB_TOP, 0);
+}
+
+RECT WorkArea() {
+  RECT area;
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+  return area;
 }
 
 void PlaceItem(HWND dialog, int id, int x, int y, int width, int height) {

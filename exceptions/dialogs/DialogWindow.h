@@ -23,5 +23,13 @@ std::string TrimmedText(const std::string& text);
 // WM_SETCURSOR over a link: the hand while the mouse hovers it.
 INT_PTR SetLinkCursor(HWND dialog, bool hover);
 
+// A message shown in a read-only edit: set like a static's text, without margins. It
+// scrolls, with a scroll bar and as a Tab stop, when its place is too small for it.
+void SetMessageTextAndFont(HWND dialog, int id, const std::string& text, HFONT font);
+void PlaceMessage(HWND dialog, int id, const RECT& place, bool scrolling);
+
+// The desktop's work area: no dialog is larger than it.
+RECT WorkArea();
+
 // The module whose resources hold the dialog templates and bitmaps.
 HINSTANCE DialogResourceModule();

@@ -1,8 +1,6 @@
 #include "dialogs/SendProgressDialog.h"
 
-#include <commctrl.h>
 
-#include <cmath>
 
 #include "capture/InternalWarning.h"
 #include "dialogs/DialogFonts.h"
@@ -36,11 +34,14 @@ void InitDialog(HWND dialog, bool keepInFront) {
     SetAutoTopMost(dialog);
     return;
   }
+  // In the background the window shows itself without activating: the program keeps the
+  // foreground.
   RECT workArea, window;
   SystemParametersInfoA(SPI_GETWORKAREA, 0, &workArea, 0);
   GetWindowRect(dialog, &window);
   SetWindowPos(dialog, nullptr, workArea.right - (window.right - window.left),
-               workArea.bottom - (window.bottom - window.top), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+               workArea.bottom - (window.bottom - window.top), 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
 void Paint(HWND dialog) {
@@ -62,7 +63,7 @@ INT_PTR CALLBACK SendProgressDialogProc(HWND dialog, UINT message, WPARAM wParam
   switch (message) {
     case WM_INITDIALOG:
       InitDialog(dialog, lParam & 0x7F);
-      return TRUE;
+      return lParam & 0x7F;  // no focus, and so no activation, in the background
     case WM_SETFOCUS:
       SendProgress().ProgressDialogReady = true;
       return FALSE;
@@ -92,17 +93,6 @@ bool ProgressWanted() {
   return (options.SendOptions() & soShowProgress) && (options.EmailSendMode() != 0 || options.WebSendMode() != 0) &&
          DialogReport().CanShowDialogs;
 }
-
-void SendToControl(int control, UINT message, WPARAM wParam, LPARAM lParam) {
-  HWND dialog = SendProgress().ProgressDialog;
-  if (dialog) SendMessageA(GetDlgItem(dialog, control), message, wParam, lParam);
-}
-
-void SetStatusText(const std::string& text) {
-  SendToControl(SendStatusControl, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-}
-
-void SetBarPosition(int percent) { SendToControl(SendProgressControl, PBM_SETPOS, percent, 0); }
 
 }  // namespace
 
@@ -150,22 +140,5 @@ void StartSendProgressDialog(bool keepInFront) {
        waited += kReadyPollInterval) {
     if (HWND dialog = state.ProgressDialog; dialog && IsWindowVisible(dialog)) break;
     Sleep(kReadyPollInterval);
-  }
-}
-
-void UploadProgress(int kind, uint32_t total, uint32_t done) {
-  switch (kind) {
-    case 0:
-      SetBarPosition(0);
-      SetStatusText(DialogText(114));
-      break;
-    case 1:
-      SetStatusText(DialogText(115));
-      break;
-    case 2:
-      SetStatusText(DialogText(116));
-      // Nothing to send counts as all of it sent.
-      SetBarPosition(total == 0 ? 100 : static_cast<int>(std::lround(100.0 * done / total)));
-      break;
   }
 }

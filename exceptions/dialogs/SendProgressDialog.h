@@ -30,9 +30,6 @@ TSendProgressState& SendProgress();
 void StartSendProgressDialog(bool keepInFront);
 void ShowSendProgressDialog(bool keepInFront);
 
-// Progress of an HTTP or FTP upload: kind 0 connecting, 1 connected, 2 sending.
-void UploadProgress(int kind, uint32_t total, uint32_t done);
-
 class TSendDialogThread : public TThread, public TComponentThread {
  public:
   explicit TSendDialogThread(bool keepInFront) : KeepInFront(keepInFront) {}

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -9,6 +10,7 @@ namespace {
 struct TSearch {
   const std::string* Caption;
   HWND Found;
+  int Count;
 };
 
 bool IsOwnDialog(HWND window) {
@@ -19,13 +21,23 @@ bool IsOwnDialog(HWND window) {
   return process == GetCurrentProcessId() && std::string(className) == "#32770";
 }
 
-BOOL CALLBACK MatchDialog(HWND window, LPARAM parameter) {
-  auto* search = reinterpret_cast<TSearch*>(parameter);
+bool IsShownDialog(HWND window, const std::string& caption) {
   char text[256] = {};
   GetWindowTextA(window, text, sizeof text);
-  if (!IsOwnDialog(window) || !IsWindowVisible(window) || *search->Caption != text) return TRUE;
+  return IsOwnDialog(window) && IsWindowVisible(window) && caption == text;
+}
+
+BOOL CALLBACK MatchDialog(HWND window, LPARAM parameter) {
+  auto* search = reinterpret_cast<TSearch*>(parameter);
+  if (!IsShownDialog(window, *search->Caption)) return TRUE;
   search->Found = window;
   return FALSE;
+}
+
+BOOL CALLBACK CountDialog(HWND window, LPARAM parameter) {
+  auto* search = reinterpret_cast<TSearch*>(parameter);
+  if (IsShownDialog(window, *search->Caption)) ++search->Count;
+  return TRUE;
 }
 
 BOOL CALLBACK CancelDialog(HWND window, LPARAM) {
@@ -37,15 +49,60 @@ BOOL CALLBACK CancelDialog(HWND window, LPARAM) {
 
 HWND FindDialog(const std::string& caption, int timeoutMs) {
   for (int waited = 0; waited < timeoutMs; waited += 20) {
-    TSearch search{&caption, nullptr};
+    TSearch search{&caption, nullptr, 0};
     EnumWindows(MatchDialog, reinterpret_cast<LPARAM>(&search));
-    if (search.Found) return search.Found;
+    if (search.Found) {
+      // A dialog shows itself while it is still being set up; its thread answers a sent
+      // message only once that is done and it waits for input.
+      DWORD_PTR answer = 0;
+      SendMessageTimeoutA(search.Found, WM_NULL, 0, 0, SMTO_NORMAL, timeoutMs, &answer);
+      return search.Found;
+    }
     Sleep(20);
   }
   return nullptr;
 }
 
 void CloseEveryDialog() { EnumWindows(CancelDialog, 0); }
+
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
+  for (int waited = 0; waited < timeoutMs; waited += 20) {
+    if (condition()) return true;
+    Sleep(20);
+  }
+  return condition();
+}
+
+int CountDialogs(const std::string& caption) {
+  TSearch search{&caption, nullptr, 0};
+  EnumWindows(CountDialog, reinterpret_cast<LPARAM>(&search));
+  return search.Count;
+}
+
+void PressKeys(std::initializer_list<WORD> keys) {
+  std::vector<INPUT> inputs;
+  for (WORD key : keys) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    inputs.push_back(input);
+  }
+  for (auto key = std::rbegin(keys); key != std::rend(keys); ++key) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = *key;
+    input.ki.dwFlags = KEYEVENTF_KEYUP;
+    inputs.push_back(input);
+  }
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+HWND FocusOf(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info);
+  return info.hwndFocus;
+}
 
 void SaveWindowPicture(HWND window, const std::string& name) {
   const char* folder = std::getenv("QUILLORY_SCREENSHOTS");

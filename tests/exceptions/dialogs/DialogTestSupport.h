@@ -4,14 +4,29 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <thread>
 
 // Drives the component's dialogs from a second thread, as a user would: it waits for the
 // dialog window to show, then clicks and types through window messages.
 
-// The first visible dialog window of this process whose caption is `caption`.
+// The first visible dialog window of this process whose caption is `caption`, once it is
+// set up.
 HWND FindDialog(const std::string& caption, int timeoutMs = 30000);
+
+// Polls the condition until it holds or the time is over; returns whether it held.
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
+
+// The number of visible dialog windows of this process whose caption is `caption`.
+int CountDialogs(const std::string& caption);
+
+// Presses the keys together, as the keyboard does: down in order, up in reverse order.
+// The input goes to the window that has the focus.
+void PressKeys(std::initializer_list<WORD> keys);
+
+// The window that has the keyboard focus in the thread of `window`.
+HWND FocusOf(HWND window);
 
 // Closes every dialog of this process: a driver that lost its dialog must not leave the
 // test waiting on a modal loop.

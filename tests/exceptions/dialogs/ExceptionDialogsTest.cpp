@@ -2,17 +2,21 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "DialogTestSupport.h"
 #include "capture/VeltrixModulesList.h"
+#include "capture/VeltrixProcessesList.h"
 #include "capture/VeltrixStackList.h"
 #include "dialogs/DialogState.h"
 #include "dialogs/ExceptionDialog.h"
 #include "dialogs/RequestDialog.h"
+#include "delivery/SendProgress.h"
 #include "dialogs/SendProgressDialog.h"
 #include "options/IniAccess.h"
 #include "options/OptionBits.h"
@@ -47,6 +51,35 @@ RECT WindowRect(HWND window) {
   return rect;
 }
 
+std::string ClassOf(HWND window) {
+  char name[32] = {};
+  GetClassNameA(window, name, sizeof name);
+  return name;
+}
+
+bool IsChildDialog(HWND window) { return ClassOf(window) == "#32770"; }
+
+// A message in a read-only edit (it scrolls when its place is too small).
+bool IsMessageText(HWND window) {
+  return ClassOf(window) == "Edit" && (GetWindowLongA(window, GWL_STYLE) & ES_READONLY);
+}
+
+bool ShowsWholeText(HWND window) {
+  return ClassOf(window) == "Static" || (IsMessageText(window) && !(GetWindowLongA(window, GWL_STYLE) & WS_VSCROLL));
+}
+
+RECT DesktopWorkArea() {
+  RECT area;
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+  return area;
+}
+
+bool Inside(const RECT& inner, const RECT& outer) {
+  RECT both;
+  IntersectRect(&both, &inner, &outer);
+  return EqualRect(&both, &inner);
+}
+
 // Visible controls of a dialog must not overlap, and no text may be cut off.
 void ExpectTidyLayout(HWND dialog) {
   std::vector<HWND> children;
@@ -54,19 +87,18 @@ void ExpectTidyLayout(HWND dialog) {
     if (IsWindowVisible(child)) children.push_back(child);
   for (size_t i = 0; i < children.size(); ++i) {
     for (size_t j = i + 1; j < children.size(); ++j) {
+      if (IsChildDialog(children[i]) || IsChildDialog(children[j])) continue;  // a page over its tab control
       RECT a = WindowRect(children[i]), b = WindowRect(children[j]), overlap;
       EXPECT_FALSE(IntersectRect(&overlap, &a, &b))
           << GetDlgCtrlID(children[i]) << " overlaps " << GetDlgCtrlID(children[j]);
     }
-    char className[32] = {};
-    GetClassNameA(children[i], className, sizeof className);
-    if (std::string(className) != "Static") continue;
+    if (!ShowsWholeText(children[i])) continue;
     RECT client;
     GetClientRect(children[i], &client);
     HDC dc = GetDC(children[i]);
     HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(children[i], WM_GETFONT, 0, 0)));
     const std::string text = WindowText(children[i]);
-    const bool breaksWords = GetWindowLongA(children[i], GWL_STYLE) & SS_EDITCONTROL;
+    const bool breaksWords = IsMessageText(children[i]) || (GetWindowLongA(children[i], GWL_STYLE) & SS_EDITCONTROL);
     RECT needed{0, 0, client.right, 0};
     DrawTextA(dc, text.c_str(), -1, &needed,
               DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS | (breaksWords ? DT_EDITCONTROL : 0));
@@ -161,7 +193,7 @@ TEST_F(ClassicDialog, RefusesAnAddressWithoutDotThenStoresTheGoodOne) {
     if (!box) return CloseEveryDialog();
     refusal = ItemText(box, 0xFFFF);
     PostMessageA(box, WM_COMMAND, IDOK, 0);
-    while (IsWindow(box)) Sleep(20);
+    WaitUntil([&] { return !IsWindow(box); });
     stayedOpen = IsWindowVisible(dialog);
     SetDlgItemTextA(dialog, 111, "me@example.com");
     ClickButton(dialog, 1000);
@@ -205,7 +237,7 @@ TEST_F(ClassicDialog, ShowsAgainAfterATerminateVetoAndAddsTheDescriptionOnce) {
       SetDlgItemTextA(dialog, 109, "typed once");
       ClickButton(dialog, 104);
       ClickButton(dialog, 1001);
-      while (IsWindow(dialog)) Sleep(20);
+      WaitUntil([&] { return !IsWindow(dialog); });
     }
   });
   EXPECT_EQ(shown.size(), 2u);
@@ -231,12 +263,74 @@ TEST_F(ClassicDialog, WithoutASendMethodOffersOnlyOK) {
   EXPECT_EQ(ok, "&OK");
 }
 
-// "click here." ends the classic dialog and asks for the detailed one, which the handling
-// then shows again: detailed from the start, without its Details button.
-TEST_F(ClassicDialog, LinkOpensTheDetailedDialogInDetailedMode) {
+// Auto-close asks the dialog to close once; the refused address's box then waits for its
+// answer, which counts as input, and only then the count starts again.
+TEST_F(ClassicDialog, AutoCloseAsksOnceAndWaitsForTheAnswerToTheRefusal) {
+  options_->SetAutoCloseTime(1);
+  int mostBoxes = 0;
+  bool closedAfterAnswer = false;
   Show(dkClassic, [&] {
     HWND dialog = FindDialog("Quillory - error");
     if (!dialog) return CloseEveryDialog();
+    SetDlgItemTextA(dialog, 111, "nobody");
+    HWND box = FindDialog("Error.", 10000);
+    if (!box) return CloseEveryDialog();
+    // Three more auto-close periods with the box unanswered.
+    WaitUntil([&] { mostBoxes = std::max(mostBoxes, CountDialogs("Error.")); return false; }, 3500);
+    SetDlgItemTextA(dialog, 111, "");
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    closedAfterAnswer = WaitUntil([&] { return !IsWindow(dialog); });
+  });
+  EXPECT_EQ(mostBoxes, 1);
+  EXPECT_TRUE(closedAfterAnswer);
+  EXPECT_EQ(DialogKind, dkNone);
+}
+
+// A message of many lines scrolls inside the window: neither dialog is taller than the
+// work area, and the buttons stay on it.
+TEST_F(ClassicDialog, ALongMessageScrollsInsideWindowsThatFitTheWorkArea) {
+  std::string message;
+  for (int line = 1; line <= 90; ++line) message += "Line " + std::to_string(line) + " of the message\r\n";
+  DialogReport().ExceptionMessage = message;
+  options_->SetDialogOptions(doOfferSending | doShowDetails | doShowCopyToClipboard);
+  struct TCase {
+    uint8_t Kind;
+    int MessageId, CloseId;
+    const char* Picture;
+  };
+  for (const TCase& c : {TCase{dkClassic, 103, 1001, "ClassicLongMessage"},
+                         TCase{dkDetailed, 101, IDCANCEL, "DetailedCompactLongMessage90Lines"}}) {
+    RECT window{};
+    bool scrolls = false;
+    int lines = 0, firstShown = -1;
+    Show(c.Kind, [&] {
+      HWND dialog = FindDialog("Quillory - error");
+      if (!dialog) return CloseEveryDialog();
+      window = WindowRect(dialog);
+      HWND text = GetDlgItem(dialog, c.MessageId);
+      scrolls = GetWindowLongA(text, GWL_STYLE) & WS_VSCROLL;
+      lines = static_cast<int>(SendMessageA(text, EM_GETLINECOUNT, 0, 0));
+      firstShown = static_cast<int>(SendMessageA(text, EM_GETFIRSTVISIBLELINE, 0, 0));
+      SaveWindowPicture(dialog, c.Picture);
+      ExpectTidyLayout(dialog);
+      ClickButton(dialog, c.CloseId);
+    });
+    EXPECT_TRUE(Inside(window, DesktopWorkArea())) << c.Picture << ": " << window.left << "," << window.top << ","
+                                                   << window.right << "," << window.bottom;
+    EXPECT_TRUE(scrolls) << c.Picture;
+    EXPECT_GE(lines, 90) << c.Picture;
+    EXPECT_EQ(firstShown, 0) << c.Picture;
+  }
+}
+
+// "click here." ends the classic dialog and asks for the detailed one, which the handling
+// then shows again: detailed from the start, without its Details button.
+TEST_F(ClassicDialog, LinkOpensTheDetailedDialogInDetailedModeKeepingWhatWasTyped) {
+  Show(dkClassic, [&] {
+    HWND dialog = FindDialog("Quillory - error");
+    if (!dialog) return CloseEveryDialog();
+    SetDlgItemTextA(dialog, 109, "pressed Add");
+    SetDlgItemTextA(dialog, 111, "me@example.com");
     RECT label = WindowRect(GetDlgItem(dialog, 107));
     MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&label), 2);
     const LPARAM point = MAKELPARAM(label.right + 6, (label.top + label.bottom) / 2);
@@ -245,6 +339,9 @@ TEST_F(ClassicDialog, LinkOpensTheDetailedDialogInDetailedMode) {
     PostMessageA(dialog, WM_LBUTTONUP, 0, point);
   });
   ASSERT_EQ(DialogKind, dkDetailed);
+  EXPECT_EQ(IniValue("User", "Email"), "me@example.com");
+  ASSERT_EQ(blocks_.size(), 1u);
+  EXPECT_EQ(blocks_[0].Lines, (TLabelledLines{{"", "pressed Add"}}));
   ReShown = true;
   bool tabsShown = false, detailsShown = true;
   options_->SetCustomizedText(3, "Quillory - details");
@@ -266,27 +363,146 @@ class DetailedDialog : public ExceptionDialogs {
     options_->SetCustomizedText(3, "Quillory - details");
     DialogReport().GeneralSectionText = "General:\r\n1.1 Date      : 2026-12-12\r\n";
   }
-  static HWND Page(HWND dialog) { return FindWindowExA(GetDlgItem(dialog, 1000), nullptr, "#32770", nullptr); }
+  // The open page: the one child dialog.
+  static HWND Page(HWND dialog) {
+    HWND page = nullptr;
+    EnumChildWindows(dialog, KeepChildDialog, reinterpret_cast<LPARAM>(&page));
+    return page;
+  }
+  static BOOL CALLBACK KeepChildDialog(HWND child, LPARAM page) {
+    if (!IsChildDialog(child)) return TRUE;
+    *reinterpret_cast<HWND*>(page) = child;
+    return FALSE;
+  }
+  static int CurrentTab(HWND dialog) {
+    return static_cast<int>(SendDlgItemMessageA(dialog, 1000, TCM_GETCURSEL, 0, 0));
+  }
+  // The dialog's thread has handled the click, and so opened the page, once the tab
+  // control answers with the new tab.
   static void ClickTab(HWND dialog, int tab) {
     HWND tabs = GetDlgItem(dialog, 1000);
     RECT rect{};
     SendMessageA(tabs, TCM_GETITEMRECT, tab, reinterpret_cast<LPARAM>(&rect));
     ClickAt(tabs, (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
-    Sleep(200);
+    WaitUntil([&] { return CurrentTab(dialog) == tab; });
   }
 };
 
+// A stored size too small to paint (the window then never showed again), or larger than
+// the screen, is fitted to a usable size in the work area; the window cannot be made
+// smaller than a size at which every control still fits.
+TEST_F(DetailedDialog, FitsAStoredSizeToTheWorkAreaAndKeepsAUsableSize) {
+  options_->SetEmailSendMode(1);
+  options_->SetDialogOptions(doDetailsExpanded | doOfferSending | doShowCopyToClipboard | doShowDetails);
+  std::vector<std::string> warnings;
+  DialogReport().InternalWarning = [&](const std::string& warning) { warnings.push_back(warning); };
+  struct TCase {
+    const char *Width, *Height, *Left, *Top;
+  };
+  for (const TCase& c : {TCase{"745", "7", "10", "10"}, TCase{"27", "468", "10", "10"},
+                         TCase{"99999", "99999999999", "-400", "-400"}, TCase{"745", "468", "5000", "5000"}}) {
+    WriteIniString(VeltrixIniFileName, "Coordinates", "Width", c.Width);
+    WriteIniString(VeltrixIniFileName, "Coordinates", "Height", c.Height);
+    WriteIniString(VeltrixIniFileName, "Coordinates", "Left", c.Left);
+    WriteIniString(VeltrixIniFileName, "Coordinates", "Top", c.Top);
+    RECT shown{};
+    int smallestPageHeight = 0;
+    Show(dkDetailed, [&] {
+      HWND dialog = FindDialog("Quillory - details");
+      if (!dialog || !IsWindow(GetDlgItem(dialog, 1000))) return CloseEveryDialog();
+      shown = WindowRect(dialog);
+      ExpectTidyLayout(dialog);
+      MINMAXINFO limits{};
+      SendMessageA(dialog, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+      SetWindowPos(dialog, nullptr, 0, 0, limits.ptMinTrackSize.x, limits.ptMinTrackSize.y, SWP_NOMOVE | SWP_NOZORDER);
+      SaveWindowPicture(dialog, "DetailedSmallest");
+      ExpectTidyLayout(dialog);
+      const RECT page = WindowRect(Page(dialog));
+      smallestPageHeight = page.bottom - page.top;
+      ClickButton(dialog, IDCANCEL);
+    });
+    EXPECT_TRUE(Inside(shown, DesktopWorkArea())) << c.Width << "x" << c.Height << ": " << shown.left << ","
+                                                  << shown.top << "," << shown.right << "," << shown.bottom;
+    EXPECT_GE(shown.bottom - shown.top, 200) << c.Height;
+    EXPECT_GE(smallestPageHeight, 100) << c.Height;
+  }
+  EXPECT_EQ(warnings, std::vector<std::string>{});
+}
+
+// Tab and Shift+Tab reach every control, the page's own included; Ctrl+Tab and
+// Ctrl+Shift+Tab change pages; Esc and Enter in the report text act as in any dialog.
+TEST_F(DetailedDialog, KeyboardReachesEveryControlAndChangesPages) {
+  options_->SetDialogOptions(doDetailsExpanded | doShowDetails);
+  for (const WORD closingKey : {VK_ESCAPE, VK_RETURN}) {
+    std::set<int> forward, backward;
+    std::vector<std::string> titles;
+    bool focusInText = false, closed = false;
+    Show(dkDetailed, [&] {
+      HWND dialog = FindDialog("Quillory - details");
+      if (!dialog || !WaitUntil([&] { return GetForegroundWindow() == dialog; })) return CloseEveryDialog();
+      auto press = [&](std::initializer_list<WORD> keys) {
+        HWND before = FocusOf(dialog);
+        PressKeys(keys);
+        WaitUntil([&] { return FocusOf(dialog) != before; }, 2000);
+        return GetDlgCtrlID(FocusOf(dialog));
+      };
+      for (int i = 0; i < 6; ++i) forward.insert(press({VK_TAB}));
+      for (int i = 0; i < 6; ++i) backward.insert(press({VK_SHIFT, VK_TAB}));
+      for (int i = 0; i < 6 && FocusOf(dialog) != GetDlgItem(Page(dialog), 103); ++i) press({VK_TAB});
+      for (const int tab : {1, 0}) {
+        if (tab == 1) PressKeys({VK_CONTROL, VK_TAB});
+        else PressKeys({VK_CONTROL, VK_SHIFT, VK_TAB});
+        WaitUntil([&] { return CurrentTab(dialog) == tab && FocusOf(dialog) == GetDlgItem(Page(dialog), 103); }, 2000);
+        titles.push_back(ItemText(Page(dialog), 102));
+      }
+      focusInText = FocusOf(dialog) == GetDlgItem(Page(dialog), 103);
+      SaveWindowPicture(dialog, "DetailedKeyboardFocus");
+      PressKeys({closingKey});
+      closed = WaitUntil([&] { return !IsWindow(dialog); }, 5000);
+    });
+    const std::set<int> everyControl{IDCANCEL, 4, 1000, 103};
+    auto reachesEveryControl = [&](const std::set<int>& reached) {
+      return std::includes(reached.begin(), reached.end(), everyControl.begin(), everyControl.end());
+    };
+    EXPECT_TRUE(reachesEveryControl(forward)) << closingKey;
+    EXPECT_TRUE(reachesEveryControl(backward)) << closingKey;
+    EXPECT_EQ(titles, (std::vector<std::string>{"Call Stack Information", "General Information"}));
+    EXPECT_TRUE(focusInText);
+    EXPECT_TRUE(closed) << closingKey;
+    EXPECT_EQ(DialogKind, dkNone);
+  }
+}
+
+// The colour on the screen at a point of the window's client area.
+COLORREF ScreenColour(HWND window, int x, int y) {
+  POINT point{x, y};
+  ClientToScreen(window, &point);
+  HDC screen = GetDC(nullptr);
+  const COLORREF colour = GetPixel(screen, point.x, point.y);
+  ReleaseDC(nullptr, screen);
+  return colour;
+}
+
+// In the styled look the tab strip, beside the tabs and inside an unselected one, has the
+// dialog's background.
 TEST_F(DetailedDialog, MapsTabsToPagesWhenTheModulesPagesAreOff) {
   options_->SetDialogOptions(doDetailsExpanded | doOwnPainting);  // and the styled look
   options_->SetLogOptions(loAssemblerAndCPU);
   options_->SetActivePage(4);
   options_->SetCustomizedText(15, "Registers");
   std::vector<std::string> titles, tabs;
+  COLORREF strip = 0, tab = 0;
   Show(dkDetailed, [&] {
     HWND dialog = FindDialog("Quillory - details");
     if (!dialog) return CloseEveryDialog();
-    Sleep(200);
     HWND tabControl = GetDlgItem(dialog, 1000);
+    RECT last{}, first{};
+    SendMessageA(tabControl, TCM_GETITEMRECT, 3, reinterpret_cast<LPARAM>(&last));
+    SendMessageA(tabControl, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+    // Painted now: the dialog's own background shows through until the control paints.
+    RedrawWindow(tabControl, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    strip = ScreenColour(tabControl, last.right + 20, (last.top + last.bottom) / 2);
+    tab = ScreenColour(tabControl, first.left + 4, (first.top + first.bottom) / 2);
     for (int i = 0; i < 4; ++i) {
       char text[64] = {};
       TCITEMA item{};
@@ -308,6 +524,8 @@ TEST_F(DetailedDialog, MapsTabsToPagesWhenTheModulesPagesAreOff) {
   });
   EXPECT_EQ(tabs, (std::vector<std::string>{"General", "Call Stack", "Assembler", "Registers"}));
   EXPECT_EQ(titles, (std::vector<std::string>{"Assembler Information", "CPU Information", "General Information"}));
+  EXPECT_EQ(strip, RGB(212, 208, 200));
+  EXPECT_EQ(tab, RGB(212, 208, 200));
   EXPECT_EQ(DialogKind, dkNone);
 }
 
@@ -319,7 +537,6 @@ TEST_F(DetailedDialog, ShowsAnExceptionMessageHoldingRtfLiterally) {
   Show(dkDetailed, [&] {
     HWND dialog = FindDialog("Quillory - details");
     if (!dialog) return CloseEveryDialog();
-    Sleep(200);
     shown = ItemText(Page(dialog), 103);
     ClickButton(dialog, IDCANCEL);
   });
@@ -331,7 +548,6 @@ TEST_F(DetailedDialog, KeepsItsGeometryAndFitsAStoredOneToTheScreen) {
   Show(dkDetailed, [&] {
     HWND dialog = FindDialog("Quillory - details");
     if (!dialog) return CloseEveryDialog();
-    Sleep(100);
     SetWindowPos(dialog, nullptr, 100, 120, 700, 500, SWP_NOZORDER);
     ClickButton(dialog, IDCANCEL);
   });
@@ -356,7 +572,6 @@ TEST_F(DetailedDialog, KeepsItsGeometryAndFitsAStoredOneToTheScreen) {
     Show(dkDetailed, [&] {
       HWND dialog = FindDialog("Quillory - details");
       if (!dialog) return CloseEveryDialog();
-      Sleep(100);
       shown = WindowRect(dialog);
       ClickButton(dialog, IDCANCEL);
     });
@@ -378,8 +593,7 @@ TEST_F(DetailedDialog, ClosesAfterTheAutoCloseTimeUnlessTheUserClicks) {
       Sleep(200);
     }
     openWhileClicking = IsWindow(dialog);
-    for (int waited = 0; waited < 30000 && IsWindow(dialog); waited += 50) Sleep(50);
-    closedAlone = !IsWindow(dialog);
+    closedAlone = WaitUntil([&] { return !IsWindow(dialog); }, 30000);
     if (!closedAlone) CloseEveryDialog();
   });
   EXPECT_TRUE(openWhileClicking);
@@ -491,8 +705,9 @@ TEST_F(DetailedDialog, TakesTheForegroundBackFromTheProgramsOlderWindows) {
     Show(dkDetailed, [&] {
       dialogShown = FindDialog("Quillory - details");
       if (!dialogShown) return CloseEveryDialog();
-      SetForegroundWindow(older);
-      Sleep(500);
+      SetForegroundWindow(older);  // done by the older window's thread
+      WaitUntil([&] { return GetForegroundWindow() == older; }, 1000);
+      WaitUntil([&] { return GetForegroundWindow() != older; }, 1000);
       foreground = GetForegroundWindow();
       ClickButton(dialogShown, IDCANCEL);
     });
@@ -539,18 +754,19 @@ class CallStackPage : public DetailedDialog {
     entry->LineOffset = offset;
     stack_.Add(std::move(entry));
   }
+  static std::string RowText(HWND list, int row, int column) {
+    char text[512] = {};
+    LVITEMA item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    SendMessageA(list, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+    return text;
+  }
   static std::vector<std::string> Rows(HWND list) {
     std::vector<std::string> rows;
     const int count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-      char text[128] = {};
-      LVITEMA item{};
-      item.iSubItem = 2;
-      item.pszText = text;
-      item.cchTextMax = sizeof text;
-      SendMessageA(list, LVM_GETITEMTEXTA, i, reinterpret_cast<LPARAM>(&item));
-      rows.push_back(text);
-    }
+    for (int i = 0; i < count; ++i) rows.push_back(RowText(list, i, 2));
     return rows;
   }
   static void ClickRow(HWND list, int index, int x, bool twice = false) {
@@ -569,7 +785,6 @@ TEST_F(CallStackPage, CollapsesAndExpandsAThreadKeepingTheRowOrder) {
   Show(dkDetailed, [&] {
     HWND dialog = FindDialog("Quillory - details");
     if (!dialog) return CloseEveryDialog();
-    Sleep(200);
     HWND list = GetDlgItem(Page(dialog), 103);
     before = Rows(list);
     SaveWindowPicture(dialog, "DetailedCallStackPage");
@@ -588,13 +803,63 @@ TEST_F(CallStackPage, CollapsesAndExpandsAThreadKeepingTheRowOrder) {
   EXPECT_EQ(expanded, all);
 }
 
+// Every title and text of the lists fits its column at the default widths: the rows draw
+// the first column's text from 20 pixels in and to 2 pixels off its right edge (thread
+// rows' addresses indented further), the others' 6 pixels in from both edges, and the
+// header 6 pixels in from both edges.
+TEST_F(CallStackPage, ColumnsFitTheirTitlesAndTexts) {
+  AddEntry(30, false, false, 0x406000, "Creator", 12, 0);  // a calling thread: nested, indented rows
+  TVeltrixProcessesList processes;
+  auto process = std::make_unique<TVeltrixProcessInfo>();
+  process->ProcessID = 4242;
+  process->FileName = "C:\\Quillory\\Bin\\Quillory.exe";
+  process->Version = "1.0.0.0";
+  process->WorkingSetSize = 12345678;
+  process->PriorityClass = NORMAL_PRIORITY_CLASS;
+  process->ThreadCount = 12;
+  processes.Add(std::move(process));
+  DialogReport().Processes = &processes;
+  modules_.Items(0)->Version = "1.0.0.0";
+  options_->SetLogOptions(loModulesAndProcesses);
+  auto stringWidth = [](HWND list, const std::string& text) {
+    return static_cast<int>(SendMessageA(list, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(text.c_str())));
+  };
+  Show(dkDetailed, [&] {
+    HWND dialog = FindDialog("Quillory - details");
+    if (!dialog) return CloseEveryDialog();
+    for (const int tab : {1, 2, 3}) {
+      ClickTab(dialog, tab);
+      HWND list = GetDlgItem(Page(dialog), 103);
+      EXPECT_NE(list, nullptr) << tab;
+      SaveWindowPicture(dialog, "DetailedListPage" + std::to_string(tab));
+      HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
+      const int columns = static_cast<int>(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0));
+      const int rows = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+      for (int column = 0; column < columns; ++column) {
+        const int width = static_cast<int>(SendMessageA(list, LVM_GETCOLUMNWIDTH, column, 0));
+        char title[64] = {};
+        LVCOLUMNA info{};
+        info.mask = LVCF_TEXT;
+        info.pszText = title;
+        info.cchTextMax = sizeof title;
+        SendMessageA(list, LVM_GETCOLUMNA, column, reinterpret_cast<LPARAM>(&info));
+        EXPECT_LE(stringWidth(list, title) + 12, width) << "tab " << tab << ": " << title;
+        for (int row = 0; row < rows; ++row) {
+          const std::string text = RowText(list, row, column);
+          EXPECT_LE(stringWidth(list, text) + (column == 0 ? 22 : 12), width) << "tab " << tab << ": " << text;
+        }
+      }
+    }
+    ClickButton(dialog, IDCANCEL);
+  });
+}
+
 TEST_F(CallStackPage, DoubleClickSendsTheLineToTheMailslots) {
   HANDLE slot = CreateMailslotA("\\\\.\\mailslot\\Veltrix2", 0, 0, nullptr);
   ASSERT_NE(slot, INVALID_HANDLE_VALUE);
   Show(dkDetailed, [&] {
     HWND dialog = FindDialog("Quillory - details");
     if (!dialog) return CloseEveryDialog();
-    Sleep(200);
     ClickRow(GetDlgItem(Page(dialog), 103), 1, 60, true);
     ClickButton(dialog, IDCANCEL);
   });
@@ -634,6 +899,7 @@ TEST_F(ExceptionDialogs, RequestDialogAddsTheStepsAsABlock) {
   ShowRequestDialog();  // returns at once: no dialog for a duplicate
 }
 
+// The window follows the upload as the delivery reports it.
 TEST_F(ExceptionDialogs, SendProgressDialogFollowsTheUpload) {
   options_->SetEmailSendMode(1);
   options_->SetSendOptions(soShowProgress);
@@ -641,6 +907,7 @@ TEST_F(ExceptionDialogs, SendProgressDialogFollowsTheUpload) {
   StartSendProgressDialog(true);
   HWND dialog = SendProgress().ProgressDialog;
   ASSERT_NE(dialog, nullptr);
+  SetSendProgressWindow(dialog);
   HWND bar = GetDlgItem(dialog, SendProgressControl);
   UploadProgress(0, 2048, 0);
   EXPECT_EQ(ItemText(dialog, SendStatusControl), "Connecting with server...");
@@ -651,9 +918,8 @@ TEST_F(ExceptionDialogs, SendProgressDialogFollowsTheUpload) {
   UploadProgress(2, 0, 0);
   EXPECT_EQ(SendMessageA(bar, PBM_GETPOS, 0, 0), 100);
   EXPECT_EQ(WindowText(dialog), "Sending");
-  SendMessageA(dialog, WM_CLOSE_SEND_PROGRESS, 0, 0);
-  for (int waited = 0; waited < 5000 && IsWindow(dialog); waited += 20) Sleep(20);
-  EXPECT_FALSE(IsWindow(dialog));
+  CloseSendProgressDialog();
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
 
   options_->SetSendOptions(0);
   StartSendProgressDialog(true);
@@ -666,21 +932,28 @@ TEST_F(ExceptionDialogs, SendProgressDialogFollowsTheUpload) {
 TEST_F(ExceptionDialogs, SendProgressDialogInTheBackgroundAndInline) {
   options_->SetEmailSendMode(1);
   options_->SetSendOptions(soShowProgress);
-  RECT workArea;
-  SystemParametersInfoA(SPI_GETWORKAREA, 0, &workArea, 0);
+  const RECT workArea = DesktopWorkArea();
+  HWND program = CreateWindowExA(0, "STATIC", "program window", WS_POPUP | WS_VISIBLE, 10, 10, 100, 50, nullptr,
+                                 nullptr, nullptr, nullptr);
   for (const bool handledInline : {false, true}) {
     DialogReport().HandledInline = handledInline;
+    SetForegroundWindow(program);
+    ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == program; }));
     StartSendProgressDialog(false);
     HWND dialog = SendProgress().ProgressDialog;
     ASSERT_NE(dialog, nullptr) << handledInline;
     EXPECT_EQ(GetWindowThreadProcessId(dialog, nullptr) == GetCurrentThreadId(), handledInline);
+    // Everything the window's thread had to do before it was shown is done.
+    SendMessageA(dialog, WM_NULL, 0, 0);
+    EXPECT_EQ(GetForegroundWindow(), program) << handledInline;
+    SaveWindowPicture(dialog, handledInline ? "SendProgressInline" : "SendProgressBackground");
     const RECT rect = WindowRect(dialog);
     EXPECT_EQ(rect.right, workArea.right);
     EXPECT_EQ(rect.bottom, workArea.bottom);
     SendMessageA(dialog, WM_CLOSE_SEND_PROGRESS, 0, 0);
-    for (int waited = 0; waited < 5000 && IsWindow(dialog); waited += 20) Sleep(20);
-    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
   }
+  DestroyWindow(program);
 }
 
 // The dialogs laid out with a larger message font, as a user with a larger system font
@@ -708,6 +981,10 @@ TEST_F(ClassicDialog, LayOutWithALargerSystemFont) {
     HWND dialog = FindDialog("Quillory - details");
     if (!dialog) return CloseEveryDialog();
     SaveWindowPicture(dialog, "DetailedCompactLargeFont");
+    ExpectTidyLayout(dialog);
+    ClickButton(dialog, 4);  // Details
+    WaitUntil([&] { return IsWindowVisible(GetDlgItem(dialog, 1000)); });
+    SaveWindowPicture(dialog, "DetailedLargeFont");
     ExpectTidyLayout(dialog);
     ClickButton(dialog, IDCANCEL);
   });
