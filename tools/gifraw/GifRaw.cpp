@@ -8,7 +8,8 @@
 //   Paints the frames one after another, as the animation painter does with
 //   transparency, on a canvas of the picture's size filled with the colour, and writes
 //   OUTDIR/canvas-I.rgb (red, green, blue) after each frame: the frames as a viewer shows
-//   them.
+//   them. Prints "frame I UNITS" for each, the hundredths of a second the animation
+//   painter shows it for, then "screen W H frames N".
 // gifraw optimize IN.gif OUT.gif
 //   Loads and writes the picture's data with optimisation on writing (every pass: crop,
 //   merge, clean-up, colour tables).
@@ -32,6 +33,7 @@
 #include "gif/ColorReduction.h"
 #include "gif/GIFCompositor.h"
 #include "gif/GIFImage.h"
+#include "gif/GIFPainter.h"
 #include "graphics/BitmapCanvas.h"
 #include "io/MemoryStream.h"
 #include "rt/Exception.h"
@@ -95,6 +97,7 @@ int Composite(char** argv) {
     const int disposal = control ? int(control->Disposal()) : 1;
     compositor.Paint(i, disposal, previous);
     previous = disposal;
+    std::cout << "frame " << i << " " << TGIFPainter::DelayUnits(image.Images()[i], true) << "\n";
     std::vector<uint8_t> rgb;
     for (int y = 0; y < screen.Height(); ++y)
       for (int x = 0; x < screen.Width(); ++x) {
