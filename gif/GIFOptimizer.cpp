@@ -163,8 +163,14 @@ bool TOptimizer::KeepUnlessLarger(TGIFSubImage& frame, const std::function<void(
 
 // Sorting permutes the indexes, which costs nothing in the compressed data, and drops
 // unused colours. A table that some pixels index beyond stays as it is: what decoders
-// show for those pixels may depend on the table's order and size.
+// show for those pixels may depend on the table's order and size. So do all tables
+// where the background shows (around or through the first frame, or where a frame
+// restores to it): other decoders fill it with a colour chosen by index.
 void TOptimizer::SortColorMaps() {
+  const TGIFSubImage& first = Frame(0);
+  bool backgroundShows = first.Transparent() || first.Width() != image_.Width() || first.Height() != image_.Height();
+  for (int i = 0; i < Count(); ++i) backgroundShows = backgroundShows || DisposalOf(Frame(i)) == 2;
+  if (backgroundShows) return SkipPass();
   TGIFColorMap& global = image_.GlobalColorMap();
   if (global.Count() > 0 && PixelsWithinTable(global)) global.SortByUse();
   for (int i = 0; i < Count(); ++i) {
@@ -182,10 +188,14 @@ bool TOptimizer::PixelsWithinTable(const TGIFColorMap& table) const {
   return true;
 }
 
+// Other decoders start the animation on nothing when the first frame is transparent and
+// on the background colour otherwise: where the first frame leaves part of the screen
+// uncovered, its transparency stays.
 void TOptimizer::DropNeedlessTransparencyAndDisposal() {
   for (int i = 0; i < Count(); ++i) {
     TGIFSubImage& frame = Frame(i);
-    const bool unused = frame.Transparent() && !UsesIndex(frame, frame.TransparentIndex());
+    const bool covers = frame.Width() == image_.Width() && frame.Height() == image_.Height();
+    const bool unused = frame.Transparent() && !UsesIndex(frame, frame.TransparentIndex()) && (i > 0 || covers);
     if (unused) frame.GraphicControlExtension()->SetTransparent(false);
     Step(unused);
   }
