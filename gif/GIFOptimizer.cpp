@@ -88,8 +88,15 @@ class TOptimizer {
   int CarriedDisposal(int i) const;
   bool CarriesDefaults(int i) const { return CarriedDisposal(i) <= 1 && CarriedDelay(i) == 0; }
   int CarriedDelay(int i) const;
-  // The frame's disposal as every decoder sees it, -1 where they disagree.
+  // Yet other decoders take an unspecified disposal (0, or no extension) from the last
+  // frame that specified one.
+  int InheritedDisposal(int i) const;
+  // The frame's disposal as every decoder sees it (1 for leaving it in place), -1 where
+  // they disagree.
   int AgreedDisposal(int i) const;
+  // Some decoder restores the frame's area to the background; those that inherit the
+  // disposal fill it by the frame's own transparency, transparent or the background colour.
+  bool DisposedToBackground(int i) const;
   bool KeepUnlessLarger(TGIFSubImage& frame, const std::function<void()>& change);
   void SortColorMaps();
   bool PixelsWithinTable(const TGIFColorMap& table) const;
@@ -99,7 +106,7 @@ class TOptimizer {
   void Merge(int f, int p);
   int ChooseReplacement(TGIFSubImage& frame);
   void CropBorders();
-  bool Croppable(const TGIFSubImage& frame) const;
+  bool Croppable(int i) const;
   void Crop(TGIFSubImage& frame);
   void RemoveFrame(int index);
   void RemoveNeedlessExtensions();
@@ -145,9 +152,22 @@ int TOptimizer::CarriedDelay(int i) const {
   return 0;
 }
 
+int TOptimizer::InheritedDisposal(int i) const {
+  for (; i >= 0; --i)
+    if (const int disposal = DisposalOf(Frame(i))) return disposal;
+  return 0;
+}
+
 int TOptimizer::AgreedDisposal(int i) const {
-  if (Frame(i).GraphicControlExtension()) return DisposalOf(Frame(i));
-  return CarriedDisposal(i) <= 1 ? 0 : -1;
+  const auto leaving = [](int disposal) { return std::max(disposal, 1); };
+  const int own = leaving(DisposalOf(Frame(i)));
+  const int carried = Frame(i).GraphicControlExtension() ? own : leaving(CarriedDisposal(i));
+  return own == carried && own == leaving(InheritedDisposal(i)) ? own : -1;
+}
+
+bool TOptimizer::DisposedToBackground(int i) const {
+  return DisposalOf(Frame(i)) == 2 || InheritedDisposal(i) == 2 ||
+         (!Frame(i).GraphicControlExtension() && CarriedDisposal(i) == 2);
 }
 
 // Runs the change on the frame and undoes it when the frame then saves larger.
@@ -189,13 +209,16 @@ bool TOptimizer::PixelsWithinTable(const TGIFColorMap& table) const {
 }
 
 // Other decoders start the animation on nothing when the first frame is transparent and
-// on the background colour otherwise: where the first frame leaves part of the screen
-// uncovered, its transparency stays.
+// on the background colour otherwise, and some composite all later frames with or without
+// transparency by it: the first frame's transparency stays in an animation and where it
+// leaves part of the screen uncovered. A frame restored to the background keeps it too,
+// as some decoders fill the area by it.
 void TOptimizer::DropNeedlessTransparencyAndDisposal() {
   for (int i = 0; i < Count(); ++i) {
     TGIFSubImage& frame = Frame(i);
     const bool covers = frame.Width() == image_.Width() && frame.Height() == image_.Height();
-    const bool unused = frame.Transparent() && !UsesIndex(frame, frame.TransparentIndex()) && (i > 0 || covers);
+    const bool needless = i > 0 ? !DisposedToBackground(i) : covers && Count() == 1;
+    const bool unused = frame.Transparent() && !UsesIndex(frame, frame.TransparentIndex()) && needless;
     if (unused) frame.GraphicControlExtension()->SetTransparent(false);
     Step(unused);
   }
@@ -209,12 +232,13 @@ void TOptimizer::DropNeedlessTransparencyAndDisposal() {
 // A frame that restores its area changes nothing when the next frame covers that area
 // with opaque pixels and then leaves or clears it (restoring the previous picture would
 // bring back what this frame restored). The next frame's own extension stops other
-// decoders from carrying this disposal further.
+// decoders from carrying this disposal further; so must its disposal, where decoders
+// inherit an unspecified one.
 bool TOptimizer::DisposalChangesNothing(int i) const {
   if (i + 1 >= Count() || (DisposalOf(Frame(i)) != 2 && DisposalOf(Frame(i)) != 3) || undefinedDisposals_) return false;
   const TGIFSubImage& next = Frame(i + 1);
-  return next.GraphicControlExtension() && DisposalOf(next) <= 2 && !next.Transparent() && !next.Empty() &&
-         Contains(next, Frame(i));
+  return next.GraphicControlExtension() && (DisposalOf(next) == 1 || DisposalOf(next) == 2) && !next.Transparent() &&
+         !next.Empty() && Contains(next, Frame(i));
 }
 
 void TOptimizer::MergePixels() {
@@ -252,9 +276,11 @@ int TOptimizer::ChooseReplacement(TGIFSubImage& frame) {
 void TOptimizer::Merge(int f, int p) {
   TGIFSubImage& frame = Frame(f);
   TGIFSubImage& previous = Frame(p);
-  if (frame.Empty() || previous.Empty() || DisposalOf(previous) >= 2 || AgreedDisposal(p) < 0) return;
-  // A new graphic control extension must not change what other decoders carry into it.
+  if (frame.Empty() || previous.Empty() || AgreedDisposal(p) != 1) return;
+  // A new graphic control extension must not change what other decoders carry into it,
+  // nor new transparency how they fill the frame's area when restoring the background.
   if (!frame.GraphicControlExtension() && !CarriesDefaults(f)) return;
+  if (!frame.Transparent() && DisposedToBackground(f)) return;
   const int left = std::max(frame.Left(), previous.Left()), top = std::max(frame.Top(), previous.Top());
   const int right = std::min(frame.Left() + frame.Width(), previous.Left() + previous.Width());
   const int bottom = std::min(frame.Top() + frame.Height(), previous.Top() + previous.Height());
@@ -289,22 +315,23 @@ void TOptimizer::Merge(int f, int p) {
       control.SetTransparent(true);
     }
     frame.FreeBitmap();
-    if ((options_ & OptimizeCropBorders) && Croppable(frame)) Crop(frame);
+    if ((options_ & OptimizeCropBorders) && Croppable(f)) Crop(frame);
   });
 }
 
 void TOptimizer::CropBorders() {
   for (int i = Count() - 1; i >= 0; --i) {
     TGIFSubImage& frame = Frame(i);
-    const bool croppable = Croppable(frame);
+    const bool croppable = Croppable(i);
     if (croppable) KeepUnlessLarger(frame, [&] { Crop(frame); }), RemoveFrame(i);
     Step(croppable);
   }
 }
 
 // Restoring to the background clears the whole rectangle: it must keep its size.
-bool TOptimizer::Croppable(const TGIFSubImage& frame) const {
-  return !frame.Empty() && frame.Transparent() && DisposalOf(frame) != 2;
+bool TOptimizer::Croppable(int i) const {
+  const TGIFSubImage& frame = Frame(i);
+  return !frame.Empty() && frame.Transparent() && !DisposedToBackground(i);
 }
 
 void TOptimizer::Crop(TGIFSubImage& frame) {
@@ -324,23 +351,26 @@ void TOptimizer::Crop(TGIFSubImage& frame) {
   frame.FreeBitmap();
 }
 
-// A frame that shows nothing goes when its time can go to the frame before it (which
-// must then stay on screen unchanged, so it must not restore its area) and its other
-// extensions can move on; the picture keeps at least one frame. Delays of 3 units and
+// A frame that shows nothing goes when no decoder restores its pixel to the background,
+// its time can go to the frame before it (which must then stay on screen unchanged, so
+// no decoder may restore its area) and its other extensions can move on; the picture
+// keeps at least one frame. Delays of 3 units and
 // more add up alike in every player (shorter ones are raised, 0 plays as a default), and
 // up to the longest a synchronous painter waits. A loop extension stays where it starts
 // the later passes, and the next frame must have its own graphic control extension, or
-// other decoders would carry this frame's into it.
+// other decoders would carry this frame's into it; those that inherit an unspecified
+// disposal must inherit the same without this frame.
 void TOptimizer::RemoveFrame(int index) {
   TGIFSubImage& frame = Frame(index);
   const bool blank = frame.Width() == 1 && frame.Height() == 1 && frame.Pixels()[0] == frame.TransparentIndex();
-  if (!blank || index == 0 || DisposalOf(Frame(index - 1)) >= 2) return;
+  if (!blank || index == 0 || AgreedDisposal(index - 1) != 1 || DisposedToBackground(index)) return;
   const int delay = DelayOf(frame), previousDelay = DelayOf(Frame(index - 1));
   if (delay < TGIFPainter::kMinimumDelay || previousDelay < TGIFPainter::kMinimumDelay ||
       delay + previousDelay > TGIFPainter::kMaximumDelay)
     return;
   const bool last = index + 1 == Count();
   if ((!last && !Frame(index + 1).GraphicControlExtension()) || (undefinedDisposals_ && DisposalOf(frame) == 3)) return;
+  if (!last && DisposalOf(Frame(index + 1)) == 0 && InheritedDisposal(index) != InheritedDisposal(index - 1)) return;
   for (int i = 0; i < frame.Extensions().Count(); ++i)
     if (frame.Extensions()[i].Kind() == TGIFExtensionKind::NSLoop) return;
   Frame(index - 1).GraphicControlExtension()->SetDelay(static_cast<uint16_t>(previousDelay + delay));
@@ -375,12 +405,13 @@ void TOptimizer::RemoveNonVisualExtensions(TGIFExtensionList& extensions, bool& 
 }
 
 // A graphic control extension that says what a frame without one gets changes nothing,
-// unless other decoders would carry an earlier extension's disposal or delay into the
-// frame once it is gone. A still picture needs no timing and no disposal.
+// unless other decoders would carry or inherit an earlier extension's disposal or delay
+// into the frame once it is gone. A still picture needs no timing and no disposal.
 bool TOptimizer::GraphicControlChangesNothing(int i) const {
   const TGIFGraphicControlExtension* control = Frame(i).GraphicControlExtension();
   if (!control || control->Transparent() || control->UserInput()) return false;
-  return Count() == 1 || (control->Delay() == 0 && DisposalOf(Frame(i)) <= 1 && CarriesDefaults(i));
+  return Count() == 1 || (control->Delay() == 0 && DisposalOf(Frame(i)) <= 1 && CarriesDefaults(i) &&
+                          (DisposalOf(Frame(i)) == 0 || InheritedDisposal(i - 1) <= 1));
 }
 
 void TOptimizer::RemoveNeedlessExtensions() {

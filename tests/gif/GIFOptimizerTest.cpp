@@ -86,8 +86,12 @@ std::vector<uint8_t> Animation(const std::vector<Frame>& frames) {
 
 // What a viewer shows: the canvas after each frame and for how many hundredths of a
 // second, consecutive equal pictures joined. Our painter plays a frame without a graphic
-// control extension as leaving it in place for the default delay; other decoders carry
-// the last extension's disposal and delay into it and play delays as recorded.
+// control extension as leaving it in place for the default delay; some decoders carry
+// the last extension's disposal and delay into it and play delays as recorded; others
+// give a frame of unspecified disposal (0 or none) the last one any frame specified, and
+// a frame without an extension no time.
+enum class Decoder { Ours, Carrying, Inheriting };
+
 struct Shown {
   std::vector<uint8_t> rgb;
   int units;
@@ -99,7 +103,7 @@ void PrintTo(const Shown& shown, std::ostream* out) {
   for (size_t i = 0; i < shown.rgb.size(); i += 3) *out << (i % 12 ? " " : " | ") << int(shown.rgb[i]) / 64 << int(shown.rgb[i + 1]) / 64 << int(shown.rgb[i + 2]) / 64;
 }
 
-std::vector<Shown> Timeline(const std::vector<uint8_t>& gif, bool carried) {
+std::vector<Shown> Timeline(const std::vector<uint8_t>& gif, Decoder decoder) {
   LoadResult loaded = LoadGif(gif);
   EXPECT_EQ("", loaded.error);
   TGIFImage& image = *loaded.image;
@@ -108,12 +112,15 @@ std::vector<Shown> Timeline(const std::vector<uint8_t>& gif, bool carried) {
   canvas.FillRect({0, 0, image.Width(), image.Height()}, RGBColor(40, 90, 160));
   TGIFCompositor compositor(image, DrawOptTransparent, {0, 0, image.Width(), image.Height()}, canvas);
   std::vector<Shown> shown;
-  int previous = 1, carriedDisposal = 0, carriedDelay = 0;
+  int previous = 1, carriedDisposal = 0, carriedDelay = 0, inherited = 0;
   for (int i = 0; i < image.Images().Count(); ++i) {
     const TGIFGraphicControlExtension* control = image.Images()[i].GraphicControlExtension();
     if (control) carriedDisposal = int(control->Disposal()), carriedDelay = control->Delay();
-    const int disposal = control ? int(control->Disposal()) : carried ? carriedDisposal : 1;
-    const int units = carried ? carriedDelay : TGIFPainter::DelayUnits(image.Images()[i], true);
+    if (control && control->Disposal() != TGIFDisposal::dmNone) inherited = int(control->Disposal());
+    int disposal = control ? int(control->Disposal()) : 1;
+    int units = TGIFPainter::DelayUnits(image.Images()[i], true);
+    if (decoder == Decoder::Carrying) disposal = carriedDisposal, units = carriedDelay;
+    if (decoder == Decoder::Inheriting) disposal = inherited, units = control ? control->Delay() : 0;
     compositor.Paint(i, disposal, previous);
     previous = disposal;
     std::vector<uint8_t> rgb;
@@ -136,8 +143,8 @@ std::vector<uint8_t> Optimized(const std::vector<uint8_t>& gif) {
 
 void ExpectSameAnimation(const std::vector<uint8_t>& gif, const std::string& name) {
   const std::vector<uint8_t> optimized = Optimized(gif);
-  for (bool carried : {false, true})
-    EXPECT_EQ(Timeline(gif, carried), Timeline(optimized, carried)) << name << (carried ? ", carried" : ", ours");
+  for (Decoder decoder : {Decoder::Ours, Decoder::Carrying, Decoder::Inheriting})
+    EXPECT_EQ(Timeline(gif, decoder), Timeline(optimized, decoder)) << name << ", decoder " << int(decoder);
   EXPECT_LE(optimized.size(), SaveGif(*LoadGif(gif).image).size()) << name;
 }
 
@@ -158,6 +165,10 @@ TEST(GIFOptimize, PicturesAndTimingStayAsTheyWere) {
       {"frame without extension after one that restores",
        {{0, 0, 4, 4, R, 1, 10}, {1, 1, 2, 2, G, 3, 10}, {0, 0, 4, 4, -1, -1, 0, {B, R, R, R, R, R, R, R, R, R, R, R, R, R, R, R}},
         {3, 3, 1, 1, W, 1, 10}}},
+      {"unspecified disposal after a frame that clears",
+       {{0, 0, 4, 4, R, 1, 10}, {1, 2, 2, 2, G, 2, 10}, {0, 0, 4, 3, B, 0, 10}, {0, 0, 4, 4, -1, 1, 10, {W, B, B, B, B, B, B, B, B, B, B, B, R, R, R, R}}}},
+      {"unspecified disposal after a frame that restores",
+       {{0, 0, 4, 4, R, 1, 10}, {1, 1, 2, 2, G, 3, 10}, {0, 0, 4, 4, B, 0, 10}, {3, 3, 1, 1, W, 1, 10}}},
   };
   for (const Case& c : cases) ExpectSameAnimation(Animation(c.frames), c.name);
 }

@@ -464,12 +464,15 @@ def magick_timeline(path, canvas=(40, 90, 160)):
     return joined((pictures[i * size:(i + 1) * size], int(d)) for i, d in enumerate(delays))
 
 
-def pillow_timeline(path):
+def pillow_timeline(path, canvas=(40, 90, 160)):
+    """Pillow's frames flattened over the canvas colour, as a viewer shows them."""
     shown = []
     with Image.open(path) as image:
         for i in range(image.n_frames):
             image.seek(i)
-            shown.append((image.convert("RGB").tobytes(), (image.info.get("duration") or 0) // 10))
+            picture = Image.new("RGBA", image.size, canvas + (255,))
+            picture.alpha_composite(image.convert("RGBA"))
+            shown.append((picture.convert("RGB").tobytes(), (image.info.get("duration") or 0) // 10))
     return joined(shown)
 
 
@@ -511,13 +514,12 @@ class OptimizedFiles(unittest.TestCase):
     and our compositor, and are not larger than the picture saved without optimising;
     gifsicle -O2's size is printed beside ours."""
 
-    def check(self, path, tmp, report, pillow=True):
+    def check(self, path, tmp, report):
         out = f"{tmp}/optimized.gif"
         result = run([GIFRAW, "optimize", path, out])
         self.assertEqual(0, result.returncode, result.stderr.decode())
         self.assertEqual(magick_timeline(path), magick_timeline(out), "ImageMagick")
-        if pillow:
-            self.assertEqual(pillow_timeline(path), pillow_timeline(out), "Pillow")
+        self.assertEqual(pillow_timeline(path), pillow_timeline(out), "Pillow")
         self.assertEqual(our_timeline(path, tmp), our_timeline(out, tmp), "ours")
         plain = f"{tmp}/plain.gif"
         resaved = run([GIFRAW, "resave", path, plain])
@@ -553,13 +555,10 @@ class OptimizedFiles(unittest.TestCase):
                     path = f"{tmp}/hand-{i}-{transparent}.gif"
                     write(path, ComposedFrames().animation(disposals, transparent))
                     files.append(path)
-            # Pillow still shows these two differently once optimised (transparent frames
-            # that restore to the previous picture); not settled yet.
-            pillow_differs = {"hand-4-True.gif", "hand-5-True.gif"}
             report = []
             for path in files:
                 with self.subTest(file=os.path.basename(path)):
-                    self.check(path, tmp, report, os.path.basename(path) not in pillow_differs)
+                    self.check(path, tmp, report)
             print("\n" + "\n".join(report), file=sys.stderr)
 
     def test_random_animations(self):
@@ -570,7 +569,7 @@ class OptimizedFiles(unittest.TestCase):
                 path = f"{tmp}/random-{n}.gif"
                 write(path, random_animation(rng))
                 with self.subTest(animation=n):
-                    self.check(path, tmp, None, pillow=False)
+                    self.check(path, tmp, None)
 
 
 def psnr(a, b):
