@@ -351,19 +351,18 @@ void TOptimizer::Crop(TGIFSubImage& frame) {
   frame.FreeBitmap();
 }
 
-// A frame that shows nothing goes when no decoder restores its pixel to the background,
-// its time can go to the frame before it (which must then stay on screen unchanged, so
-// no decoder may restore its area) and its other extensions can move on; the picture
-// keeps at least one frame. Delays of 3 units and
-// more add up alike in every player (shorter ones are raised, 0 plays as a default), and
-// up to the longest a synchronous painter waits. A loop extension stays where it starts
+// A frame that shows nothing goes when its time can go to the frame before it (which
+// must then stay on screen unchanged, so no decoder may restore its area) and its other
+// extensions can move on; the picture keeps at least one frame. Delays of 3 units and more add up alike in every player
+// (shorter ones are raised, 0 plays as a default), and up to the longest a synchronous
+// painter waits. A loop extension stays where it starts
 // the later passes, and the next frame must have its own graphic control extension, or
 // other decoders would carry this frame's into it; those that inherit an unspecified
 // disposal must inherit the same without this frame.
 void TOptimizer::RemoveFrame(int index) {
   TGIFSubImage& frame = Frame(index);
   const bool blank = frame.Width() == 1 && frame.Height() == 1 && frame.Pixels()[0] == frame.TransparentIndex();
-  if (!blank || index == 0 || AgreedDisposal(index - 1) != 1 || DisposedToBackground(index)) return;
+  if (!blank || index == 0 || AgreedDisposal(index - 1) != 1) return;
   const int delay = DelayOf(frame), previousDelay = DelayOf(Frame(index - 1));
   if (delay < TGIFPainter::kMinimumDelay || previousDelay < TGIFPainter::kMinimumDelay ||
       delay + previousDelay > TGIFPainter::kMaximumDelay)

@@ -169,6 +169,10 @@ TEST(GIFOptimize, PicturesAndTimingStayAsTheyWere) {
        {{0, 0, 4, 4, R, 1, 10}, {1, 2, 2, 2, G, 2, 10}, {0, 0, 4, 3, B, 0, 10}, {0, 0, 4, 4, -1, 1, 10, {W, B, B, B, B, B, B, B, B, B, B, B, R, R, R, R}}}},
       {"unspecified disposal after a frame that restores",
        {{0, 0, 4, 4, R, 1, 10}, {1, 1, 2, 2, G, 3, 10}, {0, 0, 4, 4, B, 0, 10}, {3, 3, 1, 1, W, 1, 10}}},
+      {"blank restoring frame before one of unspecified disposal",
+       {{0, 0, 4, 4, R, 1, 10}, {0, 0, 1, 1, R, 3, 10, {}, R}, {1, 1, 1, 1, G, 0, 10}, {3, 3, 1, 1, W, 1, 10}}},
+      {"extension of delay 0 that stops a clearing disposal",
+       {{0, 0, 4, 4, R, 1, 10}, {1, 1, 2, 2, G, 2, 10}, {0, 0, 1, 1, B, 0, 0}, {3, 3, 1, 1, W, 1, 0}, {3, 0, 1, 1, G, 1, 10}}},
   };
   for (const Case& c : cases) ExpectSameAnimation(Animation(c.frames), c.name);
 }
