@@ -126,9 +126,12 @@ bool TGIFColorMap::SortByUse() {
 
 namespace {
 
+// A transparent index counts as used: decoders start on its colour, and it must stay
+// inside the table.
 void CountPixels(const TGIFSubImage& frame, std::vector<int>& uses) {
   for (uint8_t p : frame.Pixels())
     if (p < uses.size()) ++uses[p];
+  if (frame.Transparent() && size_t(frame.TransparentIndex()) < uses.size()) ++uses[frame.TransparentIndex()];
 }
 
 void RemapFrame(TGIFSubImage& frame, const std::vector<uint8_t>& map) {

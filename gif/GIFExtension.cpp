@@ -41,6 +41,24 @@ const std::vector<IdentifierEntry>& AppExtensionRegistry() {
   return registry;
 }
 
+// An extension whose fixed block is malformed: kept as read, with a warning.
+TGIFExtensionFactory RawFactory(uint8_t label, const std::string& warning) {
+  return [label, warning](TGIFSubImage* frame) -> std::unique_ptr<TGIFExtension> {
+    return std::make_unique<TGIFUnknownExtension>(frame, label, warning);
+  };
+}
+
+// Whether the loop extension's sub-blocks, from the stream's position, are long enough
+// for what they say they hold.
+bool LoopBlocksAreWellFormed(TStream& stream) {
+  for (int size = ReadByte(stream); size > 0; size = ReadByte(stream)) {
+    const int kind = ReadByte(stream) & 7;
+    if ((kind == 1 && size < 3) || (kind == 2 && size < 5)) return false;
+    stream.Seek(size - 1, SeekOrigin::Current);
+  }
+  return true;
+}
+
 // The class for an application extension: decided by its block size and identifier.
 TGIFExtensionFactory FindApplicationClass(TStream& stream) {
   const int size = ReadByte(stream);
@@ -49,13 +67,25 @@ TGIFExtensionFactory FindApplicationClass(TStream& stream) {
     uint8_t skipped[10];
     return stream.Read(skipped, 10) == 10 ? Factory<TGIFUnknownAppExtension>() : nullptr;
   }
+  if (size != 11) return RawFactory(TGIFApplicationExtension::kLabel, "Unsupported Application Extension block size");
   char identifier[11];
-  if (size != 11 || stream.Read(identifier, 11) != 11) return Factory<TGIFApplicationExtension>();
+  if (stream.Read(identifier, 11) != 11) return Factory<TGIFApplicationExtension>();
   const std::string key(identifier, 11);
   const auto& registry = AppExtensionRegistry();
   for (auto entry = registry.rbegin(); entry != registry.rend(); ++entry)
-    if (entry->Identifier == key) return entry->Create;
+    if (entry->Identifier == key)
+      return LoopBlocksAreWellFormed(stream) ? entry->Create : RawFactory(TGIFApplicationExtension::kLabel, "Invalid GIF data");
   return Factory<TGIFUnknownAppExtension>();
+}
+
+// A plain text extension whose grid block has another size than the format's.
+TGIFExtensionFactory CheckTextBlock(TStream& stream, TGIFExtensionFactory found) {
+  const int size = ReadByte(stream);
+  return size < 0 || size == 12 ? found : RawFactory(TGIFTextExtension::kLabel, "Invalid GIF data");
+}
+
+void SkipSubBlocks(TStream& stream) {
+  for (int size = ReadByte(stream); size > 0; size = ReadByte(stream)) stream.Seek(size, SeekOrigin::Current);
 }
 
 }  // namespace
@@ -69,6 +99,7 @@ TGIFExtensionFactory FindExtensionClass(TStream& stream) {
     for (auto entry = registry.rbegin(); entry != registry.rend() && !found; ++entry)
       if (entry->Label == label) found = entry->Create;
     if (found && label == TGIFApplicationExtension::kLabel) found = FindApplicationClass(stream);
+    if (found && label == TGIFTextExtension::kLabel) found = CheckTextBlock(stream, found);
     if (!found)
       found = [label](TGIFSubImage* frame) -> std::unique_ptr<TGIFExtension> {
         return std::make_unique<TGIFUnknownExtension>(frame, static_cast<uint8_t>(label));
@@ -123,12 +154,20 @@ void TGIFGraphicControlExtension::SaveToStream(TStream& stream) {
   stream.WriteBuffer(data_.data(), 6);
 }
 
+// Other decoders take what a block of another size holds of the four fields, and skip
+// what follows it up to the terminator.
 void TGIFGraphicControlExtension::LoadFromStream(TStream& stream) {
   TGIFExtension::LoadFromStream(stream);
-  if (stream.Read(data_.data(), 6) < 6) {
+  const int size = ReadByte(stream);
+  uint8_t block[255] = {};
+  const bool complete = size >= 0 && stream.Read(block, size) == size;
+  std::copy_n(block, 4, data_.begin() + 1);
+  if (!complete) {
     Warning(this, 1, "Premature end of data");
     return;
   }
+  if (size != 4) Warning(this, 1, "Invalid GIF data");
+  SkipSubBlocks(stream);
   if (Transparent() && frame_) frame_->SetTransparent(true);
 }
 
@@ -210,6 +249,7 @@ void TGIFUnknownExtension::SaveToStream(TStream& stream) {
 
 void TGIFUnknownExtension::LoadFromStream(TStream& stream) {
   TGIFExtension::LoadFromStream(stream);
+  if (!warning_.empty()) Warning(this, 1, warning_);
   ReadBlocks(stream, Blocks);
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gif/GIFItem.h"
@@ -119,11 +120,13 @@ class TGIFAppExtNSLoop : public TGIFApplicationExtension {
   void LoadData(TStream& stream) override;
 };
 
-// An extension whose label nobody here knows: its sub-blocks describe their own sizes, so
-// it is kept as read and written back unchanged.
+// An extension whose label nobody here knows, or a known one whose fixed block is
+// malformed: its sub-blocks describe their own sizes, so it is kept as read and written
+// back unchanged. Loading reports the warning, when one is given.
 class TGIFUnknownExtension : public TGIFExtension {
  public:
-  TGIFUnknownExtension(TGIFSubImage* frame, uint8_t label) : TGIFExtension(frame), label_(label) {}
+  TGIFUnknownExtension(TGIFSubImage* frame, uint8_t label, std::string warning = {})
+      : TGIFExtension(frame), label_(label), warning_(std::move(warning)) {}
   uint8_t Label() const override { return label_; }
   TGIFExtensionKind Kind() const override { return TGIFExtensionKind::Unknown; }
   void SaveToStream(TStream& stream) override;
@@ -132,6 +135,7 @@ class TGIFUnknownExtension : public TGIFExtension {
 
  private:
   uint8_t label_;
+  std::string warning_;
 };
 
 using TGIFExtensionFactory = std::function<std::unique_ptr<TGIFExtension>(TGIFSubImage*)>;

@@ -29,23 +29,22 @@ void TGIFImageList::Clear() {
 }
 
 void TGIFImageList::LoadFromStream(TStream& stream) {
-  auto skipZeros = [&stream] {
-    int byte;
-    do byte = ReadByte(stream);
-    while (byte == 0);
+  // Zero bytes between blocks are padding. Any other byte that starts no block is skipped
+  // with one warning per run, as other decoders read on past it.
+  auto nextBlock = [this, &stream] {
+    int byte = ReadByte(stream);
+    for (bool warned = false; byte >= 0 && byte != '!' && byte != ',' && byte != ';'; byte = ReadByte(stream)) {
+      if (byte != 0 && !warned) image_->ReportWarning(this, 1, "Unknown GIF block type"), warned = true;
+    }
     return byte;
   };
   const int64_t size = stream.Size();
-  // Extensions wait for the image that follows them, across zero bytes; those that no
+  // Extensions wait for the image that follows them, across skipped bytes; those that no
   // image follows are the trailing extensions.
   auto frame = std::make_unique<TGIFSubImage>(image_);
-  int byte = skipZeros();
-  for (; byte >= 0 && byte != ';'; byte = skipZeros()) {
+  int byte = nextBlock();
+  for (; byte >= 0 && byte != ';'; byte = nextBlock()) {
     stream.Seek(-1, SeekOrigin::Current);
-    if (byte != '!' && byte != ',') {
-      image_->ReportWarning(this, 1, "Unknown GIF block type");
-      break;
-    }
     if (!frame->ContinueLoading(stream)) continue;
     Add(std::move(frame));
     frame = std::make_unique<TGIFSubImage>(image_);
@@ -234,10 +233,10 @@ void TGIFImage::Draw(TCanvas& canvas, const TRect& rect) {
     target = bitmapCanvas_.get();
     area = {0, 0, Width(), Height()};
   }
-  TGIFPainter* painter = StartPainter(*target, DrawOptions, area, &drawPainter_);
-  if (!painter) return;
-  painter->StartPainting();
-  if (!direct) ShowBitmap(canvas, rect);
+  // A synchronous painter has finished with the bitmap by now, an asynchronous one has
+  // just begun: either way the canvas shows the bitmap as it is.
+  if (TGIFPainter* painter = StartPainter(*target, DrawOptions, area, &drawPainter_)) painter->StartPainting();
+  if (!direct && bitmap_) ShowBitmap(canvas, rect);
 }
 
 void TGIFImage::ShowBitmap(TCanvas& canvas, const TRect& rect) {

@@ -135,7 +135,7 @@ TGIFPainter::TFrameFacts TGIFPainter::ReadFrame() const {
     else if (extension.Kind() == TGIFExtensionKind::GraphicControl)
       facts.disposal = int(static_cast<TGIFGraphicControlExtension&>(extension).Disposal());
   }
-  facts.delay = Delay(frame);
+  facts.delay = DelayUnits(frame, Async());
   return facts;
 }
 
@@ -191,11 +191,11 @@ bool TGIFPainter::FrameLoop(int& loopCounter, int& loopStart, bool& loopSeen, in
   return !stopRequested_;
 }
 
-int TGIFPainter::Delay(TGIFSubImage& frame) const {
+int TGIFPainter::DelayUnits(const TGIFSubImage& frame, bool async) {
   const TGIFGraphicControlExtension* control = frame.GraphicControlExtension();
   if (!control || control->Delay() == 0) return kDefaultDelay;
   const int delay = std::max<int>(control->Delay(), kMinimumDelay);
-  return Async() ? delay : std::min(delay, kMaximumDelay);
+  return async ? delay : std::min(delay, kMaximumDelay);
 }
 
 void TGIFPainter::WaitSynchronously(uint32_t milliseconds) {

@@ -23,6 +23,8 @@ class TGIFPainter {
   static constexpr int kMinimumDelay = 3;
   // Longest delay of a synchronous painter, which holds up its caller.
   static constexpr int kMaximumDelay = 1000;
+  // The units a frame shows for, by the rules above.
+  static int DelayUnits(const TGIFSubImage& frame, bool async);
 
   TGIFPainter(TGIFImage& image, uint16_t options, const TRect& rect, TCanvas& canvas, TGIFPainter** slot);
   virtual ~TGIFPainter();
@@ -82,7 +84,6 @@ class TGIFPainter {
   };
   TFrameFacts ReadFrame() const;
   void WaitSynchronously(uint32_t milliseconds);
-  int Delay(TGIFSubImage& frame) const;
 
   TGIFImage* image_;
   std::shared_ptr<TGIFPainterList> list_;

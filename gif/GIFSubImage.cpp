@@ -237,8 +237,11 @@ void TGIFSubImage::SaveToStream(TStream& stream) {
     descriptor_[9] &= 0x58;
   stream.WriteBuffer(descriptor_.data(), 10);
   colorMap_.SaveToStream(stream);
-  const int bits = local ? BitsPerPixel() : (image_ ? image_->BitsPerPixel() : 8);
-  const int colors = local ? colorMap_.Count() : 1 << bits;
+  // Pixels beyond the table (as damaged files hold them) are written back as they are,
+  // with codes wide enough for them.
+  const int largest = pixels_.empty() ? 0 : *std::max_element(pixels_.begin(), pixels_.end());
+  const int bits = std::max(local ? BitsPerPixel() : (image_ ? image_->BitsPerPixel() : 8), BitsForColorCount(largest + 1));
+  const int colors = std::max(local ? colorMap_.Count() : 1 << bits, largest + 1);
   std::unique_ptr<TGIFEncoder> encoder;
   if (image_ && image_->Compression == TGIFCompression::gcRLE)
     encoder = std::make_unique<TRLEEncoder>();

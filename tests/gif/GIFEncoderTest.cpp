@@ -94,21 +94,15 @@ class TShortStream : public TMemoryStream {
 
 TEST(GIFEncoder, DataLeftWhenAnErrorEndsTheFrameThatCannotBeWrittenIsAWarning) {
   // The pixel outside the table stops the encoder with codes still buffered; the target
-  // refuses them. That failure goes to the picture's warnings: the error that stopped
-  // the save is what the caller gets.
-  TGIFImage image;
+  // refuses them. That failure goes to the warnings: the error that stopped the frame is
+  // what the caller gets.
   std::vector<std::string> warnings;
-  image.OnWarning = [&](const void*, int, const std::string& message) { warnings.push_back(message); };
-  for (int i = 0; i < 4; ++i) image.GlobalColorMap().AppendColor(RGBColor(uint8_t(i * 60), 0, 0));
-  auto frame = std::make_unique<TGIFSubImage>(&image);
-  frame->SetBounds(0, 0, 8, 1);
   const uint8_t pixels[] = {0, 1, 2, 3, 0, 1, 2, 7};
-  std::copy(pixels, pixels + 8, frame->Data());
-  image.AddFrame(std::move(frame));
-  // Header, global table, image descriptor and the minimum code size byte get through.
-  TShortStream target(13 + 4 * 3 + 10 + 1);
+  TShortStream target(1);  // the minimum code size byte gets through
   try {
-    image.SaveToStream(target);
+    TLZWEncoder encoder;
+    encoder.OnWarning = [&](const void*, int, const std::string& message) { warnings.push_back(message); };
+    encoder.Encode(target, 2, 4, pixels, false, 1, 8);
     ADD_FAILURE() << "no error";
   } catch (const GIFException& e) {
     EXPECT_EQ("Color not in color table", e.Message());

@@ -57,17 +57,51 @@ TEST(GIFExtension, ApplicationExtensionsByIdentifier) {
   EXPECT_EQ(5, static_cast<TGIFAppExtNSLoop&>(loop.image->Images()[0].Extensions()[0]).Loops);
 }
 
-TEST(GIFExtension, MalformedExtensions) {
+TEST(GIFExtension, MalformedExtensionsAreKeptAsReadWithAWarning) {
   struct Case {
     const char* name;
     std::vector<int> bytes;
-    std::string error;
+    std::string warning;
   } cases[] = {
+      {"loop sub-block of one byte", AppExtension(11, "NETSCAPE2.0", {1, 1, 0}), "Invalid GIF data"},
       {"loop sub-block too short", AppExtension(11, "NETSCAPE2.0", {2, 1, 0, 0}), "Invalid GIF data"},
       {"buffer sub-block too short", AppExtension(11, "NETSCAPE2.0", {4, 2, 0, 0, 0, 0}), "Invalid GIF data"},
-      {"application block size 9", AppExtension(9, "SHORTAPP9", {0}), "Unsupported Application Extension block size"},
+      {"application block size 3", AppExtension(3, "abc", {2, 7, 8, 0}), "Unsupported Application Extension block size"},
+      {"application block size 12", AppExtension(12, "SOMEAPP1.00x", {0}), "Unsupported Application Extension block size"},
+      {"plain text block of 3 bytes", {'!', 0x01, 3, 1, 2, 3, 2, 'h', 'i', 0}, "Invalid GIF data"},
   };
-  for (const Case& c : cases) EXPECT_EQ(c.error, LoadGif(WithExtensions(c.bytes).bytes).error) << c.name;
+  for (const Case& c : cases) {
+    const LoadResult result = LoadGif(WithExtensions(c.bytes).bytes);
+    ASSERT_EQ("", result.error) << c.name;
+    EXPECT_EQ(std::vector<std::string>{c.warning}, result.warnings) << c.name;
+    ASSERT_EQ(1, result.image->Images().Count()) << c.name;
+    TGIFSubImage& frame = result.image->Images()[0];
+    EXPECT_EQ(std::vector<uint8_t>(c.bytes.begin(), c.bytes.end()), SavedExtensions(frame)) << c.name;
+  }
+}
+
+TEST(GIFExtension, GraphicControlBlocksOfOtherSizesGiveWhatTheyHold) {
+  struct Case {
+    const char* name;
+    std::vector<int> bytes;
+    int disposal, delay, transparent;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"2 bytes", {'!', 0xF9, 2, 0x09, 7, 0}, 2, 7, 0, {"Invalid GIF data"}},
+      {"6 bytes", {'!', 0xF9, 6, 0x08, 7, 1, 1, 9, 9, 0}, 2, 263, -1, {"Invalid GIF data"}},
+      {"4 bytes and more sub-blocks", {'!', 0xF9, 4, 0x0D, 7, 0, 1, 2, 5, 5, 0}, 3, 7, 1, {}},
+  };
+  for (const Case& c : cases) {
+    const LoadResult result = LoadGif(WithExtensions(c.bytes).bytes);
+    ASSERT_EQ("", result.error) << c.name;
+    EXPECT_EQ(c.warnings, result.warnings) << c.name;
+    ASSERT_EQ(1, result.image->Images().Count()) << c.name;
+    TGIFSubImage& frame = result.image->Images()[0];
+    ASSERT_NE(nullptr, frame.GraphicControlExtension()) << c.name;
+    EXPECT_EQ(c.disposal, int(frame.GraphicControlExtension()->Disposal())) << c.name;
+    EXPECT_EQ(c.delay, frame.GraphicControlExtension()->Delay()) << c.name;
+    EXPECT_EQ(c.transparent, frame.TransparentIndex()) << c.name;
+  }
 }
 
 TEST(GIFExtension, CommentLinesAreCutIntoSubBlocks) {

@@ -117,4 +117,19 @@ TEST_F(GIFPainterTiming, AnExceptionEndsThePainterAndReachesTheCaller) {
   EXPECT_EQ(0, ended);
 }
 
+TEST(GIFPainter, SynchronousDrawThroughTheCachedBitmapShowsTheLastFrame) {
+  // Two 1 x 1 frames, black then grey (3, 3, 3).
+  GifBytes gif;
+  gif.Header(1, 1, 2);
+  for (int pixel : {0, 1}) gif.Raw({'!', 0xF9, 4, 4, 1, 0, 0, 0}).Descriptor(0, 0, 1, 1).Pixels(2, {pixel});
+  LoadResult result = LoadGif(gif.Trailer().bytes);
+  TGIFImage& image = *result.image;
+  image.DrawOptions = DrawOptAnimate;
+  TBitmap screen(1, 1, TPixelFormat::pf24bit);
+  TBitmapCanvas canvas(screen);
+  canvas.FillRect({0, 0, 1, 1}, RGBColor(255, 0, 0));
+  image.Draw(canvas, {0, 0, 1, 1});
+  EXPECT_EQ(RGBColor(3, 3, 3), screen.PixelColor(0, 0));
+}
+
 }  // namespace

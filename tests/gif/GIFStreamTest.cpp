@@ -49,18 +49,24 @@ TEST(GIFStream, BlocksBetweenFramesAndTrailer) {
   } cases[] = {
       {"zero bytes between blocks", TinyGif().Raw({0, 0}), {}, 2, ""},
       {"missing trailer", TinyGif(), {}, 1, ""},
-      {"unknown block", TinyGif().Raw({'x'}), {"Unknown GIF block type", "Invalid Image trailer"}, 1, ""},
-      {"junk after trailing extensions", TinyGif().Raw({'!', 0xFE, 0, '#'}), {"Unknown GIF block type", "Invalid Image trailer"},
-       1, ""},
+      {"unknown block", TinyGif().Raw({'x'}), {"Unknown GIF block type"}, 1, ""},
+      {"junk after trailing extensions", TinyGif().Raw({'!', 0xFE, 0, '#'}), {"Unknown GIF block type"}, 1, ""},
+      {"junk between images", TinyGif().Raw({'x', 0, 'y', 'z'}), {"Unknown GIF block type"}, 2, ""},
+      {"junk after a graphic control extension", TinyGif().Raw({'!', 0xF9, 4, 0, 7, 0, 0, 0, 'x'}),
+       {"Unknown GIF block type"}, 2, ""},
+      {"trailer after junk", TinyGif().Raw({'x', ';'}), {"Unknown GIF block type"}, 1, ""},
       {"introducer at the end of data", TinyGif().Raw({'!'}), {}, 1, "Premature end of data"},
   };
-  cases[0].gif.Descriptor(0, 0, 2, 1).ImageData(2, {{4, 3}, {1, 3}, {0, 3}, {5, 3}}).Trailer();
+  for (int i : {0, 4, 5}) cases[i].gif.Descriptor(0, 0, 2, 1).ImageData(2, {{4, 3}, {1, 3}, {0, 3}, {5, 3}}).Trailer();
   for (const Case& c : cases) {
     const LoadResult result = LoadGif(c.gif.bytes);
     EXPECT_EQ(c.error, result.error) << c.name;
     EXPECT_EQ(c.warnings, result.warnings) << c.name;
     EXPECT_EQ(c.frames, result.image->Images().Count()) << c.name;
   }
+  const LoadResult afterControl = LoadGif(cases[5].gif.bytes);
+  ASSERT_NE(nullptr, afterControl.image->Images()[1].GraphicControlExtension()) << "the extension still leads its image";
+  EXPECT_EQ(7, afterControl.image->Images()[1].GraphicControlExtension()->Delay());
 }
 
 TEST(GIFStream, FailedLoadRestoresTheStreamPosition) {

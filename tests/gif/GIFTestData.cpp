@@ -44,6 +44,14 @@ GifBytes& GifBytes::ImageData(int minimumCodeSize, const std::vector<std::pair<i
   return Raw({0});
 }
 
+GifBytes& GifBytes::Pixels(int minimumCodeSize, const std::vector<int>& pixels) {
+  const int clear = 1 << minimumCodeSize, bits = minimumCodeSize + 1;
+  std::vector<std::pair<int, int>> codes;
+  for (int p : pixels) codes.push_back({clear, bits}), codes.push_back({p, bits});
+  codes.push_back({clear + 1, bits});
+  return ImageData(minimumCodeSize, codes);
+}
+
 LoadResult LoadGif(const std::vector<uint8_t>& bytes) {
   LoadResult result;
   result.image = std::make_unique<TGIFImage>();

@@ -21,6 +21,8 @@ class GifBytes {
   // Image data: the minimum code size, then (code, bit count) pairs packed least
   // significant bit first into sub-blocks of at most `blockSize` bytes, then the terminator.
   GifBytes& ImageData(int minimumCodeSize, const std::vector<std::pair<int, int>>& codes, int blockSize = 255);
+  // Image data that sends a clear code before every pixel, so no table is built.
+  GifBytes& Pixels(int minimumCodeSize, const std::vector<int>& pixels);
   GifBytes& Trailer() { return Raw({';'}); }
 
   std::vector<uint8_t> bytes;

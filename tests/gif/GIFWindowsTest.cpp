@@ -236,6 +236,32 @@ TEST_F(GIFWindows, AsynchronousPainterDrawsOnTheMainThread) {
   EXPECT_EQ((std::vector<int>{0, 1, 2, 0, 1, 2}), frames);
 }
 
+TEST_F(GIFWindows, DefaultDrawAnimatesThroughTheCachedBitmap) {
+  // Red, then blue, each 4 x 2; the picture's own draw options: asynchronous, into the
+  // cached bitmap, which every draw shows.
+  GifBytes gif;
+  gif.Header(4, 2, 0);
+  gif.bytes[10] = 0x81;
+  gif.Raw({255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255});
+  for (int color : {0, 2}) gif.Raw({'!', 0xF9, 4, 4, 1, 0, 0, 0}).Descriptor(0, 0, 4, 2).Pixels(2, std::vector<int>(8, color));
+  LoadResult result = LoadGif(gif.Trailer().bytes);
+  TGIFImage& picture = *result.image;
+  ASSERT_EQ(TGIFImage().DrawOptions, picture.DrawOptions);
+  bool ended = false;
+  int changes = 0;
+  picture.OnEndPaint = [&](TGIFPainter&) { ended = true; };
+  picture.OnChange = [&](TGraphic&) { ++changes; };
+  TBitmap screen(8, 4, TPixelFormat::pf24bit);
+  TBitmapCanvas canvas(screen);
+  canvas.FillRect({0, 0, 8, 4}, RGBColor(0, 255, 0));
+  picture.Draw(canvas, {0, 0, 8, 4});
+  EXPECT_TRUE(PumpUntil([&] { return ended; }));
+  EXPECT_GT(changes, 0) << "the painter's drawing asks for the picture to be shown again";
+  canvas.FillRect({0, 0, 8, 4}, RGBColor(0, 255, 0));
+  picture.Draw(canvas, {0, 0, 8, 4});
+  EXPECT_EQ(RGBColor(0, 0, 255), screen.PixelColor(7, 3));
+}
+
 TEST_F(GIFWindows, AsynchronousPainterFailuresGoToTheWarningHandler) {
   auto picture = Picture(3);
   TBitmap screen(4, 2, TPixelFormat::pf24bit);

@@ -8,10 +8,13 @@
 //   Paints the frames one after another, as the animation painter does with
 //   transparency, on a canvas of the picture's size filled with the colour, and writes
 //   OUTDIR/canvas-I.rgb (red, green, blue) after each frame: the frames as a viewer shows
-//   them.
+//   them. Prints "frame I UNITS" for each, the hundredths of a second the animation
+//   painter shows it for, then "screen W H frames N".
 // gifraw optimize IN.gif OUT.gif
 //   Loads and writes the picture's data with optimisation on writing (every pass: crop,
 //   merge, clean-up, colour tables).
+// gifraw resave IN.gif OUT.gif
+//   Loads and writes the picture's data without optimising.
 // gifraw encode OUT.gif lzw|rle WIDTH HEIGHT PALETTE.rgb [--interlace] FRAME.idx...
 //   Writes a GIF whose global colour table is PALETTE.rgb (red, green, blue triplets)
 //   with one full-size frame per index file.
@@ -32,6 +35,7 @@
 #include "gif/ColorReduction.h"
 #include "gif/GIFCompositor.h"
 #include "gif/GIFImage.h"
+#include "gif/GIFPainter.h"
 #include "graphics/BitmapCanvas.h"
 #include "io/MemoryStream.h"
 #include "rt/Exception.h"
@@ -95,6 +99,7 @@ int Composite(char** argv) {
     const int disposal = control ? int(control->Disposal()) : 1;
     compositor.Paint(i, disposal, previous);
     previous = disposal;
+    std::cout << "frame " << i << " " << TGIFPainter::DelayUnits(image.Images()[i], true) << "\n";
     std::vector<uint8_t> rgb;
     for (int y = 0; y < screen.Height(); ++y)
       for (int x = 0; x < screen.Width(); ++x) {
@@ -107,12 +112,12 @@ int Composite(char** argv) {
   return 0;
 }
 
-int Optimize(char** argv) {
+int Resave(char** argv, bool optimize) {
   TGIFImage image;
   image.OnWarning = Warn;
   TMemoryStream in(ReadFile(argv[2]));
   image.LoadFromStream(in);
-  TGIFImage::OptimizeOnWrite = true;
+  TGIFImage::OptimizeOnWrite = optimize;
   TMemoryStream out;
   image.WriteData(out);
   WriteFile(argv[3], out.Memory(), out.Bytes().size());
@@ -200,13 +205,15 @@ int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "decode" && argc == 4) return Decode(argv[2], argv[3]);
     if (command == "composite" && argc == 7) return Composite(argv);
-    if (command == "optimize" && argc == 4) return Optimize(argv);
+    if (command == "optimize" && argc == 4) return Resave(argv, true);
+    if (command == "resave" && argc == 4) return Resave(argv, false);
     if (command == "encode") return Encode(argc, argv);
     if (command == "encode-rgba") return EncodeRgba(argc, argv);
     if (command == "reduce" && argc == 7) return Reduce(argv);
     std::cerr << "usage: gifraw decode IN.gif OUTDIR|-\n"
                  "       gifraw composite IN.gif OUTDIR RED GREEN BLUE\n"
                  "       gifraw optimize IN.gif OUT.gif\n"
+                 "       gifraw resave IN.gif OUT.gif\n"
                  "       gifraw encode OUT.gif lzw|rle WIDTH HEIGHT PALETTE.rgb [--interlace] FRAME.idx...\n"
                  "       gifraw encode-rgba OUT.gif lzw|rle WIDTH HEIGHT METHOD MODE BITS FRAME.rgba...\n"
                  "       gifraw reduce IN.bmp OUT.bmp METHOD MODE BITS\n";

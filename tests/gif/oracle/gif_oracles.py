@@ -296,7 +296,7 @@ class DamagedFiles(unittest.TestCase):
                 cases.append(("flip", position, bytes(damaged)))
             known = {"Premature end of data", "Decoder bit buffer under-run", "Invalid Image trailer",
                      "Unknown GIF block type", "Image exceeds Logical Screen size",
-                     "Invalid color index"}
+                     "Invalid color index", "Invalid GIF data", "Unsupported Application Extension block size"}
             for kind, position, damaged in cases:
                 path = f"{tmp}/d.gif"
                 write(path, damaged)
@@ -345,24 +345,32 @@ def graphic_control(disposal, transparent=None, delay=5):
 
 GRAPHIC_CONTROL = b"!\xf9\x04\x04\x05\x00\x00\x00"
 FIRST, SECOND = image_block([0] * 8 + [1] * 8), image_block([2, 3] * 8)
-JUNK = ["warning: Unknown GIF block type", "warning: Invalid Image trailer"]
+JUNK = ["warning: Unknown GIF block type"]
+MALFORMED = ["warning: Invalid GIF data"]
 
 
 class HandMadeFiles(unittest.TestCase):
     """Files other decoders read, built byte by byte. Each row: the file, the frames and
-    warnings we give, and the frame counts of Pillow, ImageMagick and gifsicle; the frames
-    we keep must show what they show. Junk between blocks ends our load with a warning
-    (frames before it kept); the others skip the byte and read on, gifsicle with a
-    complaint."""
+    warnings we give, and the frame counts of Pillow (None: it fails), ImageMagick and
+    gifsicle; the frames we keep must show what they show. Like them we skip what starts
+    no block and read on (gifsicle complains), and keep malformed extensions as read."""
 
     CASES = [
         ("unknown extension label", hand_made_gif(b"!\x42\x03abc\x02de\x00", GRAPHIC_CONTROL, FIRST,
                                                   GRAPHIC_CONTROL, SECOND), 2, [], (2, 2, 2)),
         ("stray byte after a graphic control extension",
-         hand_made_gif(GRAPHIC_CONTROL, FIRST, GRAPHIC_CONTROL, b"\x07", SECOND), 1, JUNK, (2, 2, 2)),
+         hand_made_gif(GRAPHIC_CONTROL, FIRST, GRAPHIC_CONTROL, b"\x07", SECOND), 2, JUNK, (2, 2, 2)),
         ("comment after the last image", hand_made_gif(FIRST, GRAPHIC_CONTROL, SECOND, b"!\xfe\x05hello\x00"), 2, [],
          (2, 2, 2)),
-        ("junk byte between images", hand_made_gif(FIRST, b"\x07", SECOND), 1, JUNK, (2, 2, 2)),
+        ("junk byte between images", hand_made_gif(FIRST, b"\x07", SECOND), 2, JUNK, (2, 2, 2)),
+        ("application extension of block size 3", hand_made_gif(b"!\xff\x03abc\x02de\x00", FIRST, SECOND), 2,
+         ["warning: Unsupported Application Extension block size"], (2, 2, 2)),
+        ("loop sub-block of 1 byte", hand_made_gif(b"!\xff\x0bNETSCAPE2.0\x01\x01\x00", FIRST, SECOND), 2, MALFORMED,
+         (2, 2, 2)),
+        ("plain text block of 3 bytes", hand_made_gif(FIRST, b"!\x01\x03abc\x02hi\x00", SECOND), 2, MALFORMED,
+         (2, 2, 2)),
+        ("graphic control block of 2 bytes", hand_made_gif(FIRST, b"!\xf9\x02\x04\x07\x00", SECOND), 2, MALFORMED,
+         (None, 2, 2)),
     ]
 
     def test_each_file_against_pillow_imagemagick_and_gifsicle(self):
@@ -374,11 +382,12 @@ class HandMadeFiles(unittest.TestCase):
                     frames, ours = decode(path, tempfile.mkdtemp(dir=tmp))
                     self.assertEqual(frame_count, len(frames))
                     self.assertEqual(warnings, ours)
-                    with Image.open(path) as image:
-                        self.assertEqual(pillow, image.n_frames)
-                        for frame in frames:
-                            image.seek(frame["index"])
-                            self.assertEqual(image.convert("RGBA").tobytes(), frame["rgba"])
+                    if pillow:
+                        with Image.open(path) as image:
+                            self.assertEqual(pillow, image.n_frames)
+                            for frame in frames:
+                                image.seek(frame["index"])
+                                self.assertEqual(image.convert("RGBA").tobytes(), frame["rgba"])
                     identify = run([MAGICK, path, "info:-"])
                     self.assertEqual(magick, len(identify.stdout.splitlines()))
                     for frame in frames:
@@ -434,15 +443,113 @@ def coalesced(path, canvas):
     return result.stdout
 
 
-class OptimizedFiles(unittest.TestCase):
-    """Optimised files show the same frames (ImageMagick's -coalesce, and our compositor)
-    and are not larger than what they were made from; gifsicle -O2's size is printed
-    beside ours."""
+def joined(shown):
+    """(picture, hundredths) pairs with consecutive equal pictures joined; a still picture
+    has no time to keep."""
+    timeline = []
+    for picture, units in shown:
+        if timeline and timeline[-1][0] == picture:
+            timeline[-1][1] += units
+        else:
+            timeline.append([picture, units])
+    if len(timeline) == 1:
+        timeline[0][1] = 0
+    return timeline
 
-    def test_same_frames_and_not_larger(self):
+
+def magick_timeline(path, canvas=(40, 90, 160)):
+    pictures = coalesced(path, canvas)
+    delays = run([MAGICK.replace("convert", "identify"), "-format", "%T ", path]).stdout.split()
+    size = len(pictures) // len(delays)
+    return joined((pictures[i * size:(i + 1) * size], int(d)) for i, d in enumerate(delays))
+
+
+def pillow_timeline(path, canvas=(40, 90, 160)):
+    """Pillow's frames flattened over the canvas colour, as a viewer shows them."""
+    shown = []
+    with Image.open(path) as image:
+        for i in range(image.n_frames):
+            image.seek(i)
+            picture = Image.new("RGBA", image.size, canvas + (255,))
+            picture.alpha_composite(image.convert("RGBA"))
+            shown.append((picture.convert("RGB").tobytes(), (image.info.get("duration") or 0) // 10))
+    return joined(shown)
+
+
+def our_timeline(path, tmp):
+    out = tempfile.mkdtemp(dir=tmp)
+    result = run([GIFRAW, "composite", path, out, "40", "90", "160"])
+    assert result.returncode == 0, result.stderr.decode()
+    units = [int(l.split()[2]) for l in result.stdout.decode().splitlines() if l.startswith("frame ")]
+    return joined((read(f"{out}/canvas-{i}.rgb"), u) for i, u in enumerate(units))
+
+
+def random_animation(rng):
+    """A small animation of random frames over a random base picture: places, disposals,
+    delays, transparency, frames without a graphic control extension, a loop."""
+    width, height = rng.randrange(2, 9), rng.randrange(2, 9)
+    colors = rng.choice((2, 4, 8, 16))
+    base = [rng.randrange(colors) for _ in range(width * height)]
+    blocks = [b"!\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00"] if rng.random() < 0.5 else []
+    for _ in range(rng.randrange(2, 7)):
+        left, top = rng.randrange(width), rng.randrange(height)
+        w, h = rng.randrange(1, width - left + 1), rng.randrange(1, height - top + 1)
+        if rng.random() < 0.3:
+            left, top, w, h = 0, 0, width, height
+        pixels = [base[y * width + x] if rng.random() < 0.7 else rng.randrange(colors)
+                  for y in range(top, top + h) for x in range(left, left + w)]
+        if rng.random() < 0.85:
+            transparent = rng.randrange(colors) if rng.random() < 0.3 else None
+            blocks.append(graphic_control(rng.randrange(4), transparent, rng.choice((0, 1, 2, 3, 5, 20))))
+        code_size = max(2, (colors - 1).bit_length())
+        blocks.append(b"," + struct.pack("<HHHHB", left, top, w, h, 0) + clear_code_lzw(pixels, code_size))
+    size_field = (colors - 1).bit_length() - 1
+    screen = struct.pack("<6sHHBBB", b"GIF89a", width, height, 0x80 | size_field, 0, 0)
+    table = bytes(rng.randrange(256) for _ in range(3 * colors))
+    return screen + table + b"".join(blocks) + b";"
+
+
+class OptimizedFiles(unittest.TestCase):
+    """Optimised files show the same pictures for the same time in ImageMagick, Pillow
+    and our compositor, and are not larger than the picture saved without optimising;
+    gifsicle -O2's size is printed beside ours."""
+
+    def check(self, path, tmp, report):
+        out = f"{tmp}/optimized.gif"
+        result = run([GIFRAW, "optimize", path, out])
+        self.assertEqual(0, result.returncode, result.stderr.decode())
+        self.assertEqual(magick_timeline(path), magick_timeline(out), "ImageMagick")
+        self.assertEqual(pillow_timeline(path), pillow_timeline(out), "Pillow")
+        self.assertEqual(our_timeline(path, tmp), our_timeline(out, tmp), "ours")
+        plain = f"{tmp}/plain.gif"
+        resaved = run([GIFRAW, "resave", path, plain])
+        self.assertEqual(0, resaved.returncode, resaved.stderr.decode())
+        self.assertLessEqual(os.path.getsize(out), os.path.getsize(plain))
+        if report is not None:
+            subprocess.run(["gifsicle", "-O2", path, "-o", f"{tmp}/gifsicle.gif"], check=True)
+            report.append(f"{os.path.basename(path)}: {os.path.getsize(path)} -> saved {os.path.getsize(plain)}, "
+                          f"optimised {os.path.getsize(out)}, gifsicle -O2 {os.path.getsize(tmp + '/gifsicle.gif')} bytes")
+
+    def test_files_of_other_tools_and_hand_made_ones(self):
         with tempfile.TemporaryDirectory() as tmp:
             corpus = Corpus(tempfile.mkdtemp(dir=tmp))
-            files = [corpus.path(n) for n in ("animation", "optimized", "comment-loop", "pil-animation")]
+            source = corpus.path("animation")
+            corpus.magick("optimize-plus", [source, "-layers", "OptimizePlus"])
+            corpus.magick("scroll-128", ["-size", "96x64", "plasma:fractal", "-colors", "128", "-dither", "FloydSteinberg",
+                                         "(", "+clone", "-roll", "+6+0", ")", "(", "+clone", "-roll", "+6+0", ")",
+                                         "(", "+clone", "-roll", "+6+0", ")", "-delay", "8", "-loop", "0", "+map"])
+            corpus.magick("gradient-64", ["-size", "80x60", "gradient:navy-orange", "(", "+clone", "-flop", ")",
+                                          "(", "+clone", "-flip", ")", "-colors", "64", "-delay", "10", "+map"])
+            corpus.gifsicle("gifsicle-O2", ["-O2", source])
+            with Image.open(corpus.path("pil-animation")) as image:
+                frames = []
+                for i in range(image.n_frames):
+                    image.seek(i)
+                    frames.append(image.convert("RGB"))
+            frames[0].save(corpus.path("pil-optimized"), save_all=True, append_images=frames[1:], duration=60,
+                           optimize=True)
+            files = [corpus.path(n) for n in ("animation", "optimized", "comment-loop", "pil-animation", "optimize-plus",
+                                              "scroll-128", "gradient-64", "gifsicle-O2", "pil-optimized")]
             for i, disposals in enumerate(ComposedFrames.SEQUENCES):
                 for transparent in (False, True):
                     path = f"{tmp}/hand-{i}-{transparent}.gif"
@@ -451,23 +558,18 @@ class OptimizedFiles(unittest.TestCase):
             report = []
             for path in files:
                 with self.subTest(file=os.path.basename(path)):
-                    out = f"{tmp}/optimized.gif"
-                    result = run([GIFRAW, "optimize", path, out])
-                    self.assertEqual(0, result.returncode, result.stderr.decode())
-                    for canvas in ((255, 0, 0), (40, 90, 160)):
-                        self.assertEqual(coalesced(path, canvas), coalesced(out, canvas))
-                    ours = [tempfile.mkdtemp(dir=tmp) for _ in range(2)]
-                    run([GIFRAW, "composite", path, ours[0], "40", "90", "160"])
-                    run([GIFRAW, "composite", out, ours[1], "40", "90", "160"])
-                    self.assertEqual(sorted(os.listdir(ours[0])), sorted(os.listdir(ours[1])))
-                    for name in os.listdir(ours[0]):
-                        self.assertEqual(read(f"{ours[0]}/{name}"), read(f"{ours[1]}/{name}"), name)
-                    if path != corpus.path("optimized"):  # gifsicle -O3's own output: re-encoding may cost bytes
-                        self.assertLessEqual(os.path.getsize(out), os.path.getsize(path))
-                    subprocess.run(["gifsicle", "-O2", path, "-o", f"{tmp}/gifsicle.gif"], check=True)
-                    report.append(f"{os.path.basename(path)}: {os.path.getsize(path)} -> ours {os.path.getsize(out)}, "
-                                  f"gifsicle -O2 {os.path.getsize(tmp + '/gifsicle.gif')} bytes")
+                    self.check(path, tmp, report)
             print("\n" + "\n".join(report), file=sys.stderr)
+
+    def test_random_animations(self):
+        """GIF_RANDOM_ANIMATIONS (default 40) seeded animations; several hundred outside CI."""
+        rng = random.Random(31)
+        with tempfile.TemporaryDirectory() as tmp:
+            for n in range(int(os.environ.get("GIF_RANDOM_ANIMATIONS", "40"))):
+                path = f"{tmp}/random-{n}.gif"
+                write(path, random_animation(rng))
+                with self.subTest(animation=n):
+                    self.check(path, tmp, None)
 
 
 def psnr(a, b):
