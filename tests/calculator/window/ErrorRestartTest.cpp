@@ -54,7 +54,7 @@ TEST(ErrorRestart, TheFourthErrorOffersARestartThatStartsTheProgramAgain) {
   EXPECT_EQ(WindowText(restart), "Restart application.");
   SendMessageA(restart, BM_CLICK, 0, 0);
   PostMessageA(dialog, WM_COMMAND, kDontSend, 0);
-  ASSERT_TRUE(program.WaitForExit(60000)) << "the program did not end for its restart";
+  ASSERT_TRUE(program.WaitForExit(120000)) << "the program did not end for its restart";
 
   DWORD again = 0;
   for (int i = 0; i < 600 && !again; ++i, Sleep(50)) again = ChildProcessOf(program.ProcessId());

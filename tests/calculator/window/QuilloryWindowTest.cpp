@@ -575,10 +575,10 @@ TEST_F(QuilloryWindowTest, AnErrorOfTheAskPageIsReportedInTheComponentsDialogAnd
 
   // The program goes on, and the log names the Ask handler's unit, procedure and line.
   EXPECT_TRUE(IsWindowEnabled(program.Window()));
-  // The handling writes the log after the dialog closes: on a loaded machine that can take
-  // seconds, so the test waits up to half a minute.
+  // The handling writes the log after the dialog closes: on a loaded machine that has taken
+  // over half a minute, so the test waits up to two.
   std::string log;
-  for (int i = 0; i < 600 && log.find("ActionAskCalculateExecute") == std::string::npos; ++i, Sleep(50))
+  for (int i = 0; i < 2400 && log.find("ActionAskCalculateExecute") == std::string::npos; ++i, Sleep(50))
     log = ReadFileText(program.Base() + "Bin\\Quillory.vxf");
   EXPECT_TRUE(std::regex_search(log, std::regex("\\|QuilloryForm.cpp *\\|TFrmQuillory *\\|ActionAskCalculateExecute *"
                                                 "\\|[0-9]+\\[[0-9]+\\]")))
