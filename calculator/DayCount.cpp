@@ -1,6 +1,7 @@
 #include "DayCount.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "Calendar.h"
 #include "rt/CheckedArithmetic.h"
@@ -42,15 +43,28 @@ void CountWeekdays(TDayCount& count) {
   for (int i = d1; i <= d2; ++i) count.weekdays[(i + 6) % 7] = CheckedAdd(count.weekdays[(i + 6) % 7], 1);
 }
 
+// Every date lies in first..last, a whole day: one bit per day of the range sorts them and
+// drops the duplicates in one pass (a range of 0001-9999 holds about 500,000 of them).
 void CollectHolidays(TDayCount& count, const TDayCountOptions& options) {
+  const int32_t years = YearPart(count.last) - YearPart(count.first) + 1;
+  count.holidaysFound.reserve(options.holidays.size() * static_cast<size_t>(years));
   for (const THolidayRule& rule : options.holidays) AppendHolidayDates(rule, count.first, count.last, count.holidaysFound);
-  count.holidays = count.holidaysFound;
-  std::stable_sort(count.holidays.begin(), count.holidays.end());
-  count.holidays.erase(std::unique(count.holidays.begin(), count.holidays.end()), count.holidays.end());
+  const size_t days = static_cast<size_t>(WholeDaysBetween(count.last, count.first)) + 1;
+  std::vector<uint64_t> marked((days + 63) / 64);
+  for (TDateTime d : count.holidaysFound) {
+    const auto day = static_cast<size_t>(d - count.first);
+    marked[day / 64] |= uint64_t{1} << (day % 64);
+  }
   // A holiday on a skipped weekday is counted once, as a holiday.
-  for (TDateTime d : count.holidays) {
-    const int index = WeekdayNumber(d) - 1;
-    if (options.skipWeekday[index]) count.skipped[index] = CheckedSubtract(count.skipped[index], 1);
+  const int firstWeekday = WeekdayNumber(count.first) - 1;
+  count.holidays.reserve(count.holidaysFound.size());
+  for (size_t word = 0; word < marked.size(); ++word) {
+    for (uint64_t bits = marked[word]; bits; bits &= bits - 1) {
+      const size_t day = word * 64 + static_cast<size_t>(std::countr_zero(bits));
+      count.holidays.push_back(count.first + static_cast<double>(day));
+      const size_t index = (static_cast<size_t>(firstWeekday) + day) % 7;
+      if (options.skipWeekday[index]) count.skipped[index] = CheckedSubtract(count.skipped[index], 1);
+    }
   }
 }
 
