@@ -68,33 +68,49 @@ namespace {
 class TMonthInEachYear {
  public:
   TMonthInEachYear(int year, int month)
-      : year_(year), month_(month), start_(MakeDate(year, month, 1)), weekday_(WeekdayNumber(start_)) {}
+      : year_(year),
+        month_(month),
+        commonLength_(DaysInMonth(1, month)),
+        start_(static_cast<THolidayDay>(MakeDate(year, month, 1))),
+        weekday_(WeekdayNumber(start_)) {
+    LookAhead();
+  }
 
   int Year() const { return year_; }
-  TDateTime Start() const { return start_; }
+  THolidayDay Start() const { return start_; }
   int Weekday() const { return weekday_; }  // 1 = Sunday
-  int Length() const { return DaysInMonth(year_, month_); }
+  int Length() const { return length_; }
 
   void NextYear() {
-    // A year later, the days between hold one February: this year's up to February, else next year's.
-    const int days = IsLeapYear(month_ <= 2 ? year_ : year_ + 1) ? 366 : 365;
+    const int days = leapAhead_ ? 366 : 365;
     ++year_;
     start_ += days;
     weekday_ = (weekday_ - 1 + days) % 7 + 1;
+    LookAhead();
   }
 
  private:
-  int year_, month_;
-  TDateTime start_;
+  // The February between this month and the same month a year later: this year's up to
+  // February, else next year's. It gives the step and February's own length.
+  void LookAhead() {
+    leapAhead_ = IsLeapYear(month_ <= 2 ? year_ : year_ + 1);
+    length_ = month_ == 2 && leapAhead_ ? 29 : commonLength_;
+  }
+
+  int year_, month_, commonLength_;
+  THolidayDay start_;
   int weekday_;
+  bool leapAhead_ = false;
+  int length_ = 0;
 };
 
 }  // namespace
 
-void AppendHolidayDates(const THolidayRule& rule, TDateTime first, TDateTime last, std::vector<TDateTime>& dates) {
+void AppendHolidayDates(const THolidayRule& rule, TDateTime first, TDateTime last, std::vector<THolidayDay>& days) {
   if (!rule.enabled || first > last) return;
-  auto addIfInRange = [&](TDateTime d) {
-    if (first <= d && d <= last) dates.push_back(d);
+  const auto firstDay = static_cast<THolidayDay>(first), lastDay = static_cast<THolidayDay>(last);
+  auto addIfInRange = [&](THolidayDay d) {
+    if (firstDay <= d && d <= lastDay) days.push_back(d);
   };
   const int firstYear = YearPart(first), lastYear = YearPart(last);
   const int month = rule.monthIndex + 1;
@@ -117,7 +133,7 @@ void AppendHolidayDates(const THolidayRule& rule, TDateTime first, TDateTime las
       break;
     }
     case THolidayKind::OneDate:
-      addIfInRange(TruncToDate(rule.date));
+      addIfInRange(static_cast<THolidayDay>(TruncToDate(rule.date)));
       break;
   }
 }

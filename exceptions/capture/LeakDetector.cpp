@@ -30,7 +30,7 @@ struct TTrackedBlock {
   uint8_t Kind;
   uint16_t Reserved;
   uint32_t Size;
-  uint32_t SizeCheck;  // ~Size: a header that an overrun reached shows it
+  uint32_t SizeCheck;  // ~Size, as the block was made
   uint32_t StackCopy[kLeakStackDepth];
   uint32_t FrameTrace[kLeakStackDepth];
   uint32_t Marker;  // after grouping: the number of blocks in the group
@@ -197,9 +197,10 @@ TTrackedBlock* TrackedBlockOf(void* p) {
 }
 
 // The trailer lies beyond the header by the recorded size, inside the block the heap
-// gave, unless an overrun of the block before rewrote that size: then the size no longer
-// matches its check, and the trailer is not looked for (where a wild size points, memory
-// may not be readable, and asking the system costs more than the rest of a free).
+// gave, unless something rewrote that size (an overrun of the block before, the grouping
+// of leaks at the end): then the size no longer matches its check, and the trailer is not
+// looked for (where such a size points, memory may not be readable, and asking the system
+// costs more than the rest of a free).
 bool TrailerIntact(TTrackedBlock* block) {
   return block->SizeIntact() && ReadDword(block->Trailer()) == kMarker;
 }
@@ -374,7 +375,7 @@ void CountAllLeaks() {
     for (TTrackedBlock* later = block->Next; later; later = later->Next) {
       if (later->State == Excluded || later->Size != size || later->StackCopy[0] != block->StackCopy[0]) continue;
       later->State = Excluded;
-      block->SetSize(block->Size + size);
+      block->Size += size;
       ++block->Marker;
     }
   });
@@ -404,7 +405,7 @@ void AbsorbChildren(TTrackedBlock* object) {
   for (TTrackedBlock* later = object->Next; later; later = later->Next) {
     if (later->State == Excluded || !IsChildOf(object, later)) continue;
     if (later->Kind == ObjectBlock) AbsorbChildren(later);
-    object->SetSize(object->Size + later->Size);
+    object->Size += later->Size;
     later->State = Excluded;
   }
 }

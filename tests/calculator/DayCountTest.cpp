@@ -54,9 +54,9 @@ THolidayRule Once(const char* section, TDateTime date, bool enabled = true) {
   return rule;
 }
 
-std::vector<std::string> Texts(const std::vector<TDateTime>& dates) {
+std::vector<std::string> Texts(const std::vector<THolidayDay>& days) {
   std::vector<std::string> texts;
-  for (TDateTime d : dates) texts.push_back(FormatDateTime("yyyy-mm-dd", d));
+  for (THolidayDay d : days) texts.push_back(FormatDateTime("yyyy-mm-dd", d));
   return texts;
 }
 
@@ -167,8 +167,8 @@ TEST(DayCount, HolidaysOfTheWholeCalendarAgreeWithPython) {
   ASSERT_NE(oracle, nullptr);
   int left = -1;
   ASSERT_EQ(std::fscanf(oracle, "%d", &left), 1);
-  std::vector<TDateTime> expected;
-  for (int day = 0; std::fscanf(oracle, "%d", &day) == 1;) expected.push_back(day);
+  std::vector<THolidayDay> expected;
+  for (THolidayDay day = 0; std::fscanf(oracle, "%d", &day) == 1;) expected.push_back(day);
   EXPECT_EQ(pclose(oracle), 0);
 
   const TDayCount count = CountDays(D(1, 1, 1), D(9999, 12, 31), options);
