@@ -1,8 +1,9 @@
 // Time from an error's raise to its dialog in the real program: the first error of a run
 // (nothing of the handling made yet), then the same error again. The raise is the Ask
 // page's one failure (its week-mask list without a selection); the time runs from
-// posting the command to the dialog "Error occurred" being visible. Run by hand on a
-// display under Wine:
+// posting the command to the dialog "Error occurred" being visible and drawn (closed
+// before its first paint, it would count as not shown and come again as a message box).
+// Run by hand on a display under Wine:
 //   cmake --build build/win32 --target FirstDialogBench && tools/wine-run.sh build/win32/tests/calculator/window/FirstDialogBench.exe
 // An argument names another build of the program to time (a Windows path).
 #include <windows.h>
@@ -26,9 +27,11 @@ double Seconds(const LARGE_INTEGER& from) {
   return static_cast<double>(now.QuadPart - from.QuadPart) / frequency.QuadPart;
 }
 
-HWND VisibleDialog(DWORD processId) {
+// The component's dialog (not the message box of the same title), once drawn.
+HWND DrawnDialog(DWORD processId) {
   for (HWND window : VisibleWindowsOf(processId))
-    if (WindowText(window) == "Error occurred") return window;
+    if (WindowText(window) == "Error occurred" && GetDlgItem(window, kDontSend) && !GetUpdateRect(window, nullptr, FALSE))
+      return window;
   return nullptr;
 }
 
@@ -50,7 +53,7 @@ int main(int argc, char** argv) {
     QueryPerformanceCounter(&raised);
     PostMessageA(program.Window(), WM_COMMAND, cmAskCalculate, 0);
     HWND dialog = nullptr;
-    while (!(dialog = VisibleDialog(program.ProcessId())) && Seconds(raised) < 60) Sleep(1);
+    while (!(dialog = DrawnDialog(program.ProcessId())) && Seconds(raised) < 60) Sleep(1);
     const double seconds = Seconds(raised);
     std::printf("error %d: dialog after %.3f s (goal %.1f s: %.2f of it)\n", error, seconds, kGoalSeconds,
                 seconds / kGoalSeconds);
