@@ -1,6 +1,7 @@
 #include "DayCount.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "Calendar.h"
 #include "rt/CheckedArithmetic.h"
@@ -42,15 +43,26 @@ void CountWeekdays(TDayCount& count) {
   for (int i = d1; i <= d2; ++i) count.weekdays[(i + 6) % 7] = CheckedAdd(count.weekdays[(i + 6) % 7], 1);
 }
 
+// Every day lies in first..last: one bit per day of the range sorts them and drops the
+// duplicates in one pass (a range of 0001-9999 holds about 500,000 of them).
 void CollectHolidays(TDayCount& count, const TDayCountOptions& options) {
+  const int32_t years = YearPart(count.last) - YearPart(count.first) + 1;
+  count.holidaysFound.reserve(options.holidays.size() * static_cast<size_t>(years));
   for (const THolidayRule& rule : options.holidays) AppendHolidayDates(rule, count.first, count.last, count.holidaysFound);
-  count.holidays = count.holidaysFound;
-  std::stable_sort(count.holidays.begin(), count.holidays.end());
-  count.holidays.erase(std::unique(count.holidays.begin(), count.holidays.end()), count.holidays.end());
+  const auto first = static_cast<THolidayDay>(count.first);
+  const int32_t days = WholeDaysBetween(count.last, count.first) + 1;
+  std::vector<uint32_t> marked(static_cast<size_t>(days / 32 + 1));
+  for (THolidayDay d : count.holidaysFound) marked[(d - first) / 32] |= uint32_t{1} << ((d - first) % 32);
   // A holiday on a skipped weekday is counted once, as a holiday.
-  for (TDateTime d : count.holidays) {
-    const int index = WeekdayNumber(d) - 1;
-    if (options.skipWeekday[index]) count.skipped[index] = CheckedSubtract(count.skipped[index], 1);
+  const int32_t firstWeekday = WeekdayNumber(count.first) - 1;
+  count.holidays.reserve(count.holidaysFound.size());
+  for (int32_t word = 0; word < static_cast<int32_t>(marked.size()); ++word) {
+    for (uint32_t bits = marked[word]; bits; bits &= bits - 1) {
+      const int32_t day = word * 32 + std::countr_zero(bits);
+      count.holidays.push_back(first + day);
+      const int32_t index = (firstWeekday + day) % 7;
+      if (options.skipWeekday[index]) count.skipped[index] = CheckedSubtract(count.skipped[index], 1);
+    }
   }
 }
 

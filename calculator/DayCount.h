@@ -24,9 +24,9 @@ struct TDayCount {
   std::array<int32_t, 7> weekdays{};  // days of each weekday in the range
   std::array<int32_t, 7> skipped{};   // days skipped for their weekday (holidays not included)
   // The enabled holidays' dates in the range, in rule order, and then sorted without
-  // duplicates.
-  std::vector<TDateTime> holidaysFound;
-  std::vector<TDateTime> holidays;
+  // duplicates; as whole days (THolidayDay): about 500,000 of them over 0001-9999.
+  std::vector<THolidayDay> holidaysFound;
+  std::vector<THolidayDay> holidays;
   int32_t days = 0;                   // days in the range
 
   int32_t WeekdayTotal() const;       // Monday .. Friday

@@ -6,9 +6,9 @@
 
 namespace {
 
-std::string ShortDateLines(const std::vector<TDateTime>& dates) {
+std::string ShortDateLines(const std::vector<THolidayDay>& days) {
   std::string text;
-  for (TDateTime d : dates) text += DateToStr(d) + "\r\n";
+  for (THolidayDay d : days) text += DateToStr(d) + "\r\n";
   return text;
 }
 
@@ -29,7 +29,7 @@ std::vector<TReportBlock> DayCountReportBlocks(const TDayCount& count, TDateTime
                              "Delta(the difference between Start Time & End Time) can also be converted to one of "
                              "these time units: ";
   std::string holidayText;
-  for (TDateTime d : count.holidays) holidayText += "\r\n" + formatDate(d);
+  for (THolidayDay d : count.holidays) holidayText += "\r\n" + formatDate(d);
   const auto& w = count.weekdays;
   using U = TReportBlock::TUnderline;
   return {

@@ -38,10 +38,10 @@ bool YearlyDateExists(int32_t monthIndex, int32_t day) {
   return monthIndex >= 0 && monthIndex < 12 && day >= 1 && day <= DaysInMonth(kLeapYear, monthIndex + 1);
 }
 
-int NthDayOfMonthByWeekMask(int year, int month, int instance, uint8_t weekMask) {
-  const TDateTime first = MakeDate(year, month, 1);
-  const int firstWeekday = WeekdayNumber(first);
-  const int length = DayPart(LastMomentOfMonth(first));
+namespace {
+
+// The day (1..length) of a month whose first day has the weekday firstWeekday (1 = Sunday).
+int NthDayByWeekMask(int firstWeekday, int length, int instance, uint8_t weekMask) {
   auto matches = [&](int day) { return WeekMaskHasDay(weekMask, (firstWeekday - 1 + day - 1) % 7 + 1); };
   if (instance >= 4) {
     for (int day = length; day > 1; --day)
@@ -54,28 +54,86 @@ int NthDayOfMonthByWeekMask(int year, int month, int instance, uint8_t weekMask)
   return length;
 }
 
-void AppendHolidayDates(const THolidayRule& rule, TDateTime first, TDateTime last, std::vector<TDateTime>& dates) {
+}  // namespace
+
+int NthDayOfMonthByWeekMask(int year, int month, int instance, uint8_t weekMask) {
+  return NthDayByWeekMask(WeekdayNumber(MakeDate(year, month, 1)), DaysInMonth(year, month), instance, weekMask);
+}
+
+namespace {
+
+// The first day of one month in every year of a range, with its weekday and the month's
+// length, stepped from year to year without decoding a date (a count over 0001-9999 asks
+// for about 500,000 holiday dates).
+class TMonthInEachYear {
+ public:
+  TMonthInEachYear(int year, int month)
+      : year_(year),
+        month_(month),
+        commonLength_(DaysInMonth(1, month)),
+        start_(static_cast<THolidayDay>(MakeDate(year, month, 1))),
+        weekday_(WeekdayNumber(start_)) {
+    LookAhead();
+  }
+
+  int Year() const { return year_; }
+  THolidayDay Start() const { return start_; }
+  int Weekday() const { return weekday_; }  // 1 = Sunday
+  int Length() const { return length_; }
+
+  void NextYear() {
+    const int days = leapAhead_ ? 366 : 365;
+    ++year_;
+    start_ += days;
+    weekday_ = (weekday_ - 1 + days) % 7 + 1;
+    LookAhead();
+  }
+
+ private:
+  // The February between this month and the same month a year later: this year's up to
+  // February, else next year's. It gives the step and February's own length.
+  void LookAhead() {
+    leapAhead_ = IsLeapYear(month_ <= 2 ? year_ : year_ + 1);
+    length_ = month_ == 2 && leapAhead_ ? 29 : commonLength_;
+  }
+
+  int year_, month_, commonLength_;
+  THolidayDay start_;
+  int weekday_;
+  bool leapAhead_ = false;
+  int length_ = 0;
+};
+
+}  // namespace
+
+void AppendHolidayDates(const THolidayRule& rule, TDateTime first, TDateTime last, std::vector<THolidayDay>& days) {
   if (!rule.enabled || first > last) return;
-  auto addIfInRange = [&](TDateTime d) {
-    if (first <= d && d <= last) dates.push_back(d);
+  const auto firstDay = static_cast<THolidayDay>(first), lastDay = static_cast<THolidayDay>(last);
+  auto addIfInRange = [&](THolidayDay d) {
+    if (firstDay <= d && d <= lastDay) days.push_back(d);
   };
   const int firstYear = YearPart(first), lastYear = YearPart(last);
+  const int month = rule.monthIndex + 1;
   switch (static_cast<THolidayKind>(rule.kind)) {
     case THolidayKind::YearlyDate:
-      for (int year = firstYear; year <= lastYear; ++year) {
-        TDateTime d;
-        if (TryMakeDate(year, rule.monthIndex + 1, rule.dayOfMonth, d)) addIfInRange(d);
-      }
+      if (month < 1 || month > 12 || rule.dayOfMonth < 1) break;
+      for (TMonthInEachYear m(firstYear, month); m.Year() <= lastYear; m.NextYear())
+        if (rule.dayOfMonth <= m.Length()) addIfInRange(m.Start() + (rule.dayOfMonth - 1));
       break;
     case THolidayKind::YearlyNth: {
+      // The day depends on the month's first weekday and length alone: 28 answers serve
+      // every year.
       const uint8_t mask = WeekMaskOfIndex(rule.weekMaskIndex);
-      for (int year = firstYear; year <= lastYear; ++year)
-        addIfInRange(MakeDate(year, rule.monthIndex + 1,
-                              NthDayOfMonthByWeekMask(year, rule.monthIndex + 1, rule.instance, mask)));
+      int dayOf[7][4];
+      for (int weekday = 1; weekday <= 7; ++weekday)
+        for (int length = 28; length <= 31; ++length)
+          dayOf[weekday - 1][length - 28] = NthDayByWeekMask(weekday, length, rule.instance, mask);
+      for (TMonthInEachYear m(firstYear, month); m.Year() <= lastYear; m.NextYear())
+        addIfInRange(m.Start() + (dayOf[m.Weekday() - 1][m.Length() - 28] - 1));
       break;
     }
     case THolidayKind::OneDate:
-      addIfInRange(TruncToDate(rule.date));
+      addIfInRange(static_cast<THolidayDay>(TruncToDate(rule.date)));
       break;
   }
 }

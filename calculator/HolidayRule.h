@@ -42,9 +42,13 @@ bool YearlyDateExists(int32_t monthIndex, int32_t day);
 // whose weekday lies in the mask.
 int NthDayOfMonthByWeekMask(int year, int month, int instance, uint8_t weekMask);
 
-// Appends the dates (whole days) of an enabled rule that lie in first..last. A yearly date
+// A holiday as the whole day it falls on: days since 30 December 1899, the date-time value
+// of that day without a time.
+using THolidayDay = int32_t;
+
+// Appends the days of an enabled rule that lie in first..last (whole days). A yearly date
 // that does not exist in a year (29 February of a common year) is skipped in that year.
-void AppendHolidayDates(const THolidayRule& rule, TDateTime first, TDateTime last, std::vector<TDateTime>& dates);
+void AppendHolidayDates(const THolidayRule& rule, TDateTime first, TDateTime last, std::vector<THolidayDay>& days);
 
 // True for the names of the sections that hold holidays: those containing "Holiday".
 bool IsHolidaySection(const std::string& section);

@@ -202,8 +202,11 @@ void* OriginalVirtualMethod(void** table, int index) {
 size_t CodeSizeToReturn(const void* code, size_t limit) {
   const auto* bytes = static_cast<const uint8_t*>(code);
   size_t offset = 0;
+  const uint8_t* readableEnd = bytes;
   while (offset < limit) {
-    if (!IsValidBlockAddr(bytes + offset, 16)) return 0;
+    // Each instruction's 16 bytes must be readable; one query per page, not per
+    // instruction (a large module's exports took seconds).
+    if (bytes + offset + 16 > readableEnd && !(readableEnd = ReadableToPageEnd(bytes + offset, 16))) return 0;
     const TInstructionLength instruction = InstructionLength(bytes + offset);
     const size_t opcode = offset + PrefixCount(bytes + offset);
     offset += instruction.Length;

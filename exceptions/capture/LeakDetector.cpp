@@ -30,14 +30,20 @@ struct TTrackedBlock {
   uint8_t Kind;
   uint16_t Reserved;
   uint32_t Size;
+  uint32_t SizeCheck;  // ~Size, as the block was made
   uint32_t StackCopy[kLeakStackDepth];
   uint32_t FrameTrace[kLeakStackDepth];
   uint32_t Marker;  // after grouping: the number of blocks in the group
 
   uint8_t* Data() { return reinterpret_cast<uint8_t*>(this + 1); }
   uint8_t* Trailer() { return Data() + Size; }
+  void SetSize(uint32_t size) {
+    Size = size;
+    SizeCheck = ~size;
+  }
+  bool SizeIntact() const { return SizeCheck == ~Size; }
 };
-static_assert(sizeof(TTrackedBlock) == 300);
+static_assert(sizeof(TTrackedBlock) == 304);
 constexpr size_t kOverhead = sizeof(TTrackedBlock) + sizeof(kMarker);
 
 // A one-byte spin lock that its holder may take again: exit processing holds it while the
@@ -166,7 +172,7 @@ uintptr_t ProgramCallFrame(uintptr_t frame, uintptr_t stackTop, uint8_t& kind) {
 [[gnu::noinline]] void* Register(TTrackedBlock* block, size_t size) {
   block->State = Live;
   block->Reserved = 0;
-  block->Size = static_cast<uint32_t>(size);
+  block->SetSize(static_cast<uint32_t>(size));
   const uintptr_t top = StackBase();
   const uintptr_t frame = ProgramCallFrame(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)), top, block->Kind);
   CopyStack(block->StackCopy, frame + 4, top);
@@ -190,14 +196,13 @@ TTrackedBlock* TrackedBlockOf(void* p) {
   return reinterpret_cast<TTrackedBlock*>(static_cast<uint8_t*>(p) - sizeof(TTrackedBlock));
 }
 
-// The trailer lies beyond the header by the recorded size; a header that was overwritten
-// may send it anywhere, so it is read only where memory is readable.
+// The trailer lies beyond the header by the recorded size, inside the block the heap
+// gave, unless something rewrote that size (an overrun of the block before, the grouping
+// of leaks at the end): then the size no longer matches its check, and the trailer is not
+// looked for (where such a size points, memory may not be readable, and asking the system
+// costs more than the rest of a free).
 bool TrailerIntact(TTrackedBlock* block) {
-  const auto header = reinterpret_cast<uintptr_t>(block);
-  const auto trailer = reinterpret_cast<uintptr_t>(block->Trailer());
-  const bool samePage = trailer >= header && (trailer + 3) / kPageSize == header / kPageSize;
-  if (!samePage && !IsValidBlockAddr(block->Trailer(), 4)) return false;
-  return ReadDword(block->Trailer()) == kMarker;
+  return block->SizeIntact() && ReadDword(block->Trailer()) == kMarker;
 }
 
 enum class TCheck { Untracked, Released, Overrun, DoubleFree };

@@ -40,10 +40,15 @@ uint32_t UnwrapPushJumpStub(uint32_t address) {
   return pushed;
 }
 
+// Up to the first unreadable byte; one query per page, not per character.
 std::string ZeroTerminated(const char* text, size_t limit) {
-  if (!IsValidBlockAddr(text, 1)) return {};
   std::string name;
-  for (size_t i = 0; i < limit && IsValidBlockAddr(text + i, 1) && text[i]; ++i) name += text[i];
+  const uint8_t* readableEnd = reinterpret_cast<const uint8_t*>(text);
+  for (const char* at = text; at < text + limit; ++at) {
+    if (reinterpret_cast<const uint8_t*>(at) >= readableEnd && !(readableEnd = ReadableToPageEnd(at, 1))) break;
+    if (!*at) break;
+    name += *at;
+  }
   return name;
 }
 

@@ -1,6 +1,6 @@
 #include "disasm/DisAsm.h"
 
-#include <cstdio>
+#include <cstring>
 
 #include "disasm/DisAsmTables.h"
 
@@ -12,15 +12,24 @@ const char* const kRegisters8[8] = {"al", "cl", "dl", "bl", "ah", "ch", "dh", "b
 const char* const kRegisters16[8] = {"ax", "cx", "dx", "bx", "sp", "bp", "si", "di"};
 const char* const kRegisters32[8] = {"eax", "ecx", "edx", "ebx", "esp", "ebp", "esi", "edi"};
 const char* const kSegments[6] = {"es", "cs", "ss", "ds", "fs", "gs"};
+const char* const kSegmentOverrides[6] = {"es:", "cs:", "ss:", "ds:", "fs:", "gs:"};
 const char* const kAddresses16[8] = {"bx+si", "bx+di", "bp+si", "bp+di", "si", "di", "bp", "bx"};
 // Base and index register numbers of the 16-bit forms, for the memory-operand callback.
 const int kBases16[8] = {3, 3, 5, 5, -1, -1, 5, 3};
 const int kIndexes16[8] = {6, 7, 6, 7, 6, 7, -1, -1};
 
-std::string Hex(uint32_t value, int digits) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%0*X", digits, static_cast<unsigned>(value));
-  return buffer;
+// Upper-case hexadecimal with at least the given number of digits, as "%0*X" writes it;
+// a listing formats several numbers per line, where snprintf weighed.
+void AppendHex(std::string& out, uint32_t value, int digits) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  char buffer[8];
+  int count = 0;
+  do {
+    buffer[7 - count++] = kDigits[value & 15];
+    value >>= 4;
+  } while (value);
+  if (digits > count) out.append(static_cast<size_t>(digits - count), '0');
+  out.append(buffer + 8 - count, static_cast<size_t>(count));
 }
 
 int64_t SignExtend(uint32_t value, int size) {
@@ -30,22 +39,9 @@ int64_t SignExtend(uint32_t value, int size) {
 }
 
 // A signed value as "+$.." or "-$.." with at least the given number of digits.
-std::string SignedHex(int64_t value, int digits) {
-  const uint32_t magnitude = static_cast<uint32_t>(value < 0 ? -value : value);
-  return std::string(value < 0 ? "-$" : "+$") + Hex(magnitude, digits);
-}
-
-// Finished operand text is wrapped in "^" + count blocks so that the expansion and
-// the final pass copy it as it is: a callback's text may hold any character.
-std::string Protect(const std::string& text) {
-  std::string result;
-  for (size_t at = 0; at < text.size(); at += 255) {
-    const std::string chunk = text.substr(at, 255);
-    result += '^';
-    result += static_cast<char>(chunk.size());
-    result += chunk;
-  }
-  return result;
+void AppendSignedHex(std::string& out, int64_t value, int digits) {
+  out += value < 0 ? "-$" : "+$";
+  AppendHex(out, static_cast<uint32_t>(value < 0 ? -value : value), digits);
 }
 
 const char* SizeWord(int size) {
@@ -60,6 +56,31 @@ const char* SizeWord(int size) {
   }
 }
 
+// The template text still to scan: a switch's text joined to the rest of the template
+// it stood in, so that the two may form one token ("@m" gives "@" before "gh...").
+class TPendingTemplate {
+ public:
+  explicit TPendingTemplate(const char* text) : text_(text) {}
+  const char* Text() const { return text_; }
+  void Advance(size_t count) { text_ += count; }
+  // False when the joined text would not fit; the tables stay far below.
+  bool Replace(size_t count, const char* front) {
+    char* target = buffers_[text_ >= buffers_[0] && text_ < buffers_[1] ? 1 : 0];
+    const size_t frontLength = std::strlen(front);
+    const size_t restLength = std::strlen(text_ + count);
+    if (frontLength + restLength >= kCapacity) return false;
+    std::memmove(target, front, frontLength);
+    std::memmove(target + frontLength, text_ + count, restLength + 1);
+    text_ = target;
+    return true;
+  }
+
+ private:
+  static constexpr size_t kCapacity = 128;
+  const char* text_;
+  char buffers_[2][kCapacity];
+};
+
 }  // namespace
 
 void TDisAsm::Disassemble(const void* code, int& length, std::string& text) {
@@ -68,17 +89,21 @@ void TDisAsm::Disassemble(const void* code, int& length, std::string& text) {
 
 void TDisAsm::Disassemble(const void* code, size_t available, int& length, std::string& text) {
   Reset(code, available);
+  out_ = &text;
+  text.clear();
   if (limit_ == 0) {
     length = 0;
-    text.clear();
     return;
   }
-  text = kOneByteTemplates[NextByte()];
-  Expand(text);
+  Expand(kOneByteTemplates[NextByte()]);
   // Lock is only valid with a memory destination; without one the processor faults.
   if (lock_ && memorySize_ == 0) invalid_ = true;
   length = static_cast<int>(taken_);
-  text = (truncated_ || invalid_) ? BytesText() : Finish(text);
+  if (truncated_ || invalid_)
+    BytesText();
+  else
+    Finish();
+  out_ = nullptr;
 }
 
 void TDisAsm::Reset(const void* code, size_t available) {
@@ -88,7 +113,7 @@ void TDisAsm::Reset(const void* code, size_t available) {
   truncated_ = invalid_ = false;
   operandSize_ = addressSize_ = 4;
   operandPrefix_ = false;
-  segment_.clear();
+  segment_ = "";
   lock_ = false;
   repeat_ = 0;
   compareString_ = false;
@@ -96,6 +121,7 @@ void TDisAsm::Reset(const void* code, size_t available) {
   memorySize_ = 0;
   registerSizes_ = 0;
   memory_ = TDisAsmMemoryOperand{};
+  sizeMarkCount_ = 0;
 }
 
 // Reading stops at the limit: the instruction is then shown as its bytes.
@@ -127,32 +153,39 @@ int TDisAsm::Sib() {
   return sib_;
 }
 
-// Scans left to right; after each replacement the scan goes on at the same place, so a
-// switch may bring in further templates. An entry with no instruction ends the scan.
-void TDisAsm::Expand(std::string& text) {
-  size_t at = 0;
-  while (at < text.size() && !truncated_ && !invalid_) {
-    const char c = text[at];
-    if (c == '#' && at + 3 < text.size()) {
-      text.replace(at, 4, Operand(text[at + 1], text[at + 2], text[at + 3]));
-    } else if (c == '@' && at + 2 < text.size()) {
-      text.replace(at, 3, Switch(text[at + 1], text[at + 2]));
-    } else if (c == '^' && at + 1 < text.size()) {
-      at += 2 + static_cast<uint8_t>(text[at + 1]);
-    } else if (c == '%' && at + 1 < text.size() && text[at + 1] == 'c') {
+// Scans left to right, writing plain text and operands to the output; a switch's text
+// is scanned next, in front of the rest, so it may bring in further templates. An entry
+// with no instruction ends the scan.
+void TDisAsm::Expand(const char* pattern) {
+  TPendingTemplate pending(pattern);
+  while (!truncated_ && !invalid_) {
+    const char* at = pending.Text();
+    size_t plain = 0;
+    while (at[plain] && at[plain] != '#' && at[plain] != '@' && at[plain] != '%') ++plain;
+    out_->append(at, plain);
+    at += plain;
+    pending.Advance(plain);
+    if (*at == '\0') return;
+    if (*at == '#' && at[1] && at[2] && at[3]) {
+      Operand(at[1], at[2], at[3]);
+      pending.Advance(4);
+    } else if (*at == '@' && at[1] && at[2]) {
+      if (!pending.Replace(3, Switch(at[1], at[2]))) invalid_ = true;
+    } else if (*at == '%' && at[1] == 'c') {
       invalid_ = true;
     } else {
-      ++at;
+      *out_ += *at;
+      pending.Advance(1);
     }
   }
 }
 
-std::string TDisAsm::NextTemplate(const char* const table[256]) {
+const char* TDisAsm::NextTemplate(const char* const table[256]) {
   const uint8_t byte = NextByte();
-  return truncated_ ? std::string() : table[byte];
+  return truncated_ ? "" : table[byte];
 }
 
-std::string TDisAsm::Switch(char first, char second) {
+const char* TDisAsm::Switch(char first, char second) {
   switch (first) {
     case 'c':
       if (second == '2') {
@@ -175,7 +208,10 @@ std::string TDisAsm::Switch(char first, char second) {
         return kGroupOperandTemplates[second - '1'][RegField()];
       break;
     case 'e':
-      return operandSize_ == 4 ? std::string{'e', second} : std::string{second};
+      switchText_[0] = operandSize_ == 4 ? 'e' : second;
+      switchText_[1] = operandSize_ == 4 ? second : '\0';
+      switchText_[2] = '\0';
+      return switchText_;
     case 'j':
       if (second == 'c') return addressSize_ == 4 ? "jecxz   " : "jcxz    ";
       break;
@@ -192,7 +228,7 @@ std::string TDisAsm::Switch(char first, char second) {
       static const char kSegmentLetters[] = "ecsdfg";
       for (int i = 0; i < 6; ++i) {
         if (second == kSegmentLetters[i]) {
-          segment_ = std::string(kSegments[i]) + ":";
+          segment_ = kSegmentOverrides[i];
           return NextTemplate(kOneByteTemplates);
         }
       }
@@ -215,7 +251,9 @@ std::string TDisAsm::Switch(char first, char second) {
     case 'm':
       // MMX opcodes with an operand-size or repeat prefix belong to later extensions.
       if (operandPrefix_ || repeat_) invalid_ = true;
-      return std::string{second};
+      switchText_[0] = second;
+      switchText_[1] = '\0';
+      return switchText_;
     case 'r':
       if (second == 'c') {
         compareString_ = true;
@@ -252,27 +290,29 @@ int TDisAsm::TypeSize(char type, bool memoryForm) const {
   return 0;
 }
 
-// Expands one "#" operand. Finished text comes back protected; a memory operand comes
-// with its size marker in front.
-std::string TDisAsm::Operand(char addressing, char type, char extra) {
+// Writes one "#" operand; a memory operand leaves a mark for its size word.
+void TDisAsm::Operand(char addressing, char type, char extra) {
   const bool memoryForm = type == 'y' && (ModRM() >> 6) != 3;
   const int size = TypeSize(type, memoryForm);
-  if (size == 0) return Protect("???");
+  if (size == 0) {
+    *out_ += "???";
+    return;
+  }
   switch (addressing) {
     case 'E': return ModRMOperand(size, true, true);
     case 'M': return ModRMOperand(size, false, true);
     case 'Q':
       if ((ModRM() >> 6) != 3) return MemoryText(size);
-      return Protect(MmxRegister(ModRM() & 7));
+      return MmxRegister(ModRM() & 7);
     case 'N':
       if ((ModRM() >> 6) != 3) invalid_ = true;
-      return Protect(MmxRegister(ModRM() & 7));
-    case 'P': return Protect(MmxRegister(RegField()));
+      return MmxRegister(ModRM() & 7);
+    case 'P': return MmxRegister(RegField());
   }
-  return Protect(PlainOperand(addressing, size, extra));
+  PlainOperand(addressing, size, extra);
 }
 
-std::string TDisAsm::PlainOperand(char addressing, int size, char extra) {
+void TDisAsm::PlainOperand(char addressing, int size, char extra) {
   switch (addressing) {
     case 'R': return RegisterName(ModRM() & 7, size);
     case 'G': return RegisterName(RegField(), size);
@@ -286,189 +326,238 @@ std::string TDisAsm::PlainOperand(char addressing, int size, char extra) {
     case 'T': {
       static const char* const kPrefixes[] = {"cr", "dr", "tr"};
       registerSizes_ |= 1u << 4;
-      return kPrefixes[addressing == 'C' ? 0 : addressing == 'D' ? 1 : 2] + std::to_string(RegField());
+      *out_ += kPrefixes[addressing == 'C' ? 0 : addressing == 'D' ? 1 : 2];
+      *out_ += static_cast<char>('0' + RegField());
+      return;
     }
     case 'S':
       if (RegField() > 5) {
         invalid_ = true;
-        return "";
+        return;
       }
       registerSizes_ |= 1u << 2;
-      return kSegments[RegField()];
+      *out_ += kSegments[RegField()];
+      return;
   }
-  return "???";
+  *out_ += "???";
 }
 
-std::string TDisAsm::MmxRegister(int number) {
+void TDisAsm::MmxRegister(int number) {
   registerSizes_ |= 1u << 8;
-  return "mm" + std::to_string(number);
+  *out_ += "mm";
+  *out_ += static_cast<char>('0' + number);
 }
 
-std::string TDisAsm::RegisterName(int number, int size) {
+void TDisAsm::RegisterName(int number, int size) {
   registerSizes_ |= 1u << size;
   switch (size) {
-    case 1: return kRegisters8[number];
-    case 2: return kRegisters16[number];
-    case 4: return kRegisters32[number];
+    case 1: *out_ += kRegisters8[number]; return;
+    case 2: *out_ += kRegisters16[number]; return;
+    case 4: *out_ += kRegisters32[number]; return;
   }
-  return "???";
+  *out_ += "???";
 }
 
-std::string TDisAsm::ModRMOperand(int size, bool registerAllowed, bool memoryAllowed) {
+void TDisAsm::ModRMOperand(int size, bool registerAllowed, bool memoryAllowed) {
   const bool registerForm = (ModRM() >> 6) == 3;
   if (registerForm ? !registerAllowed : !memoryAllowed) {
     invalid_ = true;
-    return "";
+    return;
   }
-  return registerForm ? Protect(RegisterName(ModRM() & 7, size)) : MemoryText(size);
+  if (registerForm)
+    RegisterName(ModRM() & 7, size);
+  else
+    MemoryText(size);
 }
 
-// The size marker, the segment override and the bracketed address; then the
+// Hands the text written since `from` to a callback, which may rewrite it.
+template <class Callback>
+void TDisAsm::Offer(size_t from, Callback callback) {
+  std::string text(*out_, from);
+  callback(text);
+  out_->replace(from, std::string::npos, text);
+}
+
+// The size word's mark, the segment override and the bracketed address; then the
 // memory-operand callback.
-std::string TDisAsm::MemoryText(int size) {
+void TDisAsm::MemoryText(int size) {
   memorySize_ = size;
   memory_ = TDisAsmMemoryOperand{};
   memory_.AddressSize = addressSize_;
+  const size_t from = out_->size();
+  if (sizeMarkCount_ < kMostSizeMarks) sizeMarks_[sizeMarkCount_++] = {from, size};
+  *out_ += segment_;
   const int mod = ModRM() >> 6;
   const int rm = ModRM() & 7;
-  std::string text = segment_ + (addressSize_ == 4 ? Address32(mod, rm) : Address16(mod, rm));
-  if (OnMemoryOperand) OnMemoryOperand(UserData, memory_, size, text);
-  return std::string("%s") + static_cast<char>(size) + Protect(text);
+  if (addressSize_ == 4)
+    Address32(mod, rm);
+  else
+    Address16(mod, rm);
+  if (OnMemoryOperand) Offer(from, [&](std::string& text) { OnMemoryOperand(UserData, memory_, size, text); });
 }
 
-std::string TDisAsm::Address32(int mod, int rm) {
-  if (mod == 0 && rm == 5) return "[" + AbsoluteAddress(4) + "]";
-  std::string inside;
+void TDisAsm::Address32(int mod, int rm) {
+  *out_ += '[';
+  if (mod == 0 && rm == 5) {
+    AbsoluteAddress(4);
+    *out_ += ']';
+    return;
+  }
   if (rm == 4) {
     const int sib = Sib();
     const int scale = sib >> 6;
     const int index = (sib >> 3) & 7;
     const int base = sib & 7;
-    if (!(base == 5 && mod == 0)) {
+    const bool noBase = base == 5 && mod == 0;
+    if (!noBase) {
       memory_.Base = base;
-      inside = kRegisters32[base];
+      *out_ += kRegisters32[base];
     }
     if (index != 4) {
       memory_.Index = index;
       memory_.Scale = 1 << scale;
-      if (!inside.empty()) inside += "+";
-      inside += kRegisters32[index];
-      if (scale) inside += "*" + std::to_string(1 << scale);
+      if (!noBase) *out_ += '+';
+      *out_ += kRegisters32[index];
+      if (scale) {
+        *out_ += '*';
+        *out_ += static_cast<char>('0' + (1 << scale));
+      }
     }
-    if (base == 5 && mod == 0) {
-      const std::string address = AbsoluteAddress(4);
-      return "[" + (inside.empty() ? address : inside + "+" + address) + "]";
+    if (noBase) {
+      if (index != 4) *out_ += '+';
+      AbsoluteAddress(4);
+      *out_ += ']';
+      return;
     }
   } else {
     memory_.Base = rm;
-    inside = kRegisters32[rm];
+    *out_ += kRegisters32[rm];
   }
-  if (mod == 1) inside += Displacement(1);
-  if (mod == 2) inside += Displacement(4);
-  return "[" + inside + "]";
+  if (mod == 1) Displacement(1);
+  if (mod == 2) Displacement(4);
+  *out_ += ']';
 }
 
-std::string TDisAsm::Address16(int mod, int rm) {
-  if (mod == 0 && rm == 6) return "[" + AbsoluteAddress(2) + "]";
+void TDisAsm::Address16(int mod, int rm) {
+  *out_ += '[';
+  if (mod == 0 && rm == 6) {
+    AbsoluteAddress(2);
+    *out_ += ']';
+    return;
+  }
   memory_.Base = kBases16[rm];
   memory_.Index = kIndexes16[rm];
-  std::string inside = kAddresses16[rm];
-  if (mod == 1) inside += Displacement(1);
-  if (mod == 2) inside += Displacement(2);
-  return "[" + inside + "]";
+  *out_ += kAddresses16[rm];
+  if (mod == 1) Displacement(1);
+  if (mod == 2) Displacement(2);
+  *out_ += ']';
 }
 
 // A signed displacement; a 32-bit one is an address constant with at least 4 digits.
-std::string TDisAsm::Displacement(int size) {
+void TDisAsm::Displacement(int size) {
   const size_t field = taken_;
   const uint32_t value = NextValue(size);
   memory_.Displacement = static_cast<uint32_t>(SignExtend(value, size));
-  std::string text = SignedHex(SignExtend(value, size), size == 4 ? 4 : size * 2);
-  if (size == 4 && OnAddressConstant) OnAddressConstant(UserData, AddressOf(field), value, text);
-  return text;
+  const size_t from = out_->size();
+  AppendSignedHex(*out_, SignExtend(value, size), size == 4 ? 4 : size * 2);
+  if (size == 4 && OnAddressConstant)
+    Offer(from, [&](std::string& text) { OnAddressConstant(UserData, AddressOf(field), value, text); });
 }
 
-std::string TDisAsm::AbsoluteAddress(int size) {
+void TDisAsm::AbsoluteAddress(int size) {
   const size_t field = taken_;
   const uint32_t value = NextValue(size);
   memory_.Displacement = value;
-  std::string text = "$" + Hex(value, size * 2);
-  if (size == 4 && OnAddressConstant) OnAddressConstant(UserData, AddressOf(field), value, text);
-  return text;
+  const size_t from = out_->size();
+  *out_ += '$';
+  AppendHex(*out_, value, size * 2);
+  if (size == 4 && OnAddressConstant)
+    Offer(from, [&](std::string& text) { OnAddressConstant(UserData, AddressOf(field), value, text); });
 }
 
-std::string TDisAsm::Immediate(int size, bool isSigned) {
+void TDisAsm::Immediate(int size, bool isSigned) {
   const size_t field = taken_;
   const uint32_t value = NextValue(size);
-  std::string text = isSigned ? SignedHex(SignExtend(value, size), size * 2) : "$" + Hex(value, size * 2);
-  if (OnImmediate) OnImmediate(UserData, AddressOf(field), size, isSigned ? 1 : 0, text);
-  return text;
+  const size_t from = out_->size();
+  if (isSigned) {
+    AppendSignedHex(*out_, SignExtend(value, size), size * 2);
+  } else {
+    *out_ += '$';
+    AppendHex(*out_, value, size * 2);
+  }
+  if (OnImmediate)
+    Offer(from, [&](std::string& text) { OnImmediate(UserData, AddressOf(field), size, isSigned ? 1 : 0, text); });
 }
 
-std::string TDisAsm::RelativeTarget(int size, char kind) {
+void TDisAsm::RelativeTarget(int size, char kind) {
   const size_t field = taken_;
   const uint32_t value = NextValue(size);
-  std::string text = SignedHex(SignExtend(value, size), size * 2);
+  const size_t from = out_->size();
+  AppendSignedHex(*out_, SignExtend(value, size), size * 2);
   const uintptr_t target = AddressOf(taken_) + static_cast<intptr_t>(SignExtend(value, size));
   const TTargetProc callback = kind == 'c' ? OnCallTarget : OnJumpTarget;
-  if (callback && !truncated_) callback(UserData, AddressOf(field), target, text);
-  return text;
+  if (callback && !truncated_)
+    Offer(from, [&](std::string& text) { callback(UserData, AddressOf(field), target, text); });
 }
 
-std::string TDisAsm::DirectOffset(int size) {
+void TDisAsm::DirectOffset(int size) {
   memorySize_ = size;
   memory_ = TDisAsmMemoryOperand{};
   memory_.AddressSize = addressSize_;
-  std::string text = segment_ + "[" + AbsoluteAddress(addressSize_) + "]";
-  if (OnMemoryOperand) OnMemoryOperand(UserData, memory_, size, text);
-  return text;
+  const size_t from = out_->size();
+  *out_ += segment_;
+  *out_ += '[';
+  AbsoluteAddress(addressSize_);
+  *out_ += ']';
+  if (OnMemoryOperand) Offer(from, [&](std::string& text) { OnMemoryOperand(UserData, memory_, size, text); });
 }
 
-std::string TDisAsm::FarPointer() {
+void TDisAsm::FarPointer() {
   const size_t field = taken_;
   const uint32_t offset = NextValue(operandSize_);
   const uint32_t segment = NextValue(2);
-  std::string offsetText = "$" + Hex(offset, operandSize_ * 2);
+  *out_ += '$';
+  AppendHex(*out_, segment, 4);
+  *out_ += ':';
+  const size_t from = out_->size();
+  *out_ += '$';
+  AppendHex(*out_, offset, operandSize_ * 2);
   if (operandSize_ == 4 && OnAddressConstant)
-    OnAddressConstant(UserData, AddressOf(field), offset, offsetText);
-  return "$" + Hex(segment, 4) + ":" + offsetText;
+    Offer(from, [&](std::string& text) { OnAddressConstant(UserData, AddressOf(field), offset, text); });
 }
 
-// Resolves the size markers, drops the protection blocks and puts the lock and repeat
-// prefixes in front of the mnemonic.
-std::string TDisAsm::Finish(const std::string& text) const {
-  const bool plain = (registerSizes_ >> memorySize_) & 1u;
-  std::string result;
-  for (size_t at = 0; at < text.size();) {
-    if (text[at] == '^' && at + 1 < text.size()) {
-      const size_t count = static_cast<uint8_t>(text[at + 1]);
-      result.append(text, at + 2, count);
-      at += 2 + count;
-    } else if (text[at] == '%' && at + 2 < text.size() && text[at + 1] == 's') {
-      if (!plain) result += SizeWord(static_cast<uint8_t>(text[at + 2]));
-      at += 3;
-    } else {
-      result += text[at++];
-    }
+// Puts in the size words where a register operand of the same size does not make the
+// memory operand plain, and the lock and repeat prefixes in front of the mnemonic.
+void TDisAsm::Finish() {
+  std::string& text = *out_;
+  if (!((registerSizes_ >> memorySize_) & 1u))
+    for (int i = sizeMarkCount_ - 1; i >= 0; --i) text.insert(sizeMarks_[i].Position, SizeWord(sizeMarks_[i].Size));
+  if (!lock_ && !repeat_) return;
+  std::string prefixes;
+  PrefixWords(prefixes);
+  const size_t mnemonicEnd = text.find(' ');
+  if (mnemonicEnd == std::string::npos) {
+    text.insert(0, prefixes);
+    return;
   }
-  const std::string prefixes = PrefixWords();
-  if (prefixes.empty()) return result;
-  const size_t mnemonicEnd = result.find(' ');
-  if (mnemonicEnd == std::string::npos) return prefixes + result;
-  std::string mnemonic = prefixes + result.substr(0, mnemonicEnd);
+  std::string mnemonic = prefixes + text.substr(0, mnemonicEnd);
   mnemonic.resize(mnemonic.size() < 8 ? 8 : mnemonic.size() + 1, ' ');
-  return mnemonic + result.substr(result.find_first_not_of(' ', mnemonicEnd));
+  const size_t operands = text.find_first_not_of(' ', mnemonicEnd);
+  text = mnemonic + (operands == std::string::npos ? std::string() : text.substr(operands));
 }
 
-std::string TDisAsm::PrefixWords() const {
-  std::string words = lock_ ? "lock " : "";
+void TDisAsm::PrefixWords(std::string& words) const {
+  if (lock_) words += "lock ";
   if (repeat_ == 0xF2) words += "repne ";
   if (repeat_ == 0xF3) words += compareString_ ? "repe " : "rep ";
-  return words;
 }
 
-std::string TDisAsm::BytesText() const {
-  std::string text = "DB      ";
-  for (size_t i = 0; i < taken_; ++i) text += (i ? ", $" : "$") + Hex(code_[i], 2);
-  return text + "  //";
+void TDisAsm::BytesText() {
+  std::string& text = *out_;
+  text = "DB      ";
+  for (size_t i = 0; i < taken_; ++i) {
+    text += i ? ", $" : "$";
+    AppendHex(text, code_[i], 2);
+  }
+  text += "  //";
 }

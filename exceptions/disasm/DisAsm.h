@@ -62,6 +62,13 @@ class TDisAsm {
 
  private:
   static constexpr size_t kMaxInstructionLength = 15;
+  static constexpr int kMostSizeMarks = 4;
+
+  // Where a memory operand's size word goes, once all operands are known.
+  struct TSizeMark {
+    size_t Position;
+    int Size;
+  };
 
   void Reset(const void* code, size_t available);
   uint8_t NextByte();
@@ -71,27 +78,29 @@ class TDisAsm {
   int Sib();
   int RegField() { return (ModRM() >> 3) & 7; }
 
-  void Expand(std::string& text);
-  std::string Switch(char first, char second);
-  std::string NextTemplate(const char* const table[256]);
-  std::string Operand(char addressing, char type, char extra);
-  std::string PlainOperand(char addressing, int size, char extra);
-  std::string MmxRegister(int number);
+  void Expand(const char* pattern);
+  const char* Switch(char first, char second);
+  const char* NextTemplate(const char* const table[256]);
+  void Operand(char addressing, char type, char extra);
+  void PlainOperand(char addressing, int size, char extra);
+  void MmxRegister(int number);
   int TypeSize(char type, bool memoryForm) const;
-  std::string RegisterName(int number, int size);
-  std::string ModRMOperand(int size, bool registerAllowed, bool memoryAllowed);
-  std::string MemoryText(int size);
-  std::string Address32(int mod, int rm);
-  std::string Address16(int mod, int rm);
-  std::string Displacement(int size);
-  std::string AbsoluteAddress(int size);
-  std::string Immediate(int size, bool isSigned);
-  std::string RelativeTarget(int size, char kind);
-  std::string DirectOffset(int size);
-  std::string FarPointer();
-  std::string Finish(const std::string& text) const;
-  std::string PrefixWords() const;
-  std::string BytesText() const;
+  void RegisterName(int number, int size);
+  void ModRMOperand(int size, bool registerAllowed, bool memoryAllowed);
+  void MemoryText(int size);
+  void Address32(int mod, int rm);
+  void Address16(int mod, int rm);
+  void Displacement(int size);
+  void AbsoluteAddress(int size);
+  void Immediate(int size, bool isSigned);
+  void RelativeTarget(int size, char kind);
+  void DirectOffset(int size);
+  void FarPointer();
+  template <class Callback>
+  void Offer(size_t from, Callback callback);
+  void Finish();
+  void PrefixWords(std::string& words) const;
+  void BytesText();
 
   const uint8_t* code_ = nullptr;
   size_t limit_ = 0;
@@ -101,7 +110,7 @@ class TDisAsm {
   int operandSize_ = 4;
   int addressSize_ = 4;
   bool operandPrefix_ = false;
-  std::string segment_;
+  const char* segment_ = "";
   bool lock_ = false;
   uint8_t repeat_ = 0;  // F2 or F3 when seen
   bool compareString_ = false;
@@ -110,4 +119,8 @@ class TDisAsm {
   int memorySize_ = 0;
   unsigned registerSizes_ = 0;  // bit n set: a register operand of n bytes
   TDisAsmMemoryOperand memory_;
+  std::string* out_ = nullptr;  // the caller's text, written as the template expands
+  TSizeMark sizeMarks_[kMostSizeMarks];
+  int sizeMarkCount_ = 0;
+  char switchText_[3] = {};  // a switch's text made from its letters
 };

@@ -3,10 +3,9 @@
 // Template tables of the x86 disassembler (TDisAsm). Every entry is the text of one
 // instruction written in the template notation that TDisAsm expands:
 //   #XYZ  an operand: addressing letter X, type letter Y, one more character Z
-//   @XY   a switch to another table, a prefix, or a text that depends on the sizes
-//   ^N    (N a count byte) the next N characters are finished text, not templates
+//   @XY   a switch to another table, a prefix, or a text that depends on the sizes; its
+//         text is read next, joined to the rest of the entry
 //   %c    the bytes taken so far are no instruction of these tables
-//   %sN   size word of the memory operand of N bytes (written by TDisAsm itself)
 // Mnemonics are padded with blanks to 8 columns before the first operand.
 
 namespace disasm_tables {

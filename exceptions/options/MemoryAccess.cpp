@@ -39,6 +39,15 @@ bool IsValidBlockAddr(const void* address, size_t size) {
   return true;
 }
 
+const uint8_t* ReadableToPageEnd(const void* address, size_t size) {
+  constexpr uintptr_t kPageSize = 4096;
+  const auto start = reinterpret_cast<uintptr_t>(address);
+  const uintptr_t last = start + (size ? size - 1 : 0);
+  const uintptr_t pageEnd = (last | (kPageSize - 1)) + 1;
+  if (last < start || pageEnd <= last || !IsValidBlockAddr(address, pageEnd - start)) return nullptr;
+  return reinterpret_cast<const uint8_t*>(pageEnd);
+}
+
 const void* ResolveJumpThunk(const void* address) {
   const auto* code = static_cast<const uint8_t*>(address);
   if (!IsValidBlockAddr(code, 8) || code[0] != 0xFF || code[1] != 0x25) return address;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Calendar.h"
@@ -53,9 +54,9 @@ THolidayRule Once(const char* section, TDateTime date, bool enabled = true) {
   return rule;
 }
 
-std::vector<std::string> Texts(const std::vector<TDateTime>& dates) {
+std::vector<std::string> Texts(const std::vector<THolidayDay>& days) {
   std::vector<std::string> texts;
-  for (TDateTime d : dates) texts.push_back(FormatDateTime("yyyy-mm-dd", d));
+  for (THolidayDay d : days) texts.push_back(FormatDateTime("yyyy-mm-dd", d));
   return texts;
 }
 
@@ -134,6 +135,47 @@ TEST(DayCount, AgreesWithPythonsCalendar) {
     EXPECT_EQ(count.DaysLeft(), left) << FormatDateTime("yyyy-mm-dd ", c.a) << FormatDateTime("yyyy-mm-dd", c.b);
   }
   EXPECT_EQ(pclose(oracle), 0);
+}
+// Every kind of rule over the whole calendar, in months around the leap day and at the
+// year's ends, against the holidays Python's calendar gives.
+TEST(DayCount, HolidaysOfTheWholeCalendarAgreeWithPython) {
+  TDayCountOptions options = Options(true, true, {Sat, Sun});
+  options.skipHolidays = true;
+  std::string input = "0001-01-01 9999-12-31 65\n";
+  for (const auto& [month, day] : std::vector<std::pair<int, int>>{{1, 1}, {2, 28}, {2, 29}, {3, 1}, {12, 31}}) {
+    options.holidays.push_back(Yearly("Yearly", month - 1, day));
+    input += "2 " + std::to_string(month) + " " + std::to_string(day) + "\n";
+  }
+  for (int month : {1, 2, 3, 11, 12}) {
+    for (int instance = 0; instance <= 4; ++instance) {
+      const int maskIndex = (month + instance) % 10;
+      options.holidays.push_back(Nth("Nth", instance, maskIndex, month - 1));
+      input += "3 " + std::to_string(month) + " " + std::to_string(instance) + " " +
+               std::to_string(WeekMaskOfIndex(maskIndex)) + "\n";
+    }
+  }
+  for (TDateTime once : {D(1, 1, 1), D(1600, 2, 29), D(1899, 12, 30), D(9999, 12, 31)}) {
+    options.holidays.push_back(Once("Once", once));
+    input += "4 " + FormatDateTime("yyyy-mm-dd", once) + "\n";
+  }
+  const std::string inputFile = testing::TempDir() + "holiday_dates_input.txt";
+  std::FILE* file = std::fopen(inputFile.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  std::fputs(input.c_str(), file);
+  std::fclose(file);
+  std::FILE* oracle = popen(("python3 " QUILLORY_FIXTURES "/holiday_dates_oracle.py < " + inputFile).c_str(), "r");
+  ASSERT_NE(oracle, nullptr);
+  int left = -1;
+  ASSERT_EQ(std::fscanf(oracle, "%d", &left), 1);
+  std::vector<THolidayDay> expected;
+  for (THolidayDay day = 0; std::fscanf(oracle, "%d", &day) == 1;) expected.push_back(day);
+  EXPECT_EQ(pclose(oracle), 0);
+
+  const TDayCount count = CountDays(D(1, 1, 1), D(9999, 12, 31), options);
+  ASSERT_EQ(count.holidays.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i)
+    ASSERT_EQ(count.holidays[i], expected[i]) << FormatDateTime("yyyy-mm-dd", expected[i]);
+  EXPECT_EQ(count.DaysLeft(), left);
 }
 #endif
 

@@ -2,7 +2,8 @@
 // in one run: a caught throw at stack depths 5 and 50, and a processor fault turned into
 // an exception and caught; last with handled exceptions reported (each catch then hands
 // its exception to the dispatcher). The plain and the captured figures come from
-// interleaved pairs of short blocks (the raise hook switched between them), so that a
+// interleaved pairs of short blocks (the raise and end-of-catch hooks switched between
+// them, so the plain side runs neither of the capture's), so that a
 // change in the machine's load weighs on both alike. Not a test; run by hand under Wine:
 //   cmake --build build/win32 --target CaptureBench && tools/wine-run.sh build/win32/tests/exceptions/capture/CaptureBench.exe
 #include <windows.h>
@@ -14,6 +15,7 @@
 #include "options/OptionBits.h"
 #include "capture/ReplacedFunctions.h"
 #include "options/VeltrixModuleOptions.h"
+#include "rt/EndCatchHook.h"
 #include "rt/RaiseHook.h"
 #include "rt/RuntimeModule.h"
 #include "rt/StandardErrors.h"
@@ -59,13 +61,25 @@ void Accumulate(TFigures& sum, const TFigures& block, int pairs) {
   sum.Fault += block.Fault / pairs;
 }
 
-// Pairs of blocks, plain (the raise hook the capture replaced) then captured.
-void MeasurePairs(TRaiseHook plainHook, TFigures& plain, TFigures& captured, int pairs = 20, int rounds = 1000) {
-  const TRaiseHook capture = RaiseHook;
+// The run-time's hooks that the capture replaces.
+struct THooks {
+  TRaiseHook Raise;
+  TEndCatchHook EndCatch;
+
+  static THooks Current() { return {RaiseHook, EndCatchHook}; }
+  void Install() const {
+    RaiseHook = Raise;
+    EndCatchHook = EndCatch;
+  }
+};
+
+// Pairs of blocks, plain (the hooks the capture replaced) then captured.
+void MeasurePairs(const THooks& plainHooks, TFigures& plain, TFigures& captured, int pairs = 20, int rounds = 1000) {
+  const THooks capture = THooks::Current();
   for (int i = 0; i < pairs; ++i) {
-    RaiseHook = plainHook;
+    plainHooks.Install();
     Accumulate(plain, Measure(rounds), pairs);
-    RaiseHook = capture;
+    capture.Install();
     Accumulate(captured, Measure(rounds), pairs);
   }
 }
@@ -77,11 +91,11 @@ int main() {
   auto options = TVeltrixModuleOptions::Create("", false);
   options->SetActive(true);
   RunningModuleOptions = options.get();
-  const TRaiseHook plainHook = RaiseHook;
+  const THooks plainHooks = THooks::Current();
   InstallCapture();
   Measure(2000);  // warm-up
   TFigures inactive, active;
-  MeasurePairs(plainHook, inactive, active);
+  MeasurePairs(plainHooks, inactive, active);
   options->SetBehaviourOptions(boReportHandledExceptions);
   const TFigures reported = Measure(2000);
   RemoveCapture();

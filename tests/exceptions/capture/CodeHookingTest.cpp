@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -179,6 +180,28 @@ TEST_F(CodeHooking, CodeSizeToReturn) {
   EXPECT_EQ(CodeSizeToReturn(reinterpret_cast<void*>(&PlainRoutine), 5), 1u);
   EXPECT_EQ(CodeSizeToReturn(reinterpret_cast<void*>(&PlainRoutine), 0), 0u);
   EXPECT_EQ(CodeSizeToReturn(nullptr, 16), 0u);
+}
+
+// Code over two pages, the second made unreadable: an instruction whose 16 bytes reach
+// into it stops the scan; before that, instructions are decoded across the first page.
+TEST_F(CodeHooking, CodeSizeToReturnReadsOnlyReadablePages) {
+  constexpr size_t kPage = 4096;
+  auto* pages = static_cast<uint8_t*>(VirtualAlloc(nullptr, 2 * kPage, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  ASSERT_NE(pages, nullptr);
+  std::fill(pages, pages + 2 * kPage, uint8_t{0x90});  // nop
+  DWORD old = 0;
+  ASSERT_TRUE(VirtualProtect(pages + kPage, kPage, PAGE_NOACCESS, &old));
+  struct Case {
+    size_t ReturnAt;  // offset of the ret (C3) in the first page
+    size_t Expected;
+  };
+  for (const Case& c : {Case{100, 101}, Case{kPage - 16, kPage - 15}, Case{kPage - 15, 0}, Case{kPage - 1, 0}}) {
+    SCOPED_TRACE(c.ReturnAt);
+    pages[c.ReturnAt] = 0xC3;
+    EXPECT_EQ(CodeSizeToReturn(pages, 2 * kPage), c.Expected);
+    pages[c.ReturnAt] = 0x90;
+  }
+  VirtualFree(pages, 0, MEM_RELEASE);
 }
 
 // The program's import address tables, as raw bytes.

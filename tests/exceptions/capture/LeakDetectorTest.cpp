@@ -234,14 +234,21 @@ TEST_F(LeakDetector, UntrackedBlocksPassThroughUnchanged) {
   FinishLeakDetection();
 }
 
+// The recorded size sits 292 bytes before the data. Rewritten, it may point where memory
+// is not readable, or at a copy of the trailer's marker inside the block itself.
 TEST_F(LeakDetector, ABlockWhoseSizeWasOverwrittenIsAnOverrunNotACrash) {
-  Start(LeakDetection | ReportOverruns);
-  auto* block = static_cast<uint8_t*>(AllocateHere(10));
-  const uint32_t wild = 0x7FFF0000;
-  std::memcpy(block - 300 + 12, &wild, sizeof wild);
-  ::operator delete(block);
-  FinishLeakDetection();
-  EXPECT_EQ(overruns.size(), 1u);
+  constexpr uint32_t kMarker = 0x000FAB10;
+  for (const uint32_t wild : {0x7FFF0000u, 0xFFFFFFF0u, 32u}) {
+    SCOPED_TRACE(wild);
+    overruns.clear();
+    Start(LeakDetection | ReportOverruns);
+    auto* block = static_cast<uint8_t*>(AllocateHere(64));
+    std::memcpy(block + 32, &kMarker, sizeof kMarker);
+    std::memcpy(block - 292, &wild, sizeof wild);
+    ::operator delete(block);
+    FinishLeakDetection();
+    EXPECT_EQ(overruns.size(), 1u);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Allocation throughput of four threads with mixed block sizes, through the run-time's
 // plain memory manager and through the leak detector's tracking manager; one run, side by
 // side, as ratios. Two control rows explain the figure: the plain manager asked for the
-// blocks tracking asks the heap for (each 304 bytes larger), and both managers on one
+// blocks tracking asks the heap for (each 308 bytes larger), and both managers on one
 // thread (no contention on the heap's lock).
 #include <windows.h>
 
@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kOperations = 400000;
 constexpr int kLive = 256;
-constexpr size_t kTrackingOverhead = 304;
+constexpr size_t kTrackingOverhead = 308;
 
 void Churn(uint32_t seed, size_t extra) {
   std::vector<void*> live(kLive, nullptr);
@@ -64,7 +64,7 @@ struct TRow {
 int main() {
   RunSeconds(4);
   TRow plain{"plain (run-time heap)", 4}, tracked{"tracking (leak detector)", 4},
-      larger{"plain, blocks +304 bytes", 4}, plainOne{"plain, 1 thread", 1}, trackedOne{"tracking, 1 thread", 1};
+      larger{"plain, blocks +308 bytes", 4}, plainOne{"plain, 1 thread", 1}, trackedOne{"tracking, 1 thread", 1};
   for (int round = 0; round < 3; ++round) {
     plain.Seconds = std::min(plain.Seconds, RunSeconds(4));
     tracked.Seconds = std::min(tracked.Seconds, TrackedRunSeconds(4));

@@ -12,7 +12,8 @@
 
 namespace {
 
-const char kObjdump[] = "objdump -D -z -b binary -m i386 -M intel --no-show-raw-insn ";
+const std::string kObjdumpListing = "objdump -D -z -b binary -m i386 -M intel ";
+const std::string kObjdump = kObjdumpListing + "--no-show-raw-insn ";
 
 uint32_t Read32(const std::vector<uint8_t>& data, size_t at) {
   if (at + 4 > data.size()) return 0;
@@ -94,7 +95,7 @@ std::vector<ObjdumpLine> RunObjdump(const std::vector<uint8_t>& bytes, const std
   return lines;
 }
 
-void RunObjdumpQuietly(const std::string& file) {
-  if (std::system((kObjdump + ("'" + file + "' > /dev/null")).c_str()) != 0)
+void ListWithObjdump(const std::string& file) {
+  if (std::system((kObjdumpListing + ("'" + file + "' > /dev/null")).c_str()) != 0)
     throw std::runtime_error("objdump failed");
 }

@@ -24,5 +24,6 @@ std::vector<std::string> FindWindowsPrograms(const std::string& directory);
 // distance to the next one.
 std::vector<ObjdumpLine> RunObjdump(const std::vector<uint8_t>& bytes, const std::string& workFile);
 
-// Runs objdump on the file and throws its listing away; for timing.
-void RunObjdumpQuietly(const std::string& file);
+// Runs `objdump -D` on the file's bytes as 32-bit code, raw bytes shown, and throws the
+// listing away; for timing.
+void ListWithObjdump(const std::string& file);

@@ -57,6 +57,22 @@ TEST(IsValidBlockAddr, RangesAcrossTwoPagesOfDifferentProtection) {
   EXPECT_FALSE(IsValidBlockAddr(nullptr, 4));
 }
 
+// The end of the page where the bytes end, when all of them and the rest of that page are
+// readable.
+TEST(ReadableToPageEnd, EndsAtThePageOfTheLastByte) {
+  for (DWORD second : {DWORD(PAGE_READONLY), DWORD(PAGE_NOACCESS)}) {
+    SCOPED_TRACE(second);
+    TwoPages pages(second);
+    const size_t page = TwoPages::PageSize();
+    const bool readable = second != PAGE_NOACCESS;
+    EXPECT_EQ(ReadableToPageEnd(pages.Boundary() - page, 1), pages.Boundary());
+    EXPECT_EQ(ReadableToPageEnd(pages.Boundary() - 16, 16), pages.Boundary());
+    EXPECT_EQ(ReadableToPageEnd(pages.Boundary() - 15, 16), readable ? pages.Boundary() + page : nullptr);
+    EXPECT_EQ(ReadableToPageEnd(pages.Boundary(), 1), readable ? pages.Boundary() + page : nullptr);
+  }
+  EXPECT_EQ(ReadableToPageEnd(nullptr, 1), nullptr);
+}
+
 int ThunkTarget() { return 7; }
 
 TEST(ResolveJumpThunk, FollowsAnIndirectJumpThroughReadableMemory) {

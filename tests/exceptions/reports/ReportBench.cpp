@@ -1,6 +1,9 @@
 // Time to compose a full report (every section, 20 threads with 60-entry call stacks):
-// once from fixed values (the layout alone) and once from the running system (its
-// values, thread registry, disassembly and memory dump), beside the 50 ms budget.
+// once from fixed values (the layout alone), and once as the handling does it: the call
+// stacks of 20 real threads waiting 60 calls deep built and resolved through this
+// program's own tables, then the report composed from them with the running system's
+// values, thread registry, disassembly and memory dump; beside the 50 ms budget.
+//   cmake --build build/win32 --target ReportBench && tools/wine-run.sh build/win32/tests/exceptions/reports/ReportBench.exe
 #include <windows.h>
 
 #include <algorithm>
@@ -9,7 +12,9 @@
 #include <vector>
 
 #include "ReportFixture.h"
+#include "capture/ThreadHandles.h"
 #include "capture/VeltrixThreadsList.h"
+#include "debuginfo/CallStackBuilder.h"
 #include "debuginfo/ModuleRegistry.h"
 #include "reports/LiveReportSources.h"
 #include "reports/ReportTexts.h"
@@ -17,6 +22,8 @@
 namespace {
 
 constexpr double kBudgetMs = 50;
+constexpr int kThreads = 20;
+constexpr int kDepth = 60;
 
 template <class Compose>
 double MedianMs(int runs, Compose compose) {
@@ -32,33 +39,89 @@ double MedianMs(int runs, Compose compose) {
 
 [[gnu::noinline]] uint32_t HereAddress() { return reinterpret_cast<uint32_t>(__builtin_return_address(0)); }
 
+struct TWaitingThread {
+  HANDLE Handle = nullptr;
+  uintptr_t StackTop = 0;
+  HANDLE Ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+};
+
+HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+
+[[gnu::noinline]] int Descend(int depth, TWaitingThread& thread) {
+  if (depth == 0) {
+    SetEvent(thread.Ready);
+    WaitForSingleObject(release, INFINITE);
+    return 0;
+  }
+  const int result = Descend(depth - 1, thread) + 1;
+  asm volatile("");
+  return result;
+}
+
+DWORD WINAPI ThreadMain(void* argument) {
+  auto& thread = *static_cast<TWaitingThread*>(argument);
+  thread.StackTop = StackBase();
+  return static_cast<DWORD>(Descend(kDepth, thread));
+}
+
+// Each thread stopped in turn and its stack built with every address looked up, as the
+// handling builds the other threads' stacks.
+void BuildStacks(std::vector<TWaitingThread>& threads, TVeltrixStackList& list) {
+  list.Clear();
+  for (TWaitingThread& thread : threads) {
+    SuspendThread(thread.Handle);
+    CONTEXT context{};
+    context.ContextFlags = CONTEXT_CONTROL | CONTEXT_INTEGER;
+    GetThreadContext(thread.Handle, &context);
+    TCallStackSettings settings;
+    settings.ThreadID = GetThreadId(thread.Handle);
+    BuildCallStack(list, context.Eip, context.Esp, thread.StackTop - 4, settings);
+    ResumeThread(thread.Handle);
+  }
+}
+
 }  // namespace
 
 int main() {
   CreateModulesRegistry();
   RefreshModulesList();
   TReportFixture fixture;
-  FillLargeStack(fixture, 20, 60);
+  FillLargeStack(fixture, kThreads, kDepth);
   TReportInputs inputs = fixture.Inputs();
   const double layout = MedianMs(21, [&] { BuildLogText(inputs, fixture); });
   const size_t length = LastReportText.size();
 
-  TVeltrixThreadsList threads;
+  std::vector<TWaitingThread> threads(kThreads);
+  for (TWaitingThread& thread : threads) {
+    thread.Handle = CreateThread(nullptr, 0, ThreadMain, &thread, 0, nullptr);
+    WaitForSingleObject(thread.Ready, INFINITE);
+  }
+  TVeltrixStackList built;
+  BuildStacks(threads, built);  // reads the own tables once
+  TVeltrixThreadsList registry;
   TExceptionFacts facts;
   facts.Address = HereAddress();
   facts.StackPointer = reinterpret_cast<uint32_t>(__builtin_frame_address(0));
   facts.ProgramStart = Now();
   facts.HandlingStart = Now();
   inputs.Modules = ModulesRegistry();
+  inputs.Stack = &built;
+  const double stacks = MedianMs(5, [&] { BuildStacks(threads, built); });
   const double live = MedianMs(5, [&] {
-    TLiveReportSources sources(*fixture.options, facts, &threads);
+    BuildStacks(threads, built);
+    TLiveReportSources sources(*fixture.options, facts, &registry);
     BuildLogText(inputs, sources);
   });
+  SetEvent(release);
+  for (TWaitingThread& thread : threads) WaitForSingleObject(thread.Handle, INFINITE);
 
-  std::printf("report of 20 threads x 60 entries, %zu characters\n", length);
-  std::printf("%-34s %9s %9s\n", "", "ms", "/ budget");
-  std::printf("%-34s %9.2f %9.2f\n", "layout from fixed values", layout, layout / kBudgetMs);
-  std::printf("%-34s %9.2f %9.2f\n", "with the running system's values", live, live / kBudgetMs);
-  std::printf("%-34s %9.2f %9.2f\n", "budget", kBudgetMs, 1.0);
+  std::printf("report of %d threads x %d entries: %zu characters from fixed values, %d entries built\n", kThreads,
+              kDepth, length, built.Count());
+  std::printf("%-44s %9s %9s\n", "", "ms", "/ budget");
+  std::printf("%-44s %9.2f %9.2f\n", "layout from fixed values", layout, layout / kBudgetMs);
+  std::printf("%-44s %9.2f %9.2f\n", "call stacks built with look-ups (alone)", stacks, stacks / kBudgetMs);
+  std::printf("%-44s %9.2f %9.2f\n", "stacks built, report with the system's values", live, live / kBudgetMs);
+  std::printf("%-44s %9.2f %9.2f\n", "budget", kBudgetMs, 1.0);
+  FreeModulesRegistry();
   return 0;
 }
