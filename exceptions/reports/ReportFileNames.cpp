@@ -21,17 +21,40 @@ const TRemadeAfterExit lastHTMLPageRemade(LastHTMLPage);
 
 namespace {
 
+uint32_t OwnModuleHandle() {
+  HMODULE module = nullptr;
+  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCSTR>(&OwnModuleHandle), &module);
+  return reinterpret_cast<uint32_t>(module);
+}
+
+std::string ReportFolderPath() {
+  return GetTemporaryFolder() + "Veltrix" + IntToHex(GetCurrentProcessId(), 8) + IntToHex(OwnModuleHandle(), 8);
+}
+
+// The folder goes with the process when nothing is left in it (a CGI program keeps its
+// last page).
+struct TReportFolderCleanup {
+  ~TReportFolderCleanup() { RemoveDirectoryA(ReportFolderPath().c_str()); }
+} reportFolderCleanup;
+
 std::string InTemporaryFolderIf(bool condition, const std::string& name) {
-  return condition ? GetTemporaryFolder() + name : std::string();
+  return condition ? ReportTempFolder() + name : std::string();
 }
 
 }  // namespace
 
-std::string TempLogFileName(const TVeltrixModuleOptions& options) {
-  return GetTemporaryFolder() + ExtractFileName(ExpandedLogFileName(options));
+std::string ReportTempFolder() {
+  const std::string folder = ReportFolderPath();
+  CreateDirectoryA(folder.c_str(), nullptr);
+  return folder + "\\";
 }
 
-std::string ZipFileName() { return GetTemporaryFolder() + "BugReport.zip"; }
+std::string TempLogFileName(const TVeltrixModuleOptions& options) {
+  return ReportTempFolder() + ExtractFileName(ExpandedLogFileName(options));
+}
+
+std::string ZipFileName() { return ReportTempFolder() + "BugReport.zip"; }
 
 std::string ScreenshotFileName(const TVeltrixModuleOptions& options) {
   return InTemporaryFolderIf(options.SendOptions() & soAttachScreenshot, "Screenshot.png");

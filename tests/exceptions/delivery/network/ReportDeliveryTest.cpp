@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "delivery/DeliveryWarning.h"
+#include "delivery/KeptArchive.h"
 #include "delivery/ReportDelivery.h"
 #include "network/DeliveryServers.h"
 #include "options/OptionBits.h"
@@ -104,10 +105,13 @@ TEST_F(ReportDelivery, FailedTransportsKeepTheArchiveAndTellWhy) {
     const char* what;
     std::function<void()> configure;
     const char* warning;
+    const char* keptTranscript = nullptr;  // what the transcript beside the kept archive holds
   } cases[] = {
       {"SMTP server down", [&] { UseSmtp("DELIVERY_SMTP_DOWN_PORT"); }, "[SMTP] Connection error"},
-      {"SMTP server silent", [&] { UseSmtp("DELIVERY_SMTP_SILENT_PORT"); }, "Socket timeout."},
-      {"SMTP closing in DATA", [&] { UseSmtp("DELIVERY_SMTP_CLOSEDATA_PORT"); }, "[SMTP] "},
+      {"SMTP server silent", [&] { UseSmtp("DELIVERY_SMTP_SILENT_PORT"); }, "Socket timeout.", "Connected to "},
+      {"SMTP closing in DATA", [&] { UseSmtp("DELIVERY_SMTP_CLOSEDATA_PORT"); }, "[SMTP] ", "354 go ahead"},
+      {"SMTP refusing the message", [&] { UseSmtp("DELIVERY_SMTP_REJECTDATA_PORT"); },
+       "[SMTP] The server refused the message:\r\n554 5.7.1 message refused", "Content-Transfer-Encoding: base64"},
       {"no MX record", [&] { UseSmtp("DELIVERY_AIOSMTPD_PORT"); options_->SetEmailSendMode(3);
                              options_->SetEmailAddresses("dev@nomx.test"); }, "MX record."},
       {"domain does not exist", [&] { UseSmtp("DELIVERY_AIOSMTPD_PORT"); options_->SetEmailSendMode(3);
@@ -126,6 +130,37 @@ TEST_F(ReportDelivery, FailedTransportsKeepTheArchiveAndTellWhy) {
     ASSERT_EQ(KeptArchives(kept_).size(), 1u) << c.what;
     EXPECT_EQ(kept_archive_, kept_ + "BugReport.zip") << c.what;
     EXPECT_EQ(ReadFileText(kept_archive_).substr(0, 2), "PK") << c.what;
+    EXPECT_LT(LastDeliveryWarningText().size(), 300u) << c.what;
+    const std::string transcript = ReadFileText(KeptTranscriptName(kept_archive_));
+    if (c.keptTranscript)
+      EXPECT_NE(transcript.find(c.keptTranscript), std::string::npos) << c.what << ": " << transcript;
+    else
+      EXPECT_EQ(transcript, "") << c.what;
+  }
+}
+
+// Another program's clean-up (or anything else) removing the archive before it goes out:
+// the transport fails instead of sending the mail or the form without it.
+TEST_F(ReportDelivery, AnArchiveGoneBeforeItsTransportIsNoDelivery) {
+  struct Case {
+    const char* what;
+    std::function<void()> configure;
+    int before;  // the action notification that runs once the archive is built
+  } cases[] = {
+      {"mail", [&] { UseSmtp("DELIVERY_AIOSMTPD_PORT"); }, 4},
+      {"upload", [&] { UseWeb(1, "127.0.0.1/upload", "DELIVERY_HTTP_PORT"); }, 6},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    c.configure();
+    TDeliveryEvents events;
+    events.Action = [&](int action, bool proceed) {
+      if (action == c.before) DeleteFileA(files_.Archive.c_str());
+      return proceed;
+    };
+    EXPECT_FALSE(Send(events)) << c.what;
+    EXPECT_NE(LastDeliveryWarningText().find("Cannot read the attachment \"" + files_.Archive + "\"."), std::string::npos)
+        << c.what << ": " << LastDeliveryWarningText();
   }
 }
 
