@@ -131,43 +131,41 @@ TEST_F(SmtpDelivery, OneRecipientAcceptedIsEnough) {
   EXPECT_TRUE(SendSmtpReport(settings, {}, {}, "b", "s", "bad@@;ok@example.test"));
 }
 
-// Stands in for the send-progress dialog running modelessly on the sending thread: it
-// notes the status it showed when it was told to close, and destroys itself then.
+// Stands in for the send-progress dialog running modelessly on the sending thread (a
+// message-only window: these tests run without a display): it notes which mails the
+// server had received when it was told to close, and destroys itself then.
 class TInlineProgressWindow {
  public:
   TInlineProgressWindow() {
-    window_ = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-    CreateWindowA("STATIC", "", WS_CHILD, 0, 0, 10, 10, window_, reinterpret_cast<HMENU>(SendProgressTextId), nullptr,
-                  nullptr);
-    original_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Procedure)));
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = Procedure;
+    windowClass.lpszClassName = "InlineProgressWindow";
+    RegisterClassA(&windowClass);
+    window_ = CreateWindowA("InlineProgressWindow", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     SetSendProgressWindow(window_, true);
   }
   ~TInlineProgressWindow() {
     if (IsWindow(window_)) DestroyWindow(window_);
     SetSendProgressWindow(nullptr);
   }
-  static inline std::string statusAtClose;
+  static inline std::string receivedAtClose;
 
  private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == SendProgressCloseMessage) {
-      char text[256] = {};
-      GetWindowTextA(GetDlgItem(window, SendProgressTextId), text, sizeof text);
-      statusAtClose = text;
-      DestroyWindow(window);
-      return 0;
-    }
-    return CallWindowProcA(original_, window, message, wParam, lParam);
+    if (message != SendProgressCloseMessage) return DefWindowProcA(window, message, wParam, lParam);
+    receivedAtClose = CaptureFile("received.txt");
+    DestroyWindow(window);
+    return 0;
   }
 
   HWND window_;
-  static inline WNDPROC original_ = nullptr;
 };
 
 TEST_F(SmtpDelivery, AProgressWindowOnTheSendingThreadEndsWithTheFirstSession) {
   TInlineProgressWindow window;
-  EXPECT_TRUE(SendSmtpReport(Settings("DELIVERY_AIOSMTPD_PORT"), {}, {}, "b", "s", "one@example.test;two@example.test"));
-  EXPECT_EQ(TInlineProgressWindow::statusAtClose, "Message 1/2: Sending message...");
+  EXPECT_TRUE(SendSmtpReport(Settings("DELIVERY_AIOSMTPD_PORT"), {}, {}, "b", "s", "inline1@example.test;inline2@example.test"));
+  EXPECT_NE(TInlineProgressWindow::receivedAtClose.find("inline1@example.test\n"), std::string::npos);
+  EXPECT_EQ(TInlineProgressWindow::receivedAtClose.find("inline2@example.test"), std::string::npos);
   EXPECT_EQ(SendProgressWindow(), nullptr);
 }
 
