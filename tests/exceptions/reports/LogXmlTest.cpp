@@ -126,7 +126,7 @@ TEST(LogXml, EveryFieldOfTheTextComesOutWhole) {
       {"a value line ending in a colon", "first line\r\nthe reason is:\r\nlast line", "",
        {"<Line ID=\"2.6\" Label=\"Message\" Value=\"first line&#013;&#010;the reason is:&#013;&#010;last line\"/>",
         "<Line ID=\"2.7\" Label=\"ID\""},
-       {"Label=\"the reason is\""}},
+       {"<Line ID=\"the\""}},
       {"an empty assembler listing", "unreadable", "",
        {"<Assembler/>", "<Registers EAX=\"0012FF10\" EBX=\"00000001\" ECX=\"00000002\" EDX=\"00000003\" "
                         "EDI=\"00000005\" ESI=\"00000006\" ESP=\"0012FF00\" EIP=\"00000010\"/>"},
