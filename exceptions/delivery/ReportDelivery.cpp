@@ -92,6 +92,7 @@ bool TReportDelivery::SendReport() {
   alreadyInformed_ = false;
   keptArchive_.clear();
   ClearDeliveryWarning();
+  if (!files_.Folder.empty()) CreateDirectoryA(files_.Folder.c_str(), nullptr);
   try {
     std::string copy = report_.AttachedText;
     if (!EndsWith(copy, ThreeLineEnds)) copy += ThreeLineEnds;
@@ -308,4 +309,5 @@ void TReportDelivery::RemoveFiles(bool withArchive) const {
   DeleteIfNamed(files_.XmlExport);
   if (!RunsAsCgiProgram()) DeleteIfNamed(files_.HtmlPage);
   DeleteIfNamed(files_.ReportCopy);
+  if (!files_.Folder.empty()) RemoveDirectoryA(files_.Folder.c_str());
 }

@@ -30,7 +30,7 @@ void ShowProgressDialog(bool keepInFront) {
 
 TDeliveryFiles FilesOfReport(const TVeltrixModuleOptions& options) {
   return {TempLogFileName(options), SentHtmlPageFileName(options), XmlLogFileName(options),
-          TakenScreenshotFileName(options), ZipFileName()};
+          TakenScreenshotFileName(options), ZipFileName(), ReportTempFolder()};
 }
 
 TDeliveryEvents DeliveryEvents(const TVeltrixModuleOptions& options) {

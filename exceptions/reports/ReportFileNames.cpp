@@ -32,10 +32,9 @@ std::string ReportFolderPath() {
   return GetTemporaryFolder() + "Veltrix" + IntToHex(GetCurrentProcessId(), 8) + IntToHex(OwnModuleHandle(), 8);
 }
 
-// The folder goes with the process when nothing is left in it (a CGI program keeps its
-// last page).
+// Whatever its clean-ups left empty goes with the process.
 struct TReportFolderCleanup {
-  ~TReportFolderCleanup() { RemoveDirectoryA(ReportFolderPath().c_str()); }
+  ~TReportFolderCleanup() { RemoveReportTempFolder(); }
 } reportFolderCleanup;
 
 std::string InTemporaryFolderIf(bool condition, const std::string& name) {
@@ -44,11 +43,11 @@ std::string InTemporaryFolderIf(bool condition, const std::string& name) {
 
 }  // namespace
 
-std::string ReportTempFolder() {
-  const std::string folder = ReportFolderPath();
-  CreateDirectoryA(folder.c_str(), nullptr);
-  return folder + "\\";
-}
+std::string ReportTempFolder() { return ReportFolderPath() + "\\"; }
+
+void CreateReportTempFolder() { CreateDirectoryA(ReportFolderPath().c_str(), nullptr); }
+
+void RemoveReportTempFolder() { RemoveDirectoryA(ReportFolderPath().c_str()); }
 
 std::string TempLogFileName(const TVeltrixModuleOptions& options) {
   return ReportTempFolder() + ExtractFileName(ExpandedLogFileName(options));
@@ -100,6 +99,7 @@ void WriteLogCopy(const TVeltrixModuleOptions& options) {
 void SaveLastHtmlPage(const TVeltrixModuleOptions& options, const std::string& text) {
   const std::string name = LastHtmlPageFileName(options);
   if (name.empty()) return;
+  CreateReportTempFolder();
   try {
     TFileStream(name, fmCreate).WriteText(text);
   } catch (...) {
@@ -110,6 +110,7 @@ void SaveLastHtmlPage(const TVeltrixModuleOptions& options, const std::string& t
 void AppendLastHtmlPage(const TVeltrixModuleOptions& options, const std::string& text) {
   const std::string name = LastHtmlPageFileName(options);
   if (name.empty()) return;
+  CreateReportTempFolder();
   try {
     TFileStream file(name, FileExists(name) ? fmOpenWrite | fmShareDenyNone : fmCreate);
     file.Seek(0, SeekOrigin::End);

@@ -14,10 +14,13 @@ extern bool ScreenshotTaken;
 extern std::string LastHTMLPage;
 
 // This process's own folder (this module's, when a library carries a component of its
-// own) in the system's temporary folder, created when missing, with its closing "\":
-// programs that report at the same moment write files of the same names, and one's
-// clean-up must not remove or overwrite another's.
+// own) in the system's temporary folder, with its closing "\": programs that report at
+// the same moment write files of the same names, and one's clean-up must not remove or
+// overwrite another's. Whoever writes there creates it; each clean-up removes it when it
+// is left empty (a CGI program keeps its last page there).
 std::string ReportTempFolder();
+void CreateReportTempFolder();
+void RemoveReportTempFolder();
 std::string TempLogFileName(const TVeltrixModuleOptions& options);
 std::string ZipFileName();
 std::string ScreenshotFileName(const TVeltrixModuleOptions& options);

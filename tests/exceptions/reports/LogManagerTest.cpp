@@ -116,7 +116,6 @@ TEST_F(LogManagerTest, FileNamesAndAttachments) {
   // the same names.
   const std::string temp = ReportTempFolder();
   EXPECT_EQ(temp.rfind(GetTemporaryFolder() + "Veltrix" + IntToHex(GetCurrentProcessId(), 8), 0), 0u) << temp;
-  EXPECT_TRUE(DirectoryExists(temp));
   EXPECT_EQ(TempLogFileName(*fixture_.options), temp + "Quillory.vxf");
   EXPECT_EQ(XmlLogFileName(*fixture_.options), temp + "Quillory.xml");
   EXPECT_EQ(ScreenshotFileName(*fixture_.options), temp + "Screenshot.png");
@@ -151,6 +150,7 @@ TEST_F(LogManagerTest, TheXmlCopyOpensProtectedNamesWithTheSuppliedPassword) {
   fixture_.options->SetModuleName("LogManagerXmlCopy.exe");
   fixture_.options->SetSendOptions(0x08);
   const std::string copy = TempLogFileName(*fixture_.options), xml = XmlLogFileName(*fixture_.options);
+  CreateReportTempFolder();
   {
     TLogFile log(copy, false);
     log.AddReport(LastReportText, 32);

@@ -43,7 +43,8 @@ class ReportDelivery : public testing::Test {
     options_->SetSMTPFrom("bugs@example.test");
     options_->SetSMTPHost("127.0.0.1");
     options_->SetBehaviourOptions(boKeepFailedArchive);
-    files_ = {temp_ + "Quillory.vxf", temp_ + "LastHTMLPage.html", temp_ + "Quillory.xml", "", temp_ + "BugReport.zip"};
+    const std::string own = temp_ + "own\\";  // the process's folder, made by the delivery
+    files_ = {own + "Quillory.vxf", own + "LastHTMLPage.html", own + "Quillory.xml", "", own + "BugReport.zip", own};
     report_.ReportText = "Exception: EAccessViolation\r\n";
     report_.AttachedText = report_.ReportText;
     report_.StartTime = 46368.5;  // 2026-12-12 12:00
@@ -88,7 +89,7 @@ TEST_F(ReportDelivery, MailAndWebShareOneArchiveAndLeaveNoTemporaryFiles) {
   EXPECT_EQ(archivesBuilt, 1);
   EXPECT_EQ(copy, "Exception: EAccessViolation\r\n\r\n\r\n\r\n");
   EXPECT_EQ(CaptureFile("http-parts\\vx_upload_file_0").substr(0, 2), "PK");
-  for (const std::string& file : {files_.ReportCopy, files_.Archive})
+  for (const std::string& file : {files_.ReportCopy, files_.Archive, files_.Folder})
     EXPECT_EQ(GetFileAttributesA(file.c_str()), INVALID_FILE_ATTRIBUTES) << file;
   EXPECT_TRUE(KeptArchives(kept_).empty());
 
