@@ -140,29 +140,43 @@ TEST_F(ReportDelivery, FailedTransportsKeepTheArchiveAndTellWhy) {
   }
 }
 
-// Another program's clean-up (or anything else) removing the archive before it goes out:
-// the transport fails instead of sending the mail or the form without it.
-TEST_F(ReportDelivery, AnArchiveGoneBeforeItsTransportIsNoDelivery) {
+// Another program's clean-up (or anything else) removing the archive before it goes out,
+// or a file that cannot be read into it: the transport fails instead of sending the mail
+// or the form without it.
+TEST_F(ReportDelivery, AnArchiveGoneOrIncompleteIsNoDelivery) {
+  const std::string locked = temp_ + "Locked.txt";
+  WriteFileText(locked, "held by another program");
+  const HANDLE holder = CreateFileA(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  const auto removeArchiveBefore = [&](int before) {
+    return [&, before](TDeliveryEvents& events) {
+      events.Action = [&, before](int action, bool proceed) {
+        if (action == before) DeleteFileA(files_.Archive.c_str());
+        return proceed;
+      };
+    };
+  };
   struct Case {
     const char* what;
     std::function<void()> configure;
-    int before;  // the action notification that runs once the archive is built
+    std::function<void(TDeliveryEvents&)> spoil;
   } cases[] = {
-      {"mail", [&] { UseSmtp("DELIVERY_AIOSMTPD_PORT"); }, 4},
-      {"upload", [&] { UseWeb(1, "127.0.0.1/upload", "DELIVERY_HTTP_PORT"); }, 6},
+      {"mail", [&] { UseSmtp("DELIVERY_AIOSMTPD_PORT"); }, removeArchiveBefore(4)},
+      {"upload", [&] { UseWeb(1, "127.0.0.1/upload", "DELIVERY_HTTP_PORT"); }, removeArchiveBefore(6)},
+      {"unreadable file", [&] { UseSmtp("DELIVERY_AIOSMTPD_PORT"); },
+       [&](TDeliveryEvents& events) { events.AttachedFiles = [&](std::vector<std::string>& paths) { paths.push_back(locked); }; }},
   };
   for (const Case& c : cases) {
     SetUp();
     c.configure();
     TDeliveryEvents events;
-    events.Action = [&](int action, bool proceed) {
-      if (action == c.before) DeleteFileA(files_.Archive.c_str());
-      return proceed;
-    };
+    c.spoil(events);
     EXPECT_FALSE(Send(events)) << c.what;
     EXPECT_NE(LastDeliveryWarningText().find("Cannot read the attachment \"" + files_.Archive + "\"."), std::string::npos)
         << c.what << ": " << LastDeliveryWarningText();
   }
+  CloseHandle(holder);
+  DeleteFileA(locked.c_str());
 }
 
 TEST_F(ReportDelivery, KeptArchivesNeverReplaceEachOtherAndOnlyTheirOwnArePruned) {
