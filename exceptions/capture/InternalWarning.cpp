@@ -29,13 +29,14 @@ const char* LogErrorCodeName(TVeltrixLogErrorCode code) {
   return index < kNames.size() ? kNames[index] : "";
 }
 
-void ReportInternalWarning(TVeltrixLogErrorCode code, const std::string& text) {
+void ReportInternalWarning(TVeltrixLogErrorCode code, const std::string& text, const std::string& details) {
   {
     std::lock_guard<std::mutex> guard(warningLock);
     storedWarning = {code, text};
   }
-  const std::string line = Format("[WARNING] - Code: %s - Address: %s - Message: \"%s\"",
-                                  {LogErrorCodeName(code), IntToHex(CurrentException().Address, 8), text});
+  std::string line = Format("[WARNING] - Code: %s - Address: %s - Message: \"%s\"",
+                            {LogErrorCodeName(code), IntToHex(CurrentException().Address, 8), text});
+  if (!details.empty()) line += "\r\n" + details;
   OutputDebugStringA(line.c_str());
   if (SendProgressDialogShowing && code >= TVeltrixLogErrorCode::eeEmailSMTPError)
     MessageBoxA(nullptr, text.c_str(), "Error.", MB_OK | MB_ICONERROR | MB_TOPMOST);

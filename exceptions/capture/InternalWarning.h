@@ -32,8 +32,9 @@ struct TInternalWarning {
 extern std::atomic<bool> SendProgressDialogShowing;
 
 // Keeps the warning and writes "[WARNING] - Code: <name> - Address: <current exception
-// address> - Message: "<text>"" to the debug output.
-void ReportInternalWarning(TVeltrixLogErrorCode code, const std::string& text);
+// address> - Message: "<text>"" to the debug output, followed on further lines by the
+// details (a failed connection's transcript, too long for the box and the kept text).
+void ReportInternalWarning(TVeltrixLogErrorCode code, const std::string& text, const std::string& details = {});
 // A warning about the exception being caught now: "[<place>] <message>" for the layer's
 // exceptions, "General '<place>' error." for anything else.
 void ReportInternalException(TVeltrixLogErrorCode code, const std::string& place);

@@ -6,8 +6,15 @@
 #include <iterator>
 
 std::string ReadFileBytes(const std::string& path) {
+  std::string bytes;
+  ReadFileBytes(path, bytes);
+  return bytes;
+}
+
+bool ReadFileBytes(const std::string& path, std::string& bytes) {
   std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  return file.is_open() && !file.bad();
 }
 
 bool WriteFileBytes(const std::string& path, const std::string& bytes) {

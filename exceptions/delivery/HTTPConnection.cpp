@@ -74,12 +74,14 @@ THTTPConnectionBase::~THTTPConnectionBase() {
   } catch (const Exception&) {
     // A connection that cannot be closed is left to the library.
   }
+  if (holdsLibrary_) FreeWinInet();
 }
 
 void THTTPConnectionBase::Open() {
   DoStatus(0, 0);
   const std::string proxy = proxyHost_ + ":" + std::to_string(proxyPort_);
-  if (LoadWinInet()) {
+  if (!holdsLibrary_) holdsLibrary_ = LoadWinInet();
+  if (holdsLibrary_) {
     const TWinInet& api = WinInet();
     session_ = proxy_ ? api.InternetOpen("Veltrix", INTERNET_OPEN_TYPE_PROXY, proxy.c_str(), "<local>", 0)
                       : api.InternetOpen("Veltrix", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);

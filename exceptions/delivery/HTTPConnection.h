@@ -67,6 +67,7 @@ class THTTPConnectionBase {
   std::string RequestBody(std::string& headers, std::string& query) const;
   void Follow(const std::string& location);
 
+  bool holdsLibrary_ = false;  // the internet library, loaded by Open until destruction
   HINTERNET session_ = nullptr;
   HINTERNET connection_ = nullptr;
   std::string basePath_;

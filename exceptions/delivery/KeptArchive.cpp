@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "delivery/FileBytes.h"
@@ -43,6 +44,10 @@ std::string KeepArchive(const std::string& archive, const std::string& folder, c
   return MoveFileA(archive.c_str(), kept.c_str()) ? kept : std::string();
 }
 
+std::string KeptTranscriptName(const std::string& keptArchive) {
+  return keptArchive.substr(0, keptArchive.size() - std::size(KeptExtension) + 1) + ".txt";
+}
+
 void PruneKeptArchives(const std::string& folder, int keep) {
   const std::string path = WithBackslash(folder);
   struct TKept {
@@ -66,5 +71,8 @@ void PruneKeptArchives(const std::string& folder, int keep) {
   std::sort(archives.begin(), archives.end(), [](const TKept& a, const TKept& b) {
     return a.Written != b.Written ? a.Written < b.Written : LowerCase(a.Name) < LowerCase(b.Name);
   });
-  for (size_t index = 0; index + keep < archives.size(); ++index) DeleteFileA((path + archives[index].Name).c_str());
+  for (size_t index = 0; index + keep < archives.size(); ++index) {
+    DeleteFileA((path + archives[index].Name).c_str());
+    DeleteFileA(KeptTranscriptName(path + archives[index].Name).c_str());
+  }
 }

@@ -12,6 +12,10 @@ constexpr int KeptArchiveCount = 10;
 std::string KeepArchive(const std::string& archive, const std::string& folder, const std::string& decoration,
                         const std::string& timeStamp);
 
+// The text kept beside a kept archive: the transcript of the connection that failed.
+std::string KeptTranscriptName(const std::string& keptArchive);
+
 // Deletes the oldest of the folder's kept archives ("BugReport*.zip"; by last write, then by
-// name) so that the newest `keep` remain; other files, other archives among them, stay.
+// name), each with its transcript, so that the newest `keep` remain; other files, other
+// archives among them, stay.
 void PruneKeptArchives(const std::string& folder, int keep = KeptArchiveCount);

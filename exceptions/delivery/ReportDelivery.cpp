@@ -40,6 +40,13 @@ void DeleteIfNamed(const std::string& fileName) {
   if (!fileName.empty()) DeleteFileA(fileName.c_str());
 }
 
+// The mail client reads the files later: one that is gone now is no report.
+std::string MissingAttachment(const std::vector<std::string>& paths) {
+  for (const std::string& path : paths)
+    if (!FileExists(path)) return path;
+  return {};
+}
+
 bool RunsAsCgiProgram() { return IsConsoleProgram() && GetEnvironmentVariableA("REQUEST_METHOD", nullptr, 0) > 0; }
 
 std::string UploadErrorText(const char* protocol, int code, const std::string& answer) {
@@ -71,6 +78,7 @@ bool TReportDelivery::SendReport() {
   alreadyInformed_ = false;
   keptArchive_.clear();
   ClearDeliveryWarning();
+  if (!files_.Folder.empty()) CreateDirectoryA(files_.Folder.c_str(), nullptr);
   try {
     std::string copy = report_.AttachedText;
     if (!EndsWith(copy, ThreeLineEnds)) copy += ThreeLineEnds;
@@ -115,10 +123,15 @@ void TReportDelivery::PrepareAttachments(bool forEmail) {
   for (const std::string* name : {&files_.Screenshot, &files_.HtmlPage, &files_.XmlExport}) paths.push_back(*name);
   if (events_.AttachedFiles) events_.AttachedFiles(paths);
   std::erase_if(paths, [](const std::string& path) { return path.empty() || !FileExists(path); });
-  if (!paths.empty()) {
+  attachments_.clear();
+  if (paths.empty()) return;
+  bool whole = true;
+  {
     TZipWriter archive(files_.Archive, options_.ZipPassword());
-    for (const std::string& path : paths) archive.AddFile(path, ExtractFileName(path));
+    for (const std::string& path : paths) whole = archive.AddFile(path, ExtractFileName(path)) && whole;
   }
+  // An archive that lacks a file is not sent: the transports fail on the missing archive.
+  if (!whole) DeleteFileA(files_.Archive.c_str());
   attachments_ = {files_.Archive};
 }
 
@@ -147,6 +160,10 @@ bool TReportDelivery::SendEmailOnce(const std::string& body) {
     settings.Timeout = smtpTimeout_;
     settings.MxTimeout = mxTimeout_;
     return SendSmtpReport(settings, attachments_, {}, body, options_.EmailSubject(), options_.EmailAddresses());
+  }
+  if (const std::string missing = MissingAttachment(attachments_); !missing.empty()) {
+    ReportDeliveryWarning(TDeliveryWarningCode::EmailMAPI, "Cannot read the attachment \"" + missing + "\".");
+    return false;
   }
   switch (SendMapiMail(options_.EmailAddresses(), options_.EmailSubject(), body, attachments_, {},
                        options_.SendOptions() & soShowProgress)) {
@@ -261,6 +278,15 @@ void TReportDelivery::KeepFailedArchive() {
   if (options_.SendOptions() & soFileNamesWithTime) decoration += "__" + timeStamp;
   const std::string folder = KeptArchiveFolder(options_);
   keptArchive_ = KeepArchive(files_.Archive, folder, decoration, timeStamp);
+  // What the server said goes with the archive (the warning's box shows only its end);
+  // a text left there without its archive is not this one's.
+  if (!keptArchive_.empty()) {
+    const std::string transcript = KeptTranscriptName(keptArchive_);
+    if (LastDeliveryTranscript().empty())
+      DeleteFileA(transcript.c_str());
+    else
+      WriteFileBytes(transcript, LastDeliveryTranscript());
+  }
   PruneKeptArchives(folder);
 }
 
@@ -269,4 +295,5 @@ void TReportDelivery::RemoveFiles(bool withArchive) const {
   DeleteIfNamed(files_.XmlExport);
   if (!RunsAsCgiProgram()) DeleteIfNamed(files_.HtmlPage);
   DeleteIfNamed(files_.ReportCopy);
+  if (!files_.Folder.empty()) RemoveDirectoryA(files_.Folder.c_str());
 }

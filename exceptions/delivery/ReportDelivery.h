@@ -28,6 +28,9 @@ struct TDeliveryFiles {
   std::string XmlExport;
   std::string Screenshot;  // when one was taken
   std::string Archive;
+  // The folder of the process's own that holds them: created for the delivery and
+  // removed when its clean-up left it empty. Empty: their folders exist.
+  std::string Folder;
 };
 
 // The notifications of the delivery, run in the raising thread by the handling. Unset

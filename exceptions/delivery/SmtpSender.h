@@ -24,7 +24,8 @@ bool SendSmtpReport(const TSmtpSettings& settings, const std::vector<std::string
 bool SendSmtpMail(const TSmtpSettings& settings, const std::string& recipient, const std::string& mimeAttachments,
                   const std::string& body, const std::string& subject, int current, int total);
 
-// The attachment parts of every existing file, the list first, then the extra paths.
+// The attachment parts of every file named (blank names skipped), the list first, then the
+// extra paths; raises when a file is missing or cannot be read.
 std::string BuildMimeAttachments(const std::vector<std::string>& attachments, const std::vector<std::string>& extraPaths);
 
 // The recipients of a text: split at "," and ";", trimmed, empty pieces dropped.

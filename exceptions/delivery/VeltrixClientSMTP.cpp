@@ -7,13 +7,14 @@
 bool TVeltrixClientSMTP::AnswerComplete(const std::string& received) const { return SmtpReplyComplete(received); }
 
 bool TVeltrixClientSMTP::ReplyAccepted(std::initializer_list<int> accepted) {
-  const int code = SmtpReplyCode(ReadReply());
+  lastReply_ = ReadReply();
+  const int code = SmtpReplyCode(lastReply_);
   return std::find(accepted.begin(), accepted.end(), code) != accepted.end();
 }
 
 void TVeltrixClientSMTP::Connect() {
   TVeltrixClientSocket::Connect();
-  if (!ReplyAccepted({220})) RaiseError(Transcript());
+  if (!ReplyAccepted({220})) RaiseError(SmtpRefusalText("", lastReply_, false));
 }
 
 void TVeltrixClientSMTP::SendCommand(const std::string& command, std::initializer_list<int> accepted, bool secret) {
@@ -21,5 +22,6 @@ void TVeltrixClientSMTP::SendCommand(const std::string& command, std::initialize
   const std::string line = hasLineEnd ? command : command + "\r\n";
   const bool sentAll = SendText(line) == line.size();
   if (sentAll) AppendTranscript(secret ? "(hidden)\r\n" : line);
-  if (!sentAll || !ReplyAccepted(accepted)) RaiseError(Transcript());
+  if (!sentAll) RaiseError(SmtpRefusalText(line, "(not sent in full)", secret));
+  if (!ReplyAccepted(accepted)) RaiseError(SmtpRefusalText(line, lastReply_, secret));
 }

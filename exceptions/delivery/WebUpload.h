@@ -28,12 +28,16 @@ struct TUploadTarget {
   bool Https = false;
 };
 
-// Posts every existing file as "vx_upload_file_<i>" under names[i], after the fields
-// (lines name=value). Any 2xx status is success; others come back with the status text.
+// Both load the internet library for the call only, and fail (error code 2, with the
+// text "Cannot read the attachment ...") when a file cannot be read: an upload without
+// a file it was given is no report.
+
+// Posts every file as "vx_upload_file_<i>" under names[i], after the fields (lines
+// name=value). Any 2xx status is success; others come back with the status text.
 int HttpUploadFiles(const TUploadTarget& target, std::string& errorText, const TUploadProgress& progress,
                     const std::vector<std::string>& fields, const std::vector<std::string>& names,
                     const std::vector<std::string>& paths);
 
-// Stores every existing file as names[i] in the folder, in passive mode.
+// Stores every file as names[i] in the folder, in passive mode.
 int FtpUploadFiles(const TUploadTarget& target, std::string& errorText, const TUploadProgress& progress,
                    const std::vector<std::string>& names, const std::vector<std::string>& paths);

@@ -6,7 +6,9 @@
 
 namespace {
 
+std::mutex libraryLock;
 HMODULE library = nullptr;
+int libraryUsers = 0;
 TWinInet entries{};
 
 template <class Function>
@@ -87,15 +89,27 @@ constexpr TErrorDescription Descriptions[] = {
 }  // namespace
 
 bool LoadWinInet() {
-  static std::mutex guard;
-  std::lock_guard<std::mutex> lock(guard);
-  if (library) return true;
-  library = LoadLibraryA("wininet.dll");
-  if (!library) return false;
-  if (ResolveAll()) return true;
+  std::lock_guard<std::mutex> lock(libraryLock);
+  if (!library) {
+    library = LoadLibraryA("wininet.dll");
+    if (!library) return false;
+    if (!ResolveAll()) {
+      FreeLibrary(library);
+      library = nullptr;
+      entries = {};
+      return false;
+    }
+  }
+  ++libraryUsers;
+  return true;
+}
+
+void FreeWinInet() {
+  std::lock_guard<std::mutex> lock(libraryLock);
+  if (libraryUsers == 0 || --libraryUsers > 0) return;
   FreeLibrary(library);
   library = nullptr;
-  return false;
+  entries = {};
 }
 
 const TWinInet& WinInet() { return entries; }

@@ -27,8 +27,25 @@ struct TWinInet {
 };
 
 // True when "wininet.dll" loaded with all sixteen entries (else it is freed again). Every
-// user calls it; once loaded, the library stays for the rest of the process.
+// user calls it and, when it succeeded, FreeWinInet once done: the library is unloaded
+// when its last user has freed it.
 bool LoadWinInet();
+void FreeWinInet();
+
+// Holds the library loaded for as long as it lives.
+class TWinInetUse {
+ public:
+  TWinInetUse() : loaded_(LoadWinInet()) {}
+  ~TWinInetUse() {
+    if (loaded_) FreeWinInet();
+  }
+  TWinInetUse(const TWinInetUse&) = delete;
+  TWinInetUse& operator=(const TWinInetUse&) = delete;
+  bool Loaded() const { return loaded_; }
+
+ private:
+  bool loaded_;
+};
 // The entries; valid after LoadWinInet returned true.
 const TWinInet& WinInet();
 

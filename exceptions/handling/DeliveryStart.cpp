@@ -6,6 +6,7 @@
 
 #include "capture/ComponentState.h"
 #include "capture/InternalWarning.h"
+#include "capture/VeltrixEvents.h"
 #include "debuginfo/ModuleRegistry.h"
 #include "delivery/SendProgress.h"
 #include "delivery/SendThread.h"
@@ -29,7 +30,7 @@ void ShowProgressDialog(bool keepInFront) {
 
 TDeliveryFiles FilesOfReport(const TVeltrixModuleOptions& options) {
   return {TempLogFileName(options), SentHtmlPageFileName(options), XmlLogFileName(options),
-          TakenScreenshotFileName(options), ZipFileName()};
+          TakenScreenshotFileName(options), ZipFileName(), ReportTempFolder()};
 }
 
 TDeliveryEvents DeliveryEvents(const TVeltrixModuleOptions& options) {
@@ -56,7 +57,10 @@ bool StartDelivery(TDeliveryStart start) {
   auto run = std::make_shared<TDeliveryStart>(std::move(start));
   // Named now, while the flags of this handling's screenshot and page still stand.
   const TDeliveryFiles files = FilesOfReport(options);
-  StartSendReport(background, run->HandlingInline, [run, files, background] {
+  // The handling clears its record when it ends, before a sender in the background takes
+  // the handling lock: the sender's events are told about a copy of their own.
+  const TVeltrixExceptionRecord record = CurrentExceptionRecord();
+  StartSendReport(background, run->HandlingInline, [run, files, background, record] {
     const TVeltrixModuleOptions& options = *run->Options;
     if (!background) {
       TReportDelivery(options, run->Report, files, DeliveryEvents(options)).SendReport();
@@ -64,11 +68,13 @@ bool StartDelivery(TDeliveryStart start) {
     }
     // The sender has taken over from the handling: what goes wrong is told as a warning,
     // and the rest of the handling's end still runs.
+    CurrentExceptionRecord() = record;
     try {
       TReportDelivery(options, run->Report, files, DeliveryEvents(options)).SendReport();
     } catch (...) {
       ReportInternalException(TVeltrixLogErrorCode::eeShowError, "Send");
     }
+    CurrentExceptionRecord() = {};
     CheckErrorCountLimit(options);
     CurrentCallStack.reset();
     if (TerminateActionPending()) TerminateOrRestart(options.TerminateBtnOperation() == 2);

@@ -39,6 +39,7 @@ void CheckErrorCountLimit(const TVeltrixModuleOptions& options) {
   if (!screenshot.empty()) {
     DeleteFileA(screenshot.c_str());
     ScreenshotTaken = false;
+    RemoveReportTempFolder();
   }
   if (IsHostIDE()) return;
   if (const uint8_t action = processLimit.DueAction(options)) SetPendingTerminateAction(action);

@@ -23,6 +23,7 @@
 #include "debuginfo/ModuleRegistry.h"
 #include "delivery/DeliveryWarning.h"
 #include "delivery/SendThread.h"
+#include "delivery/VeltrixClientSocket.h"
 #include "reports/ReportFileNames.h"
 #include "handling/InternalFailureReport.h"
 #include "handling/LateLeakReport.h"
@@ -96,6 +97,8 @@ void ECoreInit() { RunStep([] { IsHostIDE(); }, "ECore.Init"); }
 void ECoreDone() { RunStep([] {}, "ECore.Done"); }
 void EHookInit() { RunStep(HookInit, "EHook.Init"); }
 void EHookDone() { RunStep(HookDone, "EHook.Done"); }
+void ESocketsInit() { RunStep(StartWinSock, "ESockets.Init"); }
+void ESocketsDone() { RunStep(StopWinSock, "ESockets.Done"); }
 void ExceptionLogEntryInit() { RunStep(ExceptionLogInit, "ExceptionLog.Init"); }
 void ExceptionLogEntryDone() { RunStep(ExceptionLogDone, "ExceptionLog.Done"); }
 
@@ -119,8 +122,8 @@ void ExceptionLogInit() {
   OpenModuleOptionsBlock();
   RunningModuleOptions = runningOptions.get();
   EarlyCallStackBuilder = BuildThreadCallStack;
-  DeliveryWarningProc = [](TDeliveryWarningCode code, const std::string& text) {
-    ReportInternalWarning(static_cast<TVeltrixLogErrorCode>(code), text);
+  DeliveryWarningProc = [](TDeliveryWarningCode code, const std::string& text, const std::string& details) {
+    ReportInternalWarning(static_cast<TVeltrixLogErrorCode>(code), text, details);
   };
   CreateEventHandlersList();
   ClearInternalWarning();
@@ -164,6 +167,8 @@ void ExceptionLogDone() {
 void AddComponentModules(TModuleTable& modules) {
   modules.Add("ECore", TCountedModule<ECoreInit, ECoreDone>::Initialize, TCountedModule<ECoreInit, ECoreDone>::Finalize);
   modules.Add("EHook", TCountedModule<EHookInit, EHookDone>::Initialize, TCountedModule<EHookInit, EHookDone>::Finalize);
+  modules.Add("ESockets", TCountedModule<ESocketsInit, ESocketsDone>::Initialize,
+              TCountedModule<ESocketsInit, ESocketsDone>::Finalize);
   modules.Add("ExceptionLog", TCountedModule<ExceptionLogEntryInit, ExceptionLogEntryDone>::Initialize,
               TCountedModule<ExceptionLogEntryInit, ExceptionLogEntryDone>::Finalize);
 }

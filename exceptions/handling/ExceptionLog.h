@@ -18,8 +18,9 @@ void ExceptionLogDone();
 
 // The module table's entries of the component, in start-up order: "ECore" (the
 // development-environment test), "EHook" (the code-hooking lists; its shut-down restores
-// every patched entry, after the main module's) and "ExceptionLog" (the main module,
-// last). Each acts only on the first start-up and the matching last shut-down.
+// every patched entry, after the main module's), "ESockets" (WinSock, started for the
+// senders and cleaned up after the main module has waited for them) and "ExceptionLog"
+// (the main module, last). Each acts only on the first start-up and the matching last shut-down.
 void AddComponentModules(TModuleTable& modules);
 
 // What start-up noted: the working directory (restarts start there) and the time.

@@ -44,6 +44,17 @@ size_t NextLine(const std::string& text, size_t position) {
 
 bool IsOlder(const std::string& version, const char* than) { return version < than; }
 
+// The CPU section's title line: two lines above the first register line after the call
+// stack's head (sections before it may be switched off or empty); npos when none.
+size_t CPUStart(const std::string& report) {
+  const size_t head = CallStackHead(report);
+  if (head == std::string::npos) return head;
+  const size_t registers = report.find("\r\nEAX: ", head);
+  if (registers == std::string::npos) return registers;
+  const size_t dashLine = LineStart(report, registers);
+  return dashLine >= 2 ? LineStart(report, dashLine - 2) : std::string::npos;
+}
+
 }  // namespace
 
 std::string GeneralPartOf(const std::string& report) {
@@ -71,7 +82,8 @@ std::string ListTableOf(const std::string& report, int which, const std::string&
 std::string AssemblerListingOf(const std::string& report, const std::string& version) {
   if (IsOlder(version, "6.0")) return {};
   const size_t dashLine = TitleDashLine(report, 3);
-  if (dashLine == std::string::npos) return {};
+  // An empty listing has no title either: the third title is then the CPU section's.
+  if (dashLine == std::string::npos || dashLine >= CPUStart(report)) return {};
   const size_t start = NextLine(report, dashLine);
   if (start == std::string::npos) return {};
   const size_t end = report.find("\r\n\r\n", start);
@@ -80,14 +92,8 @@ std::string AssemblerListingOf(const std::string& report, const std::string& ver
 }
 
 std::string CPUTextOf(const std::string& report, const std::string& version) {
-  size_t position = CallStackHead(report);
+  size_t position = CPUStart(report);
   if (position == std::string::npos) return {};
-  for (int empty = IsOlder(version, "6.0") ? 2 : 4; empty > 0; --empty) {
-    position = report.find("\r\n\r\n", position);
-    if (position == std::string::npos) return {};
-    position += 2;
-    while (report.compare(position, 2, "\r\n") == 0) position += 2;
-  }
   size_t end = report.find("\r\n\r\n", position);  // after the registers
   if (end != std::string::npos) end = report.find("\r\n\r\n", end + 4);  // after the dump
   const std::string cpu = report.substr(position, end == std::string::npos ? std::string::npos : end + 2 - position);

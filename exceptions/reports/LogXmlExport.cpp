@@ -31,6 +31,10 @@ std::vector<std::string> Cells(const std::string& line) {
   return cells;
 }
 
+// A value's further lines stand under its first, further in than any item line, and may
+// hold anything an item line holds.
+bool IsContinuationLine(const std::string& line) { return line.compare(0, 3, "   ") == 0; }
+
 // A value as it was given: the "." of empty lines and the ":_" of ": " undone.
 std::string GivenValue(std::string value) {
   if (value.rfind(".\r\n", 0) == 0) value.erase(0, 1);
@@ -55,6 +59,8 @@ void AddGeneral(TXMLItem& log, const std::string& general) {
     if (text.empty()) {
       closeLine();
       group = nullptr;
+    } else if (line && IsContinuationLine(lines[i])) {
+      value += "\r\n" + text;
     } else if (!group) {
       groupTitle = text.back() == ':' ? text.substr(0, text.size() - 1) : text;
       group = element->AddChild("Group");

@@ -21,17 +21,39 @@ const TRemadeAfterExit lastHTMLPageRemade(LastHTMLPage);
 
 namespace {
 
+uint32_t OwnModuleHandle() {
+  HMODULE module = nullptr;
+  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCSTR>(&OwnModuleHandle), &module);
+  return reinterpret_cast<uint32_t>(module);
+}
+
+std::string ReportFolderPath() {
+  return GetTemporaryFolder() + "Veltrix" + IntToHex(GetCurrentProcessId(), 8) + IntToHex(OwnModuleHandle(), 8);
+}
+
+// Whatever its clean-ups left empty goes with the process.
+struct TReportFolderCleanup {
+  ~TReportFolderCleanup() { RemoveReportTempFolder(); }
+} reportFolderCleanup;
+
 std::string InTemporaryFolderIf(bool condition, const std::string& name) {
-  return condition ? GetTemporaryFolder() + name : std::string();
+  return condition ? ReportTempFolder() + name : std::string();
 }
 
 }  // namespace
 
+std::string ReportTempFolder() { return ReportFolderPath() + "\\"; }
+
+void CreateReportTempFolder() { CreateDirectoryA(ReportFolderPath().c_str(), nullptr); }
+
+void RemoveReportTempFolder() { RemoveDirectoryA(ReportFolderPath().c_str()); }
+
 std::string TempLogFileName(const TVeltrixModuleOptions& options) {
-  return GetTemporaryFolder() + ExtractFileName(ExpandedLogFileName(options));
+  return ReportTempFolder() + ExtractFileName(ExpandedLogFileName(options));
 }
 
-std::string ZipFileName() { return GetTemporaryFolder() + "BugReport.zip"; }
+std::string ZipFileName() { return ReportTempFolder() + "BugReport.zip"; }
 
 std::string ScreenshotFileName(const TVeltrixModuleOptions& options) {
   return InTemporaryFolderIf(options.SendOptions() & soAttachScreenshot, "Screenshot.png");
@@ -77,6 +99,7 @@ void WriteLogCopy(const TVeltrixModuleOptions& options) {
 void SaveLastHtmlPage(const TVeltrixModuleOptions& options, const std::string& text) {
   const std::string name = LastHtmlPageFileName(options);
   if (name.empty()) return;
+  CreateReportTempFolder();
   try {
     TFileStream(name, fmCreate).WriteText(text);
   } catch (...) {
@@ -87,6 +110,7 @@ void SaveLastHtmlPage(const TVeltrixModuleOptions& options, const std::string& t
 void AppendLastHtmlPage(const TVeltrixModuleOptions& options, const std::string& text) {
   const std::string name = LastHtmlPageFileName(options);
   if (name.empty()) return;
+  CreateReportTempFolder();
   try {
     TFileStream file(name, FileExists(name) ? fmOpenWrite | fmShareDenyNone : fmCreate);
     file.Seek(0, SeekOrigin::End);

@@ -5,14 +5,22 @@
 class TStringList;
 class TVeltrixModuleOptions;
 
-// The files a report produces in the system's temporary folder, and the list of files
-// sent with it. An empty name means that the file is not made.
+// The files a report produces in the temporary folder, and the list of files sent with
+// it. An empty name means that the file is not made.
 
 // Set by the screenshot when it has saved its picture, and by the web host when it kept
 // the last page it sent.
 extern bool ScreenshotTaken;
 extern std::string LastHTMLPage;
 
+// This process's own folder (this module's, when a library carries a component of its
+// own) in the system's temporary folder, with its closing "\": programs that report at
+// the same moment write files of the same names, and one's clean-up must not remove or
+// overwrite another's. Whoever writes there creates it; each clean-up removes it when it
+// is left empty (a CGI program keeps its last page there).
+std::string ReportTempFolder();
+void CreateReportTempFolder();
+void RemoveReportTempFolder();
 std::string TempLogFileName(const TVeltrixModuleOptions& options);
 std::string ZipFileName();
 std::string ScreenshotFileName(const TVeltrixModuleOptions& options);

@@ -197,6 +197,7 @@ void CaptureScreenshot(const TVeltrixModuleOptions& options, HWND focusWindow, H
 }
 
 void SaveScreenshotToFile(const std::string& fileName) {
+  CreateReportTempFolder();
   if (handlingScreenshot && handlingScreenshot->SaveToFile(fileName)) ScreenshotTaken = true;
 }
 

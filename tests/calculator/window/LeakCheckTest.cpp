@@ -97,7 +97,9 @@ TEST_F(QuilloryLeakCheck, TheLeakReportsCallStackPageListsTheLeaks) {
   for (int i = 0; i < 100 && rows == 0 && !program.WaitForExit(0); ++i, Sleep(50))
     for (HWND list : Descendants(dialog, WC_LISTVIEWA))
       if (IsWindowVisible(list)) rows = SendMessageA(list, LVM_GETITEMCOUNT, 0, 0);
-  EXPECT_GE(rows, 2 * 7) << "the two leaks, each a caption and its calls";
+  // Each leak: its caption and the five calls from the allocation to the module table's
+  // start-up (a stale return address left on the stack may add one).
+  EXPECT_GE(rows, 2 * 6) << "the two leaks, each a caption and its calls";
   CloseOncePainted(dialog);
   ASSERT_TRUE(program.WaitForExit(30000));
   DWORD exitCode = ~0u;

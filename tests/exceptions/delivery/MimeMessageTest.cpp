@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "delivery/SmtpReply.h"
 
 namespace {
@@ -92,6 +94,28 @@ TEST(SmtpReply, CodesAndCompleteReplies) {
   EXPECT_TRUE(SmtpReplyComplete("354\r\n"));
   EXPECT_FALSE(SmtpReplyComplete("250-a\r\n250-b\r\n"));
   EXPECT_FALSE(SmtpReplyComplete("250 no line end yet"));
+}
+
+// What a message box shows of a refusal: the step and at most five lines of the reply,
+// never the message text or a login line.
+TEST(SmtpReply, RefusalsNameTheStepAndTheReplyInAFewLines) {
+  std::string longReply;
+  for (int i = 0; i < 8; ++i) longReply += "550-line " + std::to_string(i) + std::string(300, 'x') + "\r\n";
+  struct Case {
+    std::string command, reply;
+    bool secret;
+    std::string expected;
+  } cases[] = {
+      {"RCPT TO:<a@b.test>\r\n", "550 no such user\r\n", false, "The server refused \"RCPT TO:<a@b.test>\":\r\n550 no such user"},
+      {"c2VjcmV0\r\n", "535 bad\r\n", true, "The server refused \"(hidden)\":\r\n535 bad"},
+      {"Date: x\r\nFrom: y\r\n\r\nQUJD\r\n.\r\n", "554 refused\r\n", false, "The server refused the message:\r\n554 refused"},
+      {"", "421 busy\r\n", false, "The server refused the connection:\r\n421 busy"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SmtpRefusalText(c.command, c.reply, c.secret), c.expected) << c.command;
+  const std::string shown = SmtpRefusalText("DATA\r\n", longReply, false);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 6) << shown;  // the step, five lines, "..."
+  EXPECT_TRUE(shown.ends_with("\r\n..."));
+  EXPECT_LT(shown.size(), 1100u);
 }
 
 }  // namespace

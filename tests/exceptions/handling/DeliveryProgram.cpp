@@ -6,13 +6,14 @@
 //   DELIVERY_BACKGROUND   1: send in the background
 //   DELIVERY_INLINE       1: the raising thread handles its exception itself
 //   DELIVERY_FOLDER       the log folder (the log and kept archives)
+//   DELIVERY_RECIPIENT    the mail's recipient (default dev@example.test)
 // It raises an exception no handler takes in a second thread, shuts down (which waits for
 // the delivery), and writes to DELIVERY_SEEN what it saw while that went on, in order:
 // each status text of the send-progress window ("progress: ..."), each message box
 // ("box: caption|text", line ends as blanks), which it answers with OK, and each user
-// event of the delivery ("action <n>", "error <code>"). Its handlers ask for one retry
-// after the first error, attach "Extra.txt" from the log folder and add the web field
-// "Build=42".
+// event of the delivery ("action <n>", "error <code>", followed by " of no exception" when
+// the event's record names none). Its handlers ask for one retry after the first error,
+// attach "Extra.txt" from the log folder and add the web field "Build=42".
 #include <windows.h>
 
 #include <algorithm>
@@ -52,7 +53,8 @@ void ConfigureDelivery(TVeltrixModuleOptions& options) {
     options.SetSMTPHost("127.0.0.1");
     options.SetSMTPPort(static_cast<int16_t>(std::atoi(port.c_str())));
     options.SetSMTPFrom("bugs@example.test");
-    options.SetEmailAddresses("dev@example.test");
+    const std::string recipient = Environment("DELIVERY_RECIPIENT");
+    options.SetEmailAddresses(recipient.empty() ? "dev@example.test" : recipient);
     options.SetEmailSubject("Quillory bug report");
     options.SetEmailMessage("The report is attached.");
   }
@@ -110,10 +112,17 @@ class TRecord {
 
 TRecord record;
 
-void NoteAction(void*, const TVeltrixExceptionRecord&, int action, bool&) { record.Add("action " + std::to_string(action)); }
+// An event that is not told which exception it is about says so.
+std::string Unknown(const TVeltrixExceptionRecord& exception) {
+  return exception.ExceptionObject && exception.ThreadID ? "" : " of no exception";
+}
 
-void NoteError(void*, const TVeltrixExceptionRecord&, TVeltrixLogErrorCode code, bool& retry) {
-  record.Add("error " + std::to_string(static_cast<int>(code)));
+void NoteAction(void*, const TVeltrixExceptionRecord& exception, int action, bool&) {
+  record.Add("action " + std::to_string(action) + Unknown(exception));
+}
+
+void NoteError(void*, const TVeltrixExceptionRecord& exception, TVeltrixLogErrorCode code, bool& retry) {
+  record.Add("error " + std::to_string(static_cast<int>(code)) + Unknown(exception));
   retry = ++record.errors == 1;
 }
 

@@ -67,12 +67,14 @@ TEST(ErrorCountLimit, TheProcessLimitDeletesTheScreenshotAndLeavesTheActionPendi
   RunningModuleOptions = options.get();
   ComponentActive = true;
   const std::string screenshot = ScreenshotFileName(*options);
+  CreateReportTempFolder();
   WriteFileText(screenshot, "png");
 
   NoteErrorTime(*options);
   NoteErrorTime(*options);
   CheckErrorCountLimit(*options);
   EXPECT_EQ(GetFileAttributesA(screenshot.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesA(ReportTempFolder().c_str()), INVALID_FILE_ATTRIBUTES) << "the process's folder, left empty";
   EXPECT_FALSE(TerminateActionPending()) << "fewer errors than the count";
 
   NoteErrorTime(*options);

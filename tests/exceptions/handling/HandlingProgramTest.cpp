@@ -81,9 +81,9 @@ TEST(HandlingProgram, AFiltersRestartStartsTheProgramAgain) {
 // Start-up moves the leak detector's finaliser behind every other but the core run-time's;
 // without an option block nothing moves.
 TEST(HandlingProgram, StartUpMovesTheLeakDetectorsFinalizerLate) {
-  EXPECT_EQ(RunProgram("order").Output, "ExceptionLog EHook ECore Basics ELeaks Runtime \r\n");
+  EXPECT_EQ(RunProgram("order").Output, "ExceptionLog ESockets EHook ECore Basics ELeaks Runtime \r\n");
   EXPECT_EQ(RunChild("\"" + ProgramBeside("HandlingProgramPlain.exe") + "\" order").Output,
-            "ExceptionLog EHook ECore ELeaks Basics Runtime \r\n");
+            "ExceptionLog ESockets EHook ECore ELeaks Basics Runtime \r\n");
 }
 
 TEST(HandlingProgram, TheErrorLimitEndsTheProgramAtTheThirdErrorWithinAMinute) {

@@ -32,18 +32,30 @@ def events(seen):
     return [line for line in seen if line.startswith(("action ", "error "))]
 
 
-def run_program(name, **settings):
-    """Runs the program with the delivery settings; returns what it saw and its folder."""
+def start_program(name, *arguments, **settings):
+    """Starts the program with the delivery settings; returns the process and its folder."""
     folder = os.path.join(CAPTURE, name)
     os.makedirs(folder)
     env = {key: value for key, value in os.environ.items() if "proxy" not in key.lower()}  # loopback only
     env.update({key: str(value) for key, value in settings.items()})
     env["DELIVERY_FOLDER"] = servers.windows_path(folder)
     env["DELIVERY_SEEN"] = servers.windows_path(os.path.join(folder, "seen.txt"))
-    result = subprocess.run([WINE_RUN, PROGRAM], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=240)
-    assert result.returncode == 0, result.stdout.decode(errors="replace")
+    process = subprocess.Popen([WINE_RUN, PROGRAM, *arguments], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    return process, folder
+
+
+def finish_program(process, folder):
+    """Waits for the program; returns what it saw."""
+    output, _ = process.communicate(timeout=300)
+    assert process.returncode == 0, output.decode(errors="replace")
     with open(os.path.join(folder, "seen.txt"), encoding="latin-1") as seen:
-        return seen.read().splitlines(), folder
+        return seen.read().splitlines()
+
+
+def run_program(name, **settings):
+    """Runs the program with the delivery settings; returns what it saw and its folder."""
+    process, folder = start_program(name, **settings)
+    return finish_program(process, folder), folder
 
 
 def report_in(archive_bytes):
@@ -93,6 +105,28 @@ class DeliveryProgram(unittest.TestCase):
         self.assertTrue(open(os.path.join(CAPTURE, "http.txt"), "rb").read().startswith(b"POST /upload/report.php "))
         self.assertIn("'31.02.' is not a valid date", logged_report(folder))
         self.assertEqual(glob.glob(os.path.join(folder, "*.zip")), [])
+
+    def test_programs_reporting_at_the_same_moment_each_send_their_own_report_once(self):
+        # Every program names the same files in the same temporary folder; each marks its
+        # report with a parameter of its own.
+        count = 6
+        programs = [start_program(f"side-by-side-{n}", f"mark-{n}", DELIVERY_SMTP_PORT=SMTP_PORT,
+                                  DELIVERY_RECIPIENT=f"side{n}@example.test") for n in range(count)]
+        for n, (process, folder) in enumerate(programs):
+            seen = finish_program(process, folder)
+            self.assertEqual(seen[-1], SENT, (n, seen))
+        with open(os.path.join(CAPTURE, "received.txt")) as received:
+            recipients = sorted(line for line in received.read().splitlines() if line.startswith("side"))
+        self.assertEqual(recipients, sorted(f"side{n}@example.test" for n in range(count)))  # each once
+        for n in range(count):
+            with open(os.path.join(CAPTURE, f"mail-side{n}@example.test.done", "message.eml"), "rb") as raw:
+                mail = email.message_from_bytes(raw.read(), policy=email.policy.default)
+            attachments = [part for part in mail.iter_attachments()]
+            self.assertEqual([part.get_filename() for part in attachments], ["BugReport.zip"], n)
+            files = report_in(attachments[0].get_payload(decode=True))
+            self.assertEqual(sorted(files), ["DeliveryProgram.vxf", "Extra.txt"], n)
+            marks = re.findall(r"mark-\d", files["DeliveryProgram.vxf"])
+            self.assertEqual(set(marks), {f"mark-{n}"}, n)
 
     def test_a_failed_mail_is_told_and_its_archive_kept(self):
         # Handled in the raising thread: the progress window is its own, pumped while it sends.

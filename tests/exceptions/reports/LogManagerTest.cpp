@@ -12,6 +12,7 @@
 #include "reports/LogManager.h"
 #include "reports/ReportFileNames.h"
 #include "reports/ReportTexts.h"
+#include "rt/NumberText.h"
 #include "support/FileText.h"
 
 namespace {
@@ -111,13 +112,16 @@ TEST_F(LogManagerTest, ALogThatCannotBeOpenedIsReportedAsAWarning) {
 TEST_F(LogManagerTest, FileNamesAndAttachments) {
   fixture_.options->SetSendOptions(0x08 | 0x10);
   fixture_.options->SetAttachedFiles(" C:\\a.txt ; ; C:\\b.txt ");
-  const std::string temp = GetTemporaryFolder();
+  // The process's own folder in the temporary folder: another program's report files have
+  // the same names.
+  const std::string temp = ReportTempFolder();
+  EXPECT_EQ(temp.rfind(GetTemporaryFolder() + "Veltrix" + IntToHex(GetCurrentProcessId(), 8), 0), 0u) << temp;
   EXPECT_EQ(TempLogFileName(*fixture_.options), temp + "Quillory.vxf");
   EXPECT_EQ(XmlLogFileName(*fixture_.options), temp + "Quillory.xml");
   EXPECT_EQ(ScreenshotFileName(*fixture_.options), temp + "Screenshot.png");
   EXPECT_EQ(LastHtmlPageFileName(*fixture_.options), "");
   EXPECT_EQ(ZipFileName(), temp + "BugReport.zip");
-  EXPECT_EQ(DumpFileName(0x00400000).size(), temp.size() + 20);
+  EXPECT_EQ(DumpFileName(0x00400000).size(), GetTemporaryFolder().size() + 20);
   ScreenshotTaken = true;
   TStringList list;
   BuildAttachmentList(*fixture_.options, false, list);
@@ -146,6 +150,7 @@ TEST_F(LogManagerTest, TheXmlCopyOpensProtectedNamesWithTheSuppliedPassword) {
   fixture_.options->SetModuleName("LogManagerXmlCopy.exe");
   fixture_.options->SetSendOptions(0x08);
   const std::string copy = TempLogFileName(*fixture_.options), xml = XmlLogFileName(*fixture_.options);
+  CreateReportTempFolder();
   {
     TLogFile log(copy, false);
     log.AddReport(LastReportText, 32);

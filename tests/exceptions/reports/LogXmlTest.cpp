@@ -9,6 +9,7 @@
 #include "reports/ReportTexts.h"
 #include "reports/XMLBuilder.h"
 #include "support/FileText.h"
+#include "support/TempPath.h"
 
 namespace {
 
@@ -107,5 +108,50 @@ TEST(LogXml, ProtectedNamesOpenWithThePassword) {
     log.SaveAsXML(path);
     const std::string opened = "Unit=\"CalcMain" + extension + "\" Class=\"TFrmQuillory\" Procedure=\"ActAddExecute\"";
     EXPECT_EQ(ReadFileText(path).find(opened) != std::string::npos, *password != '\0') << password;
+  }
+}
+
+// Each case's field must come out whole, and nothing else may appear in its place.
+TEST(LogXml, EveryFieldOfTheTextComesOutWhole) {
+  const std::string cpu =
+      "Registers:\r\n-----------------------------\r\n"
+      "EAX: 0012FF10   EDI: 00000005\r\nEBX: 00000001   ESI: 00000006\r\n"
+      "ECX: 00000002   ESP: 0012FF00\r\nEDX: 00000003   EIP: 00000010\r\n\r\n"
+      "Stack:               Memory Dump:\r\n------------------   " + std::string(75, '-') + "\r\n";
+  struct Case {
+    const char* what;
+    std::string message, listing;
+    std::vector<std::string> expected, unexpected;
+  } cases[] = {
+      {"a value line ending in a colon", "first line\r\nthe reason is:\r\nlast line", "",
+       {"<Line ID=\"2.6\" Label=\"Message\" Value=\"first line&#013;&#010;the reason is:&#013;&#010;last line\"/>",
+        "<Line ID=\"2.7\" Label=\"ID\""},
+       {"<Line ID=\"the\""}},
+      {"an empty assembler listing", "unreadable", "",
+       {"<Assembler/>", "<Registers EAX=\"0012FF10\" EBX=\"00000001\" ECX=\"00000002\" EDX=\"00000003\" "
+                        "EDI=\"00000005\" ESI=\"00000006\" ESP=\"0012FF00\" EIP=\"00000010\"/>"},
+       {"Command=\"0012FF10"}},
+      {"a listing", "read", "00401A2B  mov     eax, [ebx]  ; <-- EXCEPTION\r\n",
+       {"Command=\"mov     eax, [ebx]\"", "<Registers EAX=\"0012FF10\""}, {}},
+  };
+  for (const Case& c : cases) {
+    TReportFixture fixture;
+    fixture.values["2.6"] = c.message;
+    fixture.machine.CPU = cpu;
+    fixture.machine.AssemblerListing = c.listing;
+    if (c.listing.empty()) fixture.machine.AssemblerTitle.clear();  // nothing to list: no title either
+    BuildLogText(fixture.Inputs(), fixture);
+    const std::string logPath = UniqueTempPath("whole.vxf").string(), xmlPath = UniqueTempPath("whole.xml").string();
+    std::remove(logPath.c_str());
+    {
+      TLogFile log(logPath, false);
+      log.AddReport(LastReportText, 32);
+      log.SaveAsXML(xmlPath);
+    }
+    const std::string xml = ReadFileText(xmlPath);
+    for (const std::string& text : c.expected) EXPECT_NE(xml.find(text), std::string::npos) << c.what << ": " << text << "\n" << xml;
+    for (const std::string& text : c.unexpected) EXPECT_EQ(xml.find(text), std::string::npos) << c.what << ": " << text;
+    std::remove(logPath.c_str());
+    std::remove(xmlPath.c_str());
   }
 }

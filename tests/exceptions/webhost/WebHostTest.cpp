@@ -175,7 +175,7 @@ TEST_F(TWebHostTest, ACgiProgramsStandardOutputIsItsLastPage) {
   TInstalledCapture capture([](const THandlingRequest&) { return true; });
   InstallWebHostHooks(GetModuleHandleA(nullptr));
   LastHTMLPage.clear();
-  const std::string pageFile = GetTemporaryFolder() + "LastHTMLPage.html";
+  const std::string pageFile = ReportTempFolder() + "LastHTMLPage.html";
   DeleteFileA(pageFile.c_str());
   const std::string path = TempFile("cgi-last-page.htm"), otherPath = TempFile("cgi-other.txt");
   {

@@ -35,15 +35,14 @@ TEST_F(ApacheUpload, PhpReadsTheUploadsFieldsAndFiles) {
   TUploadTarget target{"127.0.0.1", "upload.php", port_, "", "", false};
   std::string error;
   ASSERT_EQ(HttpUploadFiles(target, error, [](int, int64_t, int64_t) {}, {"BugId=4A1F", "Note=two\r\nlines"},
-                            {"BugReport.zip", "gone.txt", "Shot.png"},
-                            {archive_, CaptureFolder() + "gone.txt", second_}),
+                            {"BugReport.zip", "Shot.png"}, {archive_, second_}),
             0)
       << error;
   EXPECT_EQ(Php("php-upload.txt"), "BugId=4A1F\nNote=two\r\nlines\n"
                                    "vx_upload_file_0|BugReport.zip|application/octet-stream|3000|0\n"
-                                   "vx_upload_file_2|Shot.png|application/octet-stream|20|0\n");
+                                   "vx_upload_file_1|Shot.png|application/octet-stream|20|0\n");
   EXPECT_EQ(Php("php-vx_upload_file_0"), ReadFileText(archive_));
-  EXPECT_EQ(Php("php-vx_upload_file_2"), ReadFileText(second_));
+  EXPECT_EQ(Php("php-vx_upload_file_1"), ReadFileText(second_));
 }
 
 TEST_F(ApacheUpload, PhpReadsTheTrackerFormsFieldsAndFiles) {

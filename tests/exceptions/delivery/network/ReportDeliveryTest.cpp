@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "delivery/DeliveryWarning.h"
+#include "delivery/KeptArchive.h"
 #include "delivery/ReportDelivery.h"
 #include "network/DeliveryServers.h"
 #include "options/OptionBits.h"
@@ -42,7 +43,8 @@ class ReportDelivery : public testing::Test {
     options_->SetSMTPFrom("bugs@example.test");
     options_->SetSMTPHost("127.0.0.1");
     options_->SetBehaviourOptions(boKeepFailedArchive);
-    files_ = {temp_ + "Quillory.vxf", temp_ + "LastHTMLPage.html", temp_ + "Quillory.xml", "", temp_ + "BugReport.zip"};
+    const std::string own = temp_ + "own\\";  // the process's folder, made by the delivery
+    files_ = {own + "Quillory.vxf", own + "LastHTMLPage.html", own + "Quillory.xml", "", own + "BugReport.zip", own};
     report_.ReportText = "Exception: EAccessViolation\r\n";
     report_.AttachedText = report_.ReportText;
     report_.StartTime = 46368.5;  // 2026-12-12 12:00
@@ -87,7 +89,7 @@ TEST_F(ReportDelivery, MailAndWebShareOneArchiveAndLeaveNoTemporaryFiles) {
   EXPECT_EQ(archivesBuilt, 1);
   EXPECT_EQ(copy, "Exception: EAccessViolation\r\n\r\n\r\n\r\n");
   EXPECT_EQ(CaptureFile("http-parts\\vx_upload_file_0").substr(0, 2), "PK");
-  for (const std::string& file : {files_.ReportCopy, files_.Archive})
+  for (const std::string& file : {files_.ReportCopy, files_.Archive, files_.Folder})
     EXPECT_EQ(GetFileAttributesA(file.c_str()), INVALID_FILE_ATTRIBUTES) << file;
   EXPECT_TRUE(KeptArchives(kept_).empty());
 
@@ -104,10 +106,13 @@ TEST_F(ReportDelivery, FailedTransportsKeepTheArchiveAndTellWhy) {
     const char* what;
     std::function<void()> configure;
     const char* warning;
+    const char* keptTranscript = nullptr;  // what the transcript beside the kept archive holds
   } cases[] = {
       {"SMTP server down", [&] { UseSmtp("DELIVERY_SMTP_DOWN_PORT"); }, "[SMTP] Connection error"},
-      {"SMTP server silent", [&] { UseSmtp("DELIVERY_SMTP_SILENT_PORT"); }, "Socket timeout."},
-      {"SMTP closing in DATA", [&] { UseSmtp("DELIVERY_SMTP_CLOSEDATA_PORT"); }, "[SMTP] "},
+      {"SMTP server silent", [&] { UseSmtp("DELIVERY_SMTP_SILENT_PORT"); }, "Socket timeout.", "Connected to "},
+      {"SMTP closing in DATA", [&] { UseSmtp("DELIVERY_SMTP_CLOSEDATA_PORT"); }, "[SMTP] ", "354 go ahead"},
+      {"SMTP refusing the message", [&] { UseSmtp("DELIVERY_SMTP_REJECTDATA_PORT"); },
+       "[SMTP] The server refused the message:\r\n554 5.7.1 message refused", "Content-Transfer-Encoding: base64"},
       {"no MX record", [&] { UseSmtp("DELIVERY_AIOSMTPD_PORT"); options_->SetEmailSendMode(3);
                              options_->SetEmailAddresses("dev@nomx.test"); }, "MX record."},
       {"domain does not exist", [&] { UseSmtp("DELIVERY_AIOSMTPD_PORT"); options_->SetEmailSendMode(3);
@@ -126,7 +131,52 @@ TEST_F(ReportDelivery, FailedTransportsKeepTheArchiveAndTellWhy) {
     ASSERT_EQ(KeptArchives(kept_).size(), 1u) << c.what;
     EXPECT_EQ(kept_archive_, kept_ + "BugReport.zip") << c.what;
     EXPECT_EQ(ReadFileText(kept_archive_).substr(0, 2), "PK") << c.what;
+    EXPECT_LT(LastDeliveryWarningText().size(), 300u) << c.what;
+    const std::string transcript = ReadFileText(KeptTranscriptName(kept_archive_));
+    if (c.keptTranscript)
+      EXPECT_NE(transcript.find(c.keptTranscript), std::string::npos) << c.what << ": " << transcript;
+    else
+      EXPECT_EQ(transcript, "") << c.what;
   }
+}
+
+// Another program's clean-up (or anything else) removing the archive before it goes out,
+// or a file that cannot be read into it: the transport fails instead of sending the mail
+// or the form without it.
+TEST_F(ReportDelivery, AnArchiveGoneOrIncompleteIsNoDelivery) {
+  const std::string locked = temp_ + "Locked.txt";
+  WriteFileText(locked, "held by another program");
+  const HANDLE holder = CreateFileA(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  const auto removeArchiveBefore = [&](int before) {
+    return [&, before](TDeliveryEvents& events) {
+      events.Action = [&, before](int action, bool proceed) {
+        if (action == before) DeleteFileA(files_.Archive.c_str());
+        return proceed;
+      };
+    };
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> configure;
+    std::function<void(TDeliveryEvents&)> spoil;
+  } cases[] = {
+      {"mail", [&] { UseSmtp("DELIVERY_AIOSMTPD_PORT"); }, removeArchiveBefore(4)},
+      {"upload", [&] { UseWeb(1, "127.0.0.1/upload", "DELIVERY_HTTP_PORT"); }, removeArchiveBefore(6)},
+      {"unreadable file", [&] { UseSmtp("DELIVERY_AIOSMTPD_PORT"); },
+       [&](TDeliveryEvents& events) { events.AttachedFiles = [&](std::vector<std::string>& paths) { paths.push_back(locked); }; }},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    c.configure();
+    TDeliveryEvents events;
+    c.spoil(events);
+    EXPECT_FALSE(Send(events)) << c.what;
+    EXPECT_NE(LastDeliveryWarningText().find("Cannot read the attachment \"" + files_.Archive + "\"."), std::string::npos)
+        << c.what << ": " << LastDeliveryWarningText();
+  }
+  CloseHandle(holder);
+  DeleteFileA(locked.c_str());
 }
 
 TEST_F(ReportDelivery, KeptArchivesNeverReplaceEachOtherAndOnlyTheirOwnArePruned) {

@@ -5,6 +5,7 @@
 #include "delivery/DnsMxQuery.h"
 #include "delivery/MxResolver.h"
 #include "delivery/SmtpSender.h"
+#include "delivery/SendProgress.h"
 #include "delivery/VeltrixClientSMTP.h"
 #include "network/DeliveryServers.h"
 
@@ -48,8 +49,7 @@ TEST_F(SmtpDelivery, LoginDialogueIsExactAndKeepsTheMessageWhole) {
   settings.User = "reporter";
   settings.Password = "s3cret pass";
   const std::string body = "First line\r\n.\r\n.hidden\r\nlast";
-  ASSERT_TRUE(SendSmtpReport(settings, {log_, "", CaptureFolder() + "missing.bin"}, {shot_}, body, "Crash\r\nreport",
-                             "dev@example.test"));
+  ASSERT_TRUE(SendSmtpReport(settings, {log_, ""}, {shot_}, body, "Crash\r\nreport", "dev@example.test"));
   const std::string capture = CaptureFile("smtp-accept.txt");
   const std::string expectedStart = "EHLO " + LocalHost() + "\r\nRSET\r\nAUTH LOGIN\r\n" +
                                     Base64EncodeString("reporter") + "\r\n" + Base64EncodeString("s3cret pass") +
@@ -59,7 +59,6 @@ TEST_F(SmtpDelivery, LoginDialogueIsExactAndKeepsTheMessageWhole) {
   EXPECT_NE(capture.find("\r\nFirst line\r\n..\r\n..hidden\r\nlast\r\n"), std::string::npos);
   EXPECT_NE(capture.find("filename=\"Report.vxf\""), std::string::npos);
   EXPECT_NE(capture.find("Content-Type: image/png;\r\n        name=\"Screenshot.png\""), std::string::npos);
-  EXPECT_EQ(capture.find("missing.bin"), std::string::npos);
   EXPECT_TRUE(capture.ends_with("\r\n--=_cldmfwqpvrkvgymlavffvxlbun--\r\n.\r\n"));
 }
 
@@ -83,34 +82,91 @@ TEST_F(SmtpDelivery, RealServerReceivesEachRecipientAndTheAttachmentsIntact) {
   }
 }
 
-TEST_F(SmtpDelivery, FailuresAreWarningsWithTheTranscriptButNoCredentials) {
+// The warning (what a message box shows) says in a few lines what failed; the whole
+// conversation, the message with its Base64 attachment included, is kept as the transcript.
+TEST_F(SmtpDelivery, FailuresAreShortWarningsWithTheTranscriptApartAndNoCredentials) {
   struct Case {
     const char* port;
     const char* shows;
+    const char* logged;
   } cases[] = {
-      {"DELIVERY_SMTP_DOWN_PORT", "Connection error: "},
-      {"DELIVERY_SMTP_SILENT_PORT", "Socket timeout."},
-      {"DELIVERY_SMTP_REJECT_PORT", "550 no such user"},
-      {"DELIVERY_SMTP_CLOSEDATA_PORT", "354 go ahead"},
+      {"DELIVERY_SMTP_DOWN_PORT", "[SMTP] Connection error: ", ""},
+      {"DELIVERY_SMTP_SILENT_PORT", "[SMTP] Socket timeout.", "Connected to 127.0.0.1 port "},
+      {"DELIVERY_SMTP_REJECT_PORT", "[SMTP] The server refused \"RCPT TO:<dev@example.test>\":\r\n550 no such user",
+       "RCPT TO:<dev@example.test>\r\n550 no such user\r\n"},
+      {"DELIVERY_SMTP_REJECTDATA_PORT", "[SMTP] The server refused the message:\r\n554 5.7.1 message refused",
+       "Content-Transfer-Encoding: base64"},
+      {"DELIVERY_SMTP_CLOSEDATA_PORT", "[SMTP] ", "354 go ahead"},
   };
+  std::string attachment;
+  for (int i = 0; i < 3000; ++i) attachment += static_cast<char>(i * 13);
+  WriteFileText(log_, attachment);
   for (const Case& c : cases) {
     ClearDeliveryWarning();
     TSmtpSettings settings = Settings(c.port);
     settings.User = "reporter";
     settings.Password = "s3cret pass";
     EXPECT_FALSE(SendSmtpReport(settings, {log_}, {}, "b", "s", "dev@example.test")) << c.port;
-    const std::string warning = LastDeliveryWarningText();
+    const std::string warning = LastDeliveryWarningText(), transcript = LastDeliveryTranscript();
     EXPECT_EQ(LastDeliveryWarningCode(), TDeliveryWarningCode::EmailSMTP) << c.port;
-    EXPECT_EQ(warning.rfind("[SMTP] ", 0), 0u) << warning;
-    EXPECT_NE(warning.find(c.shows), std::string::npos) << warning;
-    EXPECT_EQ(warning.find(Base64EncodeString("reporter")), std::string::npos) << warning;
-    EXPECT_EQ(warning.find(Base64EncodeString("s3cret pass")), std::string::npos) << warning;
+    EXPECT_EQ(warning.rfind(c.shows, 0), 0u) << warning;
+    EXPECT_LT(warning.size(), 300u) << warning;
+    EXPECT_NE(transcript.find(c.logged), std::string::npos) << c.port << ": " << transcript;
+    for (const std::string& secret : {Base64EncodeString("reporter"), Base64EncodeString("s3cret pass")}) {
+      EXPECT_EQ(warning.find(secret), std::string::npos) << warning;
+      EXPECT_EQ(transcript.find(secret), std::string::npos) << transcript;
+    }
   }
+}
+
+// A mail that would go without a file it was given is not sent at all.
+TEST_F(SmtpDelivery, AnAttachmentThatCannotBeReadFailsTheMail) {
+  const std::string missing = CaptureFolder() + "missing.bin";
+  EXPECT_FALSE(SendSmtpReport(Settings("DELIVERY_SMTP_ACCEPT_PORT"), {log_, missing}, {}, "b", "s", "dev@example.test"));
+  EXPECT_EQ(LastDeliveryWarningText(), "[SMTP] Cannot read the attachment \"" + missing + "\".");
 }
 
 TEST_F(SmtpDelivery, OneRecipientAcceptedIsEnough) {
   TSmtpSettings settings = Settings("DELIVERY_AIOSMTPD_PORT");
   EXPECT_TRUE(SendSmtpReport(settings, {}, {}, "b", "s", "bad@@;ok@example.test"));
+}
+
+// Stands in for the send-progress dialog running modelessly on the sending thread (a
+// message-only window: these tests run without a display): it notes which mails the
+// server had received when it was told to close, and destroys itself then.
+class TInlineProgressWindow {
+ public:
+  TInlineProgressWindow() {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = Procedure;
+    windowClass.lpszClassName = "InlineProgressWindow";
+    RegisterClassA(&windowClass);
+    window_ = CreateWindowA("InlineProgressWindow", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    SetSendProgressWindow(window_, true);
+  }
+  ~TInlineProgressWindow() {
+    if (IsWindow(window_)) DestroyWindow(window_);
+    SetSendProgressWindow(nullptr);
+  }
+  static inline std::string receivedAtClose;
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != SendProgressCloseMessage) return DefWindowProcA(window, message, wParam, lParam);
+    receivedAtClose = CaptureFile("received.txt");
+    DestroyWindow(window);
+    return 0;
+  }
+
+  HWND window_;
+};
+
+TEST_F(SmtpDelivery, AProgressWindowOnTheSendingThreadEndsWithTheFirstSession) {
+  TInlineProgressWindow window;
+  EXPECT_TRUE(SendSmtpReport(Settings("DELIVERY_AIOSMTPD_PORT"), {}, {}, "b", "s", "inline1@example.test;inline2@example.test"));
+  EXPECT_NE(TInlineProgressWindow::receivedAtClose.find("inline1@example.test\n"), std::string::npos);
+  EXPECT_EQ(TInlineProgressWindow::receivedAtClose.find("inline2@example.test"), std::string::npos);
+  EXPECT_EQ(SendProgressWindow(), nullptr);
 }
 
 TEST(MxLookup, LowestPreferenceExchangeFromTheLocalServer) {

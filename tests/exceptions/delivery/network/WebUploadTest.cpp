@@ -44,8 +44,7 @@ TEST_F(WebUpload, MultipartFormReadsBackWithPythonsParser) {
   std::vector<std::pair<int, int64_t>> progress;
   const int result = HttpUploadFiles(
       target, error, [&](int kind, int64_t total, int64_t done) { progress.emplace_back(kind, done); },
-      {"BugId=4A1F", "Note=two\r\nlines"}, {"BugReport.zip", "gone.txt", "Shot.png"},
-      {archive_, CaptureFolder() + "gone.txt", second_});
+      {"BugId=4A1F", "Note=two\r\nlines"}, {"BugReport.zip", "Shot.png"}, {archive_, second_});
   ASSERT_EQ(result, 0) << error;
   const std::string request = CaptureFile("http.txt");
   EXPECT_EQ(request.rfind("POST /upload/report.php HTTP/1.1\r\n", 0), 0u) << request;
@@ -55,12 +54,18 @@ TEST_F(WebUpload, MultipartFormReadsBackWithPythonsParser) {
   EXPECT_EQ(CaptureFile("http-parts\\Note"), "two\r\nlines");
   EXPECT_EQ(CaptureFile("http-parts\\vx_upload_file_0"), ReadFileText(archive_));
   EXPECT_EQ(CaptureFile("http-parts\\vx_upload_file_0.filename"), "BugReport.zip");
-  EXPECT_EQ(CaptureFile("http-parts\\vx_upload_file_2"), ReadFileText(second_));
-  EXPECT_EQ(CaptureFile("http-parts\\vx_upload_file_2.filename"), "Shot.png");
+  EXPECT_EQ(CaptureFile("http-parts\\vx_upload_file_1"), ReadFileText(second_));
+  EXPECT_EQ(CaptureFile("http-parts\\vx_upload_file_1.filename"), "Shot.png");
   ASSERT_GE(progress.size(), 4u);
   EXPECT_EQ(progress[0], std::make_pair(0, int64_t{0}));
   EXPECT_EQ(progress[1], std::make_pair(1, int64_t{0}));
   EXPECT_EQ(progress[2], std::make_pair(2, int64_t{1024}));
+
+  // A form without a file it was given is no report.
+  const std::string gone = CaptureFolder() + "gone.txt";
+  error.clear();
+  EXPECT_EQ(HttpUploadFiles(target, error, nullptr, {}, {"BugReport.zip", "gone.txt"}, {archive_, gone}), 2);
+  EXPECT_EQ(error, "Cannot read the attachment \"" + gone + "\".");
 }
 
 TEST_F(WebUpload, StatusCodesDecideTheResult) {

@@ -53,8 +53,9 @@ def serve_forever(target, *args):
 
 class ScriptedSmtp:
     """An SMTP server that writes every line it receives to a capture file before it
-    answers, and behaves as its scenario says: accept, reject (the recipient), closedata
-    (breaks off inside DATA) or silent (never greets)."""
+    answers, and behaves as its scenario says: accept, reject (the recipient), rejectdata
+    (refuses the message once it has it all), closedata (breaks off inside DATA) or silent
+    (never greets)."""
 
     def __init__(self, scenario):
         self.scenario = scenario
@@ -85,7 +86,7 @@ class ScriptedSmtp:
                         return
                     if line == b".\r\n":
                         in_data = False
-                        conn.sendall(b"250 queued\r\n")
+                        conn.sendall(b"554 5.7.1 message refused\r\n" if self.scenario == "rejectdata" else b"250 queued\r\n")
                     continue
                 if auth_lines:
                     auth_lines -= 1
@@ -111,9 +112,12 @@ class ScriptedSmtp:
 
 class SavingHandler:
     """aiosmtpd handler: each message is parsed with Python's e-mail package and its
-    parts written out, decoded, into a folder named after its first recipient."""
+    parts written out, decoded, into a folder named after its first recipient; every
+    message's recipients are also added as a line to received.txt."""
 
     async def handle_DATA(self, server, session, envelope):
+        with open(os.path.join(CAPTURE, "received.txt"), "a") as received:
+            received.write(",".join(envelope.rcpt_tos) + "\n")
         folder = os.path.join(CAPTURE, f"mail-{envelope.rcpt_tos[0]}")
         shutil.rmtree(folder, ignore_errors=True)
         shutil.rmtree(folder + ".done", ignore_errors=True)
@@ -403,7 +407,7 @@ def main():
     shutil.rmtree(CAPTURE, ignore_errors=True)
     os.makedirs(CAPTURE)
     env = dict(os.environ)
-    for scenario in ("accept", "reject", "closedata", "silent"):
+    for scenario in ("accept", "reject", "rejectdata", "closedata", "silent"):
         env[f"DELIVERY_SMTP_{scenario.upper()}_PORT"] = str(ScriptedSmtp(scenario).port)
     env["DELIVERY_SMTP_DOWN_PORT"] = str(refusing_port())
     env["DELIVERY_AIOSMTPD_PORT"] = str(start_aiosmtpd())
