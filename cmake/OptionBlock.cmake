@@ -82,7 +82,7 @@ function(quillory_option_block target)
   endif()
   add_custom_command(OUTPUT ${block}
     COMMAND ${QUILLORY_VXDATA_BUILDER} --program $<TARGET_FILE:${unmarked}> --output ${block}
-            --tools ${QUILLORY_BINUTILS_PREFIX} ${blockArguments}
+            --tools ${QUILLORY_BINUTILS_PREFIX} --component ${CMAKE_SOURCE_DIR}/exceptions ${blockArguments}
     DEPENDS ${unmarked} vxdata_builder_host ${QUILLORY_VXDATA_BUILDER}
     COMMENT "Writing the option block of ${target}")
   set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}.vxdata.rc)

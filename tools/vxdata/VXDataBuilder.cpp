@@ -3,16 +3,19 @@
 // line and procedure tables) that the second link puts into the "VXDATA" resource.
 //
 //   vxdata-builder --program P.exe --output block.bin --tools PREFIX [--password TEXT]
-//                  [--options FILE] [--flags N] [--record KIND=SYMBOL]...
+//                  [--options FILE] [--flags N] [--record KIND=SYMBOL]... [--component DIR]
 //   vxdata-builder --same-code FIRST.exe SECOND.exe --tools PREFIX
 //
-// PREFIX is the binutils prefix ("i686-w64-mingw32-"). The second form fails when the
+// PREFIX is the binutils prefix ("i686-w64-mingw32-"). DIR is the exception component's
+// folder: the code of its sources (DIR/*/*.cpp and .h) is hidden wherever its rows lie. The second form fails when the
 // code section of the two programs differs: the tables describe the first link.
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -44,7 +47,7 @@ std::string Run(const std::string& command) {
 }
 
 struct TArguments {
-  std::string Program, Output, Tools, Password, Options;
+  std::string Program, Output, Tools, Password, Options, Component;
   std::vector<std::string> SameCode;
   std::vector<std::pair<int, std::string>> Records;
   int Flags = 0;
@@ -64,6 +67,7 @@ TArguments ParseArguments(int argc, char** argv) {
     else if (key == "--password") a.Password = value();
     else if (key == "--options") a.Options = value();
     else if (key == "--flags") a.Flags = std::stoi(value());
+    else if (key == "--component") a.Component = value();
     else if (key == "--same-code") { a.SameCode.push_back(value()); a.SameCode.push_back(value()); }
     else if (key == "--record") {
       const std::string record = value();
@@ -120,6 +124,26 @@ int CheckSameCode(const TArguments& a) {
   return 0;
 }
 
+// The namespaces the program's debug information declares; only their entries are read.
+std::set<std::string> Namespaces(const TArguments& a) {
+  std::istringstream entries(Run(a.Tools + "objdump --dwarf=info " + Quoted(a.Program) +
+                                 " | grep -F -A3 '(DW_TAG_namespace)'; [ $? -le 1 ]"));
+  return ReadNamespaceNames(entries);
+}
+
+std::set<std::string> ComponentFiles(const TArguments& a) {
+  std::set<std::string> files;
+  if (a.Component.empty()) return files;
+  for (const auto& folder : std::filesystem::directory_iterator(a.Component)) {
+    if (!folder.is_directory()) continue;
+    for (const auto& file : std::filesystem::directory_iterator(folder.path())) {
+      const std::string extension = file.path().extension().string();
+      if (extension == ".cpp" || extension == ".h") files.insert(file.path().filename().string());
+    }
+  }
+  return files;
+}
+
 std::vector<TProcedureSymbol> Procedures(const TArguments& a, const std::vector<std::pair<uint32_t, std::string>>& raw) {
   const std::string names = a.Output + ".names";
   {
@@ -128,11 +152,12 @@ std::vector<TProcedureSymbol> Procedures(const TArguments& a, const std::vector<
   }
   std::istringstream demangled(Run(a.Tools + "c++filt < " + Quoted(names)));
   std::remove(names.c_str());
+  const std::set<std::string> namespaces = Namespaces(a);
   std::vector<TProcedureSymbol> procedures;
   std::string line;
   for (const auto& symbol : raw) {
     if (!std::getline(demangled, line)) throw std::runtime_error("c++filt gave fewer names than it was given");
-    procedures.push_back(SplitDemangledName(symbol.first, symbol.second, line));
+    procedures.push_back(SplitDemangledName(symbol.first, symbol.second, line, namespaces));
   }
   return procedures;
 }
@@ -163,7 +188,7 @@ int BuildBlock(const TArguments& a) {
   const auto symbols = ReadCodeSymbols(nmOutput);
   std::istringstream lines(Run(a.Tools + "objdump --dwarf=decodedline " + Quoted(a.Program)));
   const std::vector<TLineSequence> sequences = ReadLineSequences(lines);
-  const std::vector<uint8_t> tables = TOwnTablesWriter(code.ImageBase, a.Password).Write(sequences, Procedures(a, symbols));
+  const std::vector<uint8_t> tables = TOwnTablesWriter(code.ImageBase, a.Password, ComponentFiles(a)).Write(sequences, Procedures(a, symbols));
   auto options = TVeltrixModuleOptions::Create(a.Program, false);
   if (!a.Options.empty()) options->LoadFromFile(a.Options);
   const std::vector<uint8_t> block =
