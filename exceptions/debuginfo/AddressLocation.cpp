@@ -9,7 +9,7 @@
 #include "debuginfo/ComponentUnits.h"
 #include "debuginfo/LocationNames.h"
 #include "debuginfo/ModuleRegistry.h"
-#include "debuginfo/OwnDataSection.h"
+#include "debuginfo/ProcedurePrologue.h"
 #include "debuginfo/OwnDebugRecords.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // The component's build step: reads a linked program's symbols and line table through
-// binutils, and writes the option block (options, directory of recorded routines, own
-// line and procedure tables) that the second link puts into the "VXDATA" resource.
+// binutils, and writes the option block (options, own line and procedure tables) that
+// the second link puts into the "VXDATA" resource.
 //
 //   vxdata-builder --program P.exe --output block.bin --tools PREFIX [--password TEXT]
-//                  [--options FILE] [--flags N] [--record KIND=SYMBOL]... [--component DIR]
+//                  [--options FILE] [--flags N] [--component DIR]
 //   vxdata-builder --same-code FIRST.exe SECOND.exe --tools PREFIX
 //
 // PREFIX is the binutils prefix ("i686-w64-mingw32-"). DIR is the exception component's
@@ -49,7 +49,6 @@ std::string Run(const std::string& command) {
 struct TArguments {
   std::string Program, Output, Tools, Password, Options, Component;
   std::vector<std::string> SameCode;
-  std::vector<std::pair<int, std::string>> Records;
   int Flags = 0;
 };
 
@@ -69,12 +68,7 @@ TArguments ParseArguments(int argc, char** argv) {
     else if (key == "--flags") a.Flags = std::stoi(value());
     else if (key == "--component") a.Component = value();
     else if (key == "--same-code") { a.SameCode.push_back(value()); a.SameCode.push_back(value()); }
-    else if (key == "--record") {
-      const std::string record = value();
-      const size_t equals = record.find('=');
-      if (equals == std::string::npos) throw std::runtime_error("--record wants KIND=SYMBOL");
-      a.Records.emplace_back(std::stoi(record.substr(0, equals)), record.substr(equals + 1));
-    } else throw std::runtime_error("unknown argument " + key);
+    else throw std::runtime_error("unknown argument " + key);
   }
   return a;
 }
@@ -162,19 +156,6 @@ std::vector<TProcedureSymbol> Procedures(const TArguments& a, const std::vector<
   return procedures;
 }
 
-std::vector<TDirectoryEntry> Directory(const TArguments& a, const TCodeSection& code,
-                                       const std::vector<std::pair<uint32_t, std::string>>& symbols) {
-  std::vector<TDirectoryEntry> directory;
-  for (const auto& [kind, name] : a.Records) {
-    size_t i = 0;
-    while (i < symbols.size() && symbols[i].second != name) ++i;
-    if (i == symbols.size()) throw std::runtime_error("no code symbol " + name + " to record");
-    const uint32_t end = i + 1 < symbols.size() ? symbols[i + 1].first : code.Address + code.Size;
-    directory.push_back({static_cast<uint8_t>(kind), symbols[i].first - code.Address, end - symbols[i].first});
-  }
-  return directory;
-}
-
 // Days since 30 December 1899, as the option block stores its date-time.
 double Now() {
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
@@ -188,11 +169,12 @@ int BuildBlock(const TArguments& a) {
   const auto symbols = ReadCodeSymbols(nmOutput);
   std::istringstream lines(Run(a.Tools + "objdump --dwarf=decodedline " + Quoted(a.Program)));
   const std::vector<TLineSequence> sequences = ReadLineSequences(lines);
-  const std::vector<uint8_t> tables = TOwnTablesWriter(code.ImageBase, a.Password, ComponentFiles(a)).Write(sequences, Procedures(a, symbols));
+  const std::vector<uint8_t> tables =
+      TOwnTablesWriter(code.ImageBase, a.Password, ComponentFiles(a)).Write(sequences, Procedures(a, symbols));
   auto options = TVeltrixModuleOptions::Create(a.Program, false);
   if (!a.Options.empty()) options->LoadFromFile(a.Options);
   const std::vector<uint8_t> block =
-      WriteOptionBlock(*options, Directory(a, code, symbols), tables, a.Password, Now(), static_cast<uint8_t>(a.Flags));
+      WriteOptionBlock(*options, tables, a.Password, Now(), static_cast<uint8_t>(a.Flags));
   std::ofstream out(a.Output, std::ios::binary);
   out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size()));
   return out ? 0 : 1;

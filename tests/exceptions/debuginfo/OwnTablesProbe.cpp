@@ -21,14 +21,11 @@
 #include "debuginfo/CallStackBuilder.h"
 #include "debuginfo/ModuleRegistry.h"
 #include "debuginfo/OptionBlockReader.h"
-#include "debuginfo/OwnDataSection.h"
 #include "debuginfo/OwnDebugRecords.h"
 #include "options/GuardedCall.h"
 #include "options/VeltrixModuleOptions.h"
 #include "rt/RuntimeModule.h"
 #include "rt/StandardErrors.h"
-
-extern "C" [[gnu::noinline]] void RecordedRoutine() { asm volatile(""); }
 
 namespace {
 
@@ -68,7 +65,6 @@ int Stack() {
   } catch (const Exception&) {  // the guarded step turns the fault into its own failure
   }
   RemoveCapture();
-  std::printf("recorded\t%08x\n", reinterpret_cast<uint32_t>(FindDataSection(1)));
   if (!CurrentCallStack) return 1;
   for (int i = 0; i < CurrentCallStack->Count(); ++i) Print(*CurrentCallStack->Items(i));
   return 0;

@@ -228,7 +228,7 @@ class OptionBlock : public testing::Test {
     std::istringstream text(kDecodedLines);
     const std::vector<uint8_t> tables =
         TOwnTablesWriter(kBase, password).Write(ReadLineSequences(text), {{0x401000, "TForm", "Create"}});
-    return WriteOptionBlock(*options, {{3, 0x10, 0x20}}, tables, password, 46000.5, 1);
+    return WriteOptionBlock(*options, tables, password, 46000.5, 1);
   }
   TVeltrixModuleInfo Read(const std::vector<uint8_t>& block, TOptionBlockSources sources, bool& ok) {
     TVeltrixModuleInfo record;
