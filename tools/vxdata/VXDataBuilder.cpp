@@ -118,6 +118,18 @@ int CheckSameCode(const TArguments& a) {
   return 0;
 }
 
+// Rows of inlined code get the line of the procedure they stand in.
+void ResolveInlinedRows(const TArguments& a, uint32_t codeStart, std::vector<TLineSequence>& sequences) {
+  const std::string list = a.Output + ".inlined";
+  {
+    std::ofstream file(list);
+    for (uint32_t address : RowAddresses(sequences, codeStart)) file << std::hex << address << "\n";
+  }
+  std::istringstream places(Run(a.Tools + "addr2line -a -i -e " + Quoted(a.Program) + " < " + Quoted(list)));
+  std::remove(list.c_str());
+  MoveInlinedRowsToTheirUnit(sequences, ReadOutermostPlaces(places));
+}
+
 // The namespaces the program's debug information declares; only their entries are read.
 std::set<std::string> Namespaces(const TArguments& a) {
   std::istringstream entries(Run(a.Tools + "objdump --dwarf=info " + Quoted(a.Program) +
@@ -168,7 +180,8 @@ int BuildBlock(const TArguments& a) {
   std::istringstream nmOutput(Run(a.Tools + "nm -n --defined-only " + Quoted(a.Program)));
   const auto symbols = ReadCodeSymbols(nmOutput);
   std::istringstream lines(Run(a.Tools + "objdump --dwarf=decodedline " + Quoted(a.Program)));
-  const std::vector<TLineSequence> sequences = ReadLineSequences(lines);
+  std::vector<TLineSequence> sequences = ReadLineSequences(lines);
+  ResolveInlinedRows(a, code.Address, sequences);
   const std::vector<uint8_t> tables =
       TOwnTablesWriter(code.ImageBase, a.Password, ComponentFiles(a)).Write(sequences, Procedures(a, symbols));
   auto options = TVeltrixModuleOptions::Create(a.Program, false);

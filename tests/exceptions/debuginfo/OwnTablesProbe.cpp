@@ -5,11 +5,12 @@
 //   OwnTablesProbe resolve PROGRAM ADDRESSES  each address (hex, one a line) in PROGRAM
 //   OwnTablesProbe bench PROGRAM ADDRESSES    the time to resolve them all
 //
-// Every located entry is printed as "address<TAB>kind<TAB>unit<TAB>class<TAB>procedure<TAB>line".
+// Every entry is printed as "address<TAB>kind<TAB>unit<TAB>class<TAB>procedure<TAB>line<TAB>offset".
 #include <windows.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "debuginfo/ModuleRegistry.h"
 #include "debuginfo/OptionBlockReader.h"
 #include "debuginfo/OwnDebugRecords.h"
+#include "debuginfo/ProcedurePrologue.h"
 #include "options/GuardedCall.h"
 #include "options/VeltrixModuleOptions.h"
 #include "rt/RuntimeModule.h"
@@ -30,8 +32,9 @@
 namespace {
 
 void Print(const TVeltrixStackEntry& entry) {
-  std::printf("%08x\t%d\t%s\t%s\t%s\t%d\n", entry.Address, static_cast<int>(entry.EntryKind), entry.UnitName.c_str(),
-              entry.ClassName.c_str(), entry.ProcedureName.c_str(), entry.LineNumber);
+  std::printf("%08x\t%d\t%s\t%s\t%s\t%d\t%d\n", entry.Address, static_cast<int>(entry.EntryKind),
+              entry.UnitName.c_str(), entry.ClassName.c_str(), entry.ProcedureName.c_str(), entry.LineNumber,
+              entry.LineOffset);
 }
 
 [[gnu::noinline]] void Fault() { *static_cast<volatile int*>(nullptr) = 1; }
@@ -79,6 +82,35 @@ std::vector<uint32_t> ReadAddresses(const char* fileName) {
   return addresses;
 }
 
+// The program's code as its file holds it, by address at the image base 0x400000: the
+// prologue tests of the reader look at it where the running module's code would be.
+class TFileCode {
+ public:
+  explicit TFileCode(const char* program) {
+    std::ifstream file(program, std::ios::binary);
+    bytes_.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+  const uint8_t* At(uint32_t address) const {
+    const uint32_t header = Value<uint32_t>(0x3C), sections = Value<uint16_t>(header + 6);
+    const uint32_t table = header + 24 + Value<uint16_t>(header + 20), rva = address - 0x400000;
+    for (uint32_t i = 0; i < sections; ++i) {
+      const uint32_t section = table + 40 * i, start = Value<uint32_t>(section + 12);
+      if (rva >= start && rva - start + 3 <= Value<uint32_t>(section + 16))
+        return bytes_.data() + Value<uint32_t>(section + 20) + (rva - start);
+    }
+    return nullptr;
+  }
+
+ private:
+  template <class T>
+  T Value(uint32_t offset) const {
+    T value{};
+    if (offset + sizeof value <= bytes_.size()) std::memcpy(&value, bytes_.data() + offset, sizeof value);
+    return value;
+  }
+  std::vector<uint8_t> bytes_;
+};
+
 // The program's tables as its module record would hold them; the image base stands for
 // the module handle.
 bool LoadTables(const char* program, TVeltrixModuleInfo& record) {
@@ -101,6 +133,11 @@ int Resolve(const char* program, const char* addressFile, bool timed) {
   reader.DataReadable = record.DataReadable;
   reader.Password = record.Password;
   reader.IsHiddenUnit = IsComponentUnit;
+  const TFileCode code(program);
+  reader.StartsWithFrame = [&code](uint32_t start) {
+    const uint8_t* bytes = code.At(start);
+    return bytes && (HasFramePrologue(bytes) || StartsWithPushBx(bytes));
+  };
   const std::vector<uint32_t> addresses = ReadAddresses(addressFile);
   const auto start = std::chrono::steady_clock::now();
   int located = 0;

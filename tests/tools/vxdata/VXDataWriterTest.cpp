@@ -220,6 +220,42 @@ TEST(OwnTablesWriter, TablesOfADecodedLineTableReadBack) {
   EXPECT_FALSE(LookupOwnDebugRecords(tables, reader, 0x401030, outside));
 }
 
+TEST(LineTable, InlinedRowsTakeTheLineOfTheProcedureTheyStandIn) {
+  std::istringstream output(R"(0x00402004
+/usr/include/c++/bits/basic_string.h:795
+/src/build/../../exceptions/capture/Hook.cpp:41 (discriminator 2)
+0x00402008
+/src/build/../../exceptions/capture/Hook.h:12
+/usr/include/c++/bits/vector.tcc:450
+0x0040200c
+??:0
+0x00402010
+/src/build/../../exceptions/capture/Hook.cpp:?
+)");
+  const std::vector<TOutermostPlace> places = ReadOutermostPlaces(output);
+  ASSERT_EQ(places.size(), 4u);
+  EXPECT_EQ(places[0].FileName, "Hook.cpp");
+  EXPECT_EQ(places[0].Line, 41);
+  EXPECT_EQ(places[1].FileName, "vector.tcc");
+  EXPECT_EQ(places[2].Line, 0);
+  EXPECT_EQ(places[3].Line, 0);
+  std::vector<TLineSequence> sequences{{"Hook.cpp", 0x402014,
+                                        {{0x402000, 40, "Hook.cpp"},
+                                         {0x402004, 795, "basic_string.h"},
+                                         {0x402008, 12, "Hook.h"},
+                                         {0x40200c, 7, "Hook.cpp"},
+                                         {0x402010, 9, "Hook.cpp"}}}};
+  EXPECT_EQ(RowAddresses(sequences, 0x401000), (std::vector<uint32_t>{0x402000, 0x402004, 0x402008, 0x40200c, 0x402010}));
+  EXPECT_TRUE(RowAddresses(sequences, 0x403000).empty());
+  MoveInlinedRowsToTheirUnit(sequences, places);
+  const TLineRow expected[] = {{0x402000, 40, "Hook.cpp"}, {0x402004, 41, "Hook.cpp"}, {0x402008, 12, "Hook.h"},
+                               {0x40200c, 7, "Hook.cpp"}, {0x402010, 9, "Hook.cpp"}};
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(sequences[0].Rows[i].Line, expected[i].Line) << i;
+    EXPECT_EQ(sequences[0].Rows[i].FileName, expected[i].FileName) << i;
+  }
+}
+
 class OptionBlock : public testing::Test {
  protected:
   std::vector<uint8_t> Block(const std::string& password) {
