@@ -1,6 +1,7 @@
 #include "debuginfo/OwnDebugRecords.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -292,13 +293,17 @@ class TUnitWalk {
   std::vector<TNamedProcedure> procedures_;
 };
 
-int32_t LineOffset(const TRowMatch& match, const TOwnRecordsReader& reader) {
+// `framed`: whether the procedure in force begins with a frame set-up or a push of EBX.
+int32_t LineOffset(const TRowMatch& match, bool framed) {
   if (!match.HasProcedureStart) return 0;
   int32_t firstLine = match.ProcedureFirstLine;
   const std::string& name = match.Procedure.Name;
-  const bool framed = reader.StartsWithFrame && reader.StartsWithFrame(match.ProcedureStart);
   if (name == "Finalization" || (name != "Initialization" && !framed)) firstLine = WrappingSum(firstLine, -1);
   return std::max(0, WrappingDifference(match.Line, firstLine));
+}
+
+bool StartsWithFrame(const TRowMatch& match, const TOwnRecordsReader& reader) {
+  return match.HasProcedureStart && reader.StartsWithFrame && reader.StartsWithFrame(match.ProcedureStart);
 }
 
 std::string UnitName(const TRawName& raw, const TOwnRecordsReader& reader, const TNameDecoder& names) {
@@ -314,9 +319,8 @@ void SkipVersionBlock(TCursor& cursor, uint16_t version) {
 
 // Fills the entry from the matched row of the unit; a unit the component hides leaves
 // the module only. True for a located address.
-bool Answer(const TUnitHeader& unit, const TRowMatch& match, const TOwnRecordsReader& reader,
-            const TNameDecoder& names, uint32_t offset, TVeltrixStackEntry& entry) {
-  const std::string unitName = UnitName(unit.Name, reader, names);
+bool Answer(const std::string& unitName, const TRowMatch& match, bool framed, const TOwnRecordsReader& reader,
+            uint32_t offset, TVeltrixStackEntry& entry) {
   if (reader.IsHiddenUnit && reader.IsHiddenUnit(unitName)) {
     entry.EntryKind = TStackEntryKind::ModuleOnly;
     entry.UnitName.clear();
@@ -327,11 +331,11 @@ bool Answer(const TUnitHeader& unit, const TRowMatch& match, const TOwnRecordsRe
   }
   entry.EntryKind = TStackEntryKind::LineKnown;
   entry.Address = reader.ModuleHandle + 4096 + offset;
-  entry.UnitName = CutEntryName(unitName);
-  entry.ClassName = CutEntryName(match.Procedure.ClassName);
-  entry.ProcedureName = CutEntryName(match.Procedure.Name);
+  entry.UnitName.assign(unitName, 0, kMaxEntryNameLength);
+  entry.ClassName.assign(match.Procedure.ClassName, 0, kMaxEntryNameLength);
+  entry.ProcedureName.assign(match.Procedure.Name, 0, kMaxEntryNameLength);
   entry.LineNumber = match.Line;
-  entry.LineOffset = LineOffset(match, reader);
+  entry.LineOffset = LineOffset(match, framed);
   return true;
 }
 
@@ -348,9 +352,17 @@ bool LookupInUnit(TCursor& cursor, const TOwnRecordsReader& reader, const TNameD
     cursor.SetPosition(unit.TagsEnd);
     return false;
   }
-  found = Answer(unit, match, reader, names, offset, entry);
+  found = Answer(UnitName(unit.Name, reader, names), match, StartsWithFrame(match, reader), reader, offset, entry);
   return true;
 }
+
+// A unit's names as a lookup gives them, for the password they were deciphered with.
+struct TUnitNames {
+  std::string Password;
+  bool Readable;
+  std::string Unit;
+  std::vector<TProcedureName> Procedures;
+};
 
 // A unit's rows, decoded once. Units whose code offsets wrap or whose tags are damaged
 // keep no rows: the walk answers for them, reading only as far as it needs.
@@ -358,6 +370,16 @@ struct TUnitRows {
   bool Walked = false;
   std::vector<TRow> Rows;  // in code order; the last one is the row after the last step
   std::vector<TNamedProcedure> Procedures;
+  // Per procedure whether its code begins with a frame set-up, once asked (-1: not yet):
+  // the question reads the module's memory, which costs more than the rest of a lookup.
+  std::unique_ptr<std::atomic<int8_t>[]> Framed;
+
+  bool StartsWithFrame(int32_t procedure, const TRowMatch& match, const TOwnRecordsReader& reader) const {
+    if (procedure < 0) return false;
+    int8_t known = Framed[procedure].load(std::memory_order_relaxed);
+    if (known < 0) Framed[procedure].store(known = ::StartsWithFrame(match, reader), std::memory_order_relaxed);
+    return known;
+  }
 };
 
 TUnitRows DecodeUnitRows(TCursor& cursor, const TOwnRecordsReader& reader, const TUnitHeader& unit) {
@@ -374,6 +396,8 @@ TUnitRows DecodeUnitRows(TCursor& cursor, const TOwnRecordsReader& reader, const
     rows.Walked = true;
   }
   if (rows.Walked) rows.Rows.clear();
+  rows.Framed = std::make_unique<std::atomic<int8_t>[]>(rows.Procedures.size());
+  for (size_t i = 0; i < rows.Procedures.size(); ++i) rows.Framed[i] = -1;
   return rows;
 }
 
@@ -405,31 +429,61 @@ class TOwnTablesIndex {
     std::sort(byStart_.begin(), byStart_.end(), [](const TSpan& a, const TSpan& b) { return a.Start < b.Start; });
     uint32_t reach = 0;
     for (TSpan& span : byStart_) span.Reach = reach = std::max(reach, span.End);
-    rows_.resize(units_.size());
+    rows_ = std::make_unique<std::atomic<const TUnitRows*>[]>(units_.size());
+    names_ = std::make_unique<std::atomic<const TUnitNames*>[]>(units_.size());
   }
 
-  // The units that hold the offset, in the tables' order.
-  std::vector<size_t> UnitsHolding(uint32_t offset) const {
-    std::vector<size_t> found;
+  // Hands the units that hold the offset to `visit`, in the tables' order, until it
+  // answers true; true then.
+  template <class Visit>
+  bool ForUnitsHolding(uint32_t offset, Visit visit) const {
     auto after = std::upper_bound(byStart_.begin(), byStart_.end(), offset,
                                   [](uint32_t o, const TSpan& s) { return o < s.Start; });
+    if (after == byStart_.begin()) return false;
+    if (after - 1 == byStart_.begin() || (after - 2)->Reach < offset)  // no unit before reaches the offset
+      return (after - 1)->End >= offset && visit((after - 1)->Unit);
+    std::vector<size_t> found;
     for (auto span = after; span != byStart_.begin() && (span - 1)->Reach >= offset; --span)
       if ((span - 1)->End >= offset) found.push_back((span - 1)->Unit);
     std::sort(found.begin(), found.end());
-    return found;
+    return std::any_of(found.begin(), found.end(), visit);
   }
 
   const TUnitHeader& Header(size_t unit) const { return units_[unit].Header; }
+
+  // The unit's names, deciphered on its first lookup; null when the reader's password is
+  // another one than they were deciphered with.
+  const TUnitNames* Names(size_t unit, const TUnitRows& rows, const TOwnRecordsReader& reader,
+                          const TNameDecoder& decoder) {
+    const TUnitNames* made = names_[unit].load(std::memory_order_acquire);
+    if (!made) {
+      std::lock_guard<std::mutex> guard(rowsLock_);
+      made = names_[unit].load(std::memory_order_relaxed);
+      if (!made) {
+        auto names = std::make_unique<TUnitNames>();
+        names->Password = reader.Password;
+        names->Readable = reader.DataReadable;
+        names->Unit = UnitName(units_[unit].Header.Name, reader, decoder);
+        for (int32_t i = 0; i < static_cast<int32_t>(rows.Procedures.size()); ++i)
+          names->Procedures.push_back(MatchOf(0, i, -1, rows.Procedures, decoder).Procedure);
+        namesMade_.push_back(std::move(names));
+        names_[unit].store(made = namesMade_.back().get(), std::memory_order_release);
+      }
+    }
+    return made->Password == reader.Password && made->Readable == reader.DataReadable ? made : nullptr;
+  }
   size_t Position(size_t unit) const { return units_[unit].Position; }
 
   const TUnitRows& Rows(size_t unit, TCursor& cursor, const TOwnRecordsReader& reader) {
+    if (const TUnitRows* decoded = rows_[unit].load(std::memory_order_acquire)) return *decoded;
     std::lock_guard<std::mutex> guard(rowsLock_);
-    if (!rows_[unit]) {
+    if (!rows_[unit].load(std::memory_order_relaxed)) {
       cursor.SetPosition(units_[unit].Position);
       const TUnitHeader header = ReadUnitHeader(cursor, reader.Version);
-      rows_[unit] = std::make_unique<TUnitRows>(DecodeUnitRows(cursor, reader, header));
+      decoded_.push_back(std::make_unique<TUnitRows>(DecodeUnitRows(cursor, reader, header)));
+      rows_[unit].store(decoded_.back().get(), std::memory_order_release);
     }
-    return *rows_[unit];
+    return *rows_[unit].load(std::memory_order_relaxed);
   }
 
  private:
@@ -445,7 +499,10 @@ class TOwnTablesIndex {
   std::vector<TPlacedUnit> units_;
   std::vector<TSpan> byStart_;
   std::mutex rowsLock_;
-  std::vector<std::unique_ptr<TUnitRows>> rows_;
+  std::vector<std::unique_ptr<TUnitRows>> decoded_;
+  std::unique_ptr<std::atomic<const TUnitRows*>[]> rows_;  // per unit, once decoded
+  std::vector<std::unique_ptr<TUnitNames>> namesMade_;
+  std::unique_ptr<std::atomic<const TUnitNames*>[]> names_;
 };
 
 namespace {
@@ -456,22 +513,30 @@ bool LookupIndexed(TOwnDebugTables& tables, const TOwnRecordsReader& reader, con
                    uint32_t offset, TVeltrixStackEntry& entry) {
   TOwnTablesIndex& index = tables.Index(reader.Version);
   TCursor cursor(tables.Memory(), static_cast<size_t>(tables.Size()));
-  for (size_t unit : index.UnitsHolding(offset)) {
+  bool found = false;
+  index.ForUnitsHolding(offset, [&](size_t unit) {
     const TUnitRows& rows = index.Rows(unit, cursor, reader);
-    bool found = false;
     if (rows.Walked) {
       cursor.SetPosition(index.Position(unit));
-      if (LookupInUnit(cursor, reader, names, offset, entry, found)) return found;
-      continue;
+      return LookupInUnit(cursor, reader, names, offset, entry, found);
     }
     // Code offsets only grow here: the row holding the offset is the first that ends
     // after it, or else the row after the last step.
     auto row = std::upper_bound(rows.Rows.begin(), rows.Rows.end() - 1, offset,
                                 [](uint32_t o, const TRow& r) { return o < r.Next; });
+    if (const TUnitNames* known = index.Names(unit, rows, reader, names)) {
+      TRowMatch match = MatchOf(row->Line, -1, row->InForce, rows.Procedures, names);
+      if (row->Current >= 0) match.Procedure = known->Procedures[row->Current];
+      const bool framed = rows.StartsWithFrame(row->InForce, match, reader);
+      found = Answer(known->Unit, match, framed, reader, offset, entry);
+      return true;
+    }
     const TRowMatch match = MatchOf(row->Line, row->Current, row->InForce, rows.Procedures, names);
-    return Answer(index.Header(unit), match, reader, names, offset, entry);
-  }
-  return false;
+    const bool framed = rows.StartsWithFrame(row->InForce, match, reader);
+    found = Answer(UnitName(index.Header(unit).Name, reader, names), match, framed, reader, offset, entry);
+    return true;
+  });
+  return found;
 }
 
 }  // namespace

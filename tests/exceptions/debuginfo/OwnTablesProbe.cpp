@@ -3,11 +3,12 @@
 //
 //   OwnTablesProbe stack                      a fault's call stack in this program
 //   OwnTablesProbe resolve PROGRAM ADDRESSES  each address (hex, one a line) in PROGRAM
-//   OwnTablesProbe bench PROGRAM ADDRESSES    the time to resolve them all
+//   OwnTablesProbe bench PROGRAM ADDRESSES    the time to resolve them all (bench/own_tables_bench.py)
 //
 // Every entry is printed as "address<TAB>kind<TAB>unit<TAB>class<TAB>procedure<TAB>line<TAB>offset".
 #include <windows.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -31,10 +32,33 @@
 
 namespace {
 
+void AppendNumber(int value, std::string& out) {
+  char digits[16];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+// The entry's line, made without the run-time's formatting: printing would be most of the
+// work when the benchmark resolves many addresses.
+void Append(const TVeltrixStackEntry& entry, std::string& out) {
+  static const char kDigits[] = "0123456789abcdef";
+  for (int shift = 28; shift >= 0; shift -= 4) out += kDigits[(entry.Address >> shift) & 15];
+  out += '\t';
+  AppendNumber(static_cast<int>(entry.EntryKind), out);
+  for (const std::string* name : {&entry.UnitName, &entry.ClassName, &entry.ProcedureName}) {
+    out += '\t';
+    out += *name;
+  }
+  out += '\t';
+  AppendNumber(entry.LineNumber, out);
+  out += '\t';
+  AppendNumber(entry.LineOffset, out);
+  out += '\n';
+}
+
 void Print(const TVeltrixStackEntry& entry) {
-  std::printf("%08x\t%d\t%s\t%s\t%s\t%d\t%d\n", entry.Address, static_cast<int>(entry.EntryKind),
-              entry.UnitName.c_str(), entry.ClassName.c_str(), entry.ProcedureName.c_str(), entry.LineNumber,
-              entry.LineOffset);
+  std::string line;
+  Append(entry, line);
+  std::fputs(line.c_str(), stdout);
 }
 
 [[gnu::noinline]] void Fault() { *static_cast<volatile int*>(nullptr) = 1; }
@@ -73,12 +97,17 @@ int Stack() {
   return 0;
 }
 
+// Hexadecimal addresses, one a line.
 std::vector<uint32_t> ReadAddresses(const char* fileName) {
+  std::ifstream file(fileName, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   std::vector<uint32_t> addresses;
-  std::ifstream file(fileName);
-  std::string line;
-  while (std::getline(file, line))
-    if (!line.empty()) addresses.push_back(static_cast<uint32_t>(std::stoul(line, nullptr, 16)));
+  for (const char* at = text.data(); at < text.data() + text.size(); ++at) {
+    uint32_t address = 0;
+    const auto [end, error] = std::from_chars(at, text.data() + text.size(), address, 16);
+    if (error == std::errc()) addresses.push_back(address);
+    at = end;
+  }
   return addresses;
 }
 
@@ -141,14 +170,16 @@ int Resolve(const char* program, const char* addressFile, bool timed) {
   const std::vector<uint32_t> addresses = ReadAddresses(addressFile);
   const auto start = std::chrono::steady_clock::now();
   int located = 0;
+  std::string answers;
   for (uint32_t address : addresses) {
     TVeltrixStackEntry entry;
     entry.ModuleInfo = &record;
     entry.Address = address;
     if (LookupOwnDebugRecords(*record.OwnDebugRecords, reader, address, entry)) ++located;
-    if (!timed) Print(entry);
+    if (!timed) Append(entry, answers);
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::fwrite(answers.data(), 1, answers.size(), stdout);
   if (timed) std::printf("%zu addresses, %d located, %.3f s\n", addresses.size(), located, seconds);
   return 0;
 }
