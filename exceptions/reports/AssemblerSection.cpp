@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <exception>
-#include <iostream>
+#include <istream>
 #include <typeinfo>
 #include <vector>
 
@@ -81,7 +81,7 @@ bool IsClassDescription(const std::type_info* type) {
   const auto kindOf = [](const std::type_info& t) { return *reinterpret_cast<void* const*>(&t); };
   const void* kind = kindOf(*type);
   return kind == kindOf(typeid(std::exception)) || kind == kindOf(typeid(TSingle)) ||
-         kind == kindOf(typeid(std::iostream));
+         kind == kindOf(typeid(std::basic_iostream<char>));
 }
 
 // The class of the object at the address, empty when no valid object lies there.
