@@ -1,12 +1,10 @@
 # The exception component's build step for a Windows program or library.
 #
-# quillory_option_block(<target> [RECORDS <kind>=<symbol>...] [STRIPPED <path>] [FLAGS <n>]
-#                       [PASSWORD <text>])
+# quillory_option_block(<target> [STRIPPED <path>] [FLAGS <n>] [PASSWORD <text>])
 #
 # The program is linked twice. <target>Unmarked is linked first from the same sources and
 # libraries; the host tool vxdata-builder reads its symbols and line table with binutils
-# and writes the option block (options, the directory of recorded routines, the own line
-# and procedure tables); <target> is then linked with that block as its "VXDATA" resource,
+# and writes the option block (options, the own line and procedure tables); <target> is then linked with that block as its "VXDATA" resource,
 # and the build fails when its code differs from the first link's, which the tables
 # describe. With STRIPPED, a copy without debug sections is written to <path> (checked the
 # same way); the target's own file keeps them for the tools and tests. FLAGS sets the
@@ -28,7 +26,7 @@ if(NOT TARGET vxdata_builder_host)
 endif()
 
 function(quillory_option_block target)
-  cmake_parse_arguments(B "" "STRIPPED;FLAGS;PASSWORD" "RECORDS" ${ARGN})
+  cmake_parse_arguments(B "" "STRIPPED;FLAGS;PASSWORD" "" ${ARGN})
   set(unmarked ${target}Unmarked)
   get_target_property(sources ${target} SOURCES)
   get_target_property(libraries ${target} LINK_LIBRARIES)
@@ -71,9 +69,6 @@ function(quillory_option_block target)
 
   set(block ${CMAKE_CURRENT_BINARY_DIR}/${target}.vxdata)
   set(blockArguments)
-  foreach(record ${B_RECORDS})
-    list(APPEND blockArguments --record ${record})
-  endforeach()
   if(B_FLAGS)
     list(APPEND blockArguments --flags ${B_FLAGS})
   endif()
@@ -82,7 +77,7 @@ function(quillory_option_block target)
   endif()
   add_custom_command(OUTPUT ${block}
     COMMAND ${QUILLORY_VXDATA_BUILDER} --program $<TARGET_FILE:${unmarked}> --output ${block}
-            --tools ${QUILLORY_BINUTILS_PREFIX} ${blockArguments}
+            --tools ${QUILLORY_BINUTILS_PREFIX} --component ${CMAKE_SOURCE_DIR}/exceptions ${blockArguments}
     DEPENDS ${unmarked} vxdata_builder_host ${QUILLORY_VXDATA_BUILDER}
     COMMENT "Writing the option block of ${target}")
   set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}.vxdata.rc)

@@ -9,7 +9,7 @@
 #include "debuginfo/ComponentUnits.h"
 #include "debuginfo/LocationNames.h"
 #include "debuginfo/ModuleRegistry.h"
-#include "debuginfo/OwnDataSection.h"
+#include "debuginfo/ProcedurePrologue.h"
 #include "debuginfo/OwnDebugRecords.h"
 
 namespace {
@@ -55,9 +55,15 @@ void LookupExports(uint32_t address, TVeltrixStackEntry& entry) {
 }  // namespace
 
 bool IsComponentUnit(const std::string& unitName) {
+  // File names are ASCII; the run-time's comparison without case would consult the locale
+  // at every step of the search, which every located frame makes.
+  const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+  const auto less = [&](const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [&](char x, char y) { return lower(x) < lower(y); });
+  };
   const auto& units = ComponentUnitNames();
-  return std::binary_search(units.begin(), units.end(), unitName,
-                            [](const std::string& a, const std::string& b) { return _stricmp(a.c_str(), b.c_str()) < 0; });
+  return std::binary_search(units.begin(), units.end(), unitName, less);
 }
 
 void SetComponentUnitsHidden(bool hidden) { componentUnitsHidden = hidden; }

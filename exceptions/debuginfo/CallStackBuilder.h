@@ -42,7 +42,3 @@ int CallInstructionLength(uint32_t returnAddress);
 // Suits the capture's EarlyCallStackBuilder.
 std::unique_ptr<TVeltrixStackList> BuildThreadCallStack(uint32_t address, uint32_t frame, uint32_t stackTop,
                                                         uint32_t threadID);
-
-// The entry kinds a report shows for a module: kind 4 always, kind 2 with
-// `CallStackOptions` bit 01, kind 3 with bit 02.
-uint8_t ModuleOptionFlagSet(const TVeltrixModuleOptions& options);

@@ -10,7 +10,6 @@
 #include "capture/EventReceivers.h"
 #include "capture/VeltrixEvents.h"
 #include "debuginfo/OptionBlockReader.h"
-#include "debuginfo/OwnDataSection.h"
 #include "io/MemoryStream.h"
 #include "options/OptionsStream.h"
 

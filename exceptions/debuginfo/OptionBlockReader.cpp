@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr uint32_t kMagic = 0x000FAB10;
-
 // Reads forward through a block of memory; running past its end raises EReadError.
 class TBlockReader {
  public:
@@ -52,7 +50,7 @@ bool CheckOpens(const uint8_t check[4], const std::string& password) {
   DecryptBuffer(check, plain, sizeof plain);
   uint32_t value;
   std::memcpy(&value, plain, sizeof value);
-  return value == kMagic;
+  return value == kOptionDataMagic;
 }
 
 // Asks the module for its password, then the component's handlers, until the check
@@ -75,7 +73,7 @@ bool ReadResourceOptionData(const uint8_t* block, size_t size, TVeltrixModuleInf
                             const TOptionBlockSources& sources) {
   try {
     TBlockReader header(block, size);
-    if (header.Value<uint32_t>() != kMagic) return false;
+    if (header.Value<uint32_t>() != kOptionDataMagic) return false;
     record.OptionDataVersion = StoredVersion(header.Value<uint16_t>());
     record.OptionDataDateTime = header.Value<double>();
     if (record.OptionDataVersion >= 6000) header.Value<uint16_t>();  // flags byte and a second byte
@@ -83,7 +81,7 @@ bool ReadResourceOptionData(const uint8_t* block, size_t size, TVeltrixModuleInf
     TBlockReader data(area.data(), area.size());
     const bool current = record.OptionDataVersion >= 500;
     if (current) {
-      data.Bytes(data.Value<uint32_t>());  // the directory, read by FindDataSection
+      data.Bytes(data.Value<uint32_t>());  // the directory: nothing here needs what it records
       const std::vector<uint8_t> packed = data.Bytes(data.Value<uint32_t>());
       std::vector<uint8_t> options = DecompressBuf(packed.data(), packed.size());
       if (options.empty()) return false;
@@ -115,7 +113,7 @@ bool ReadAppendedOptionData(const uint8_t* tail, size_t size, TVeltrixModuleInfo
     uint32_t magic, length;
     std::memcpy(&magic, tail + size - 4, 4);
     std::memcpy(&length, tail + size - 8, 4);
-    if (magic != kMagic || length > size - 8) return false;
+    if (magic != kOptionDataMagic || length > size - 8) return false;
     TBlockReader block(tail + size - 8 - length, length);
     record.OptionDataVersion = StoredVersion(block.Value<uint16_t>());
     record.OptionDataDateTime = block.Value<double>();
@@ -134,7 +132,7 @@ uint16_t ResourceOptionDataVersion(const uint8_t* block, size_t size) {
   if (size < 6) return 0;
   std::memcpy(&magic, block, 4);
   std::memcpy(&version, block + 4, 2);
-  return magic == kMagic ? StoredVersion(version) : 0;
+  return magic == kOptionDataMagic ? StoredVersion(version) : 0;
 }
 
 uint16_t AppendedOptionDataVersion(const uint8_t* tail, size_t size) {
@@ -143,7 +141,7 @@ uint16_t AppendedOptionDataVersion(const uint8_t* tail, size_t size) {
   if (size < 10) return 0;
   std::memcpy(&magic, tail + size - 4, 4);
   std::memcpy(&length, tail + size - 8, 4);
-  if (magic != kMagic || length < 2 || length > size - 8) return 0;
+  if (magic != kOptionDataMagic || length < 2 || length > size - 8) return 0;
   std::memcpy(&version, tail + size - 8 - length, 2);
   return StoredVersion(version);
 }

@@ -10,6 +10,9 @@
 // date-time, whether the enciphered part opens with the password, and the own debug
 // tables. Pure logic; the password comes from a callback.
 
+// The option block's magic, first in the resource and last in an appended block.
+constexpr uint32_t kOptionDataMagic = 0x000FAB10;
+
 // Asks for the password of the record's module: the text found, or nothing when nobody
 // answers (the record's password stays as it is).
 using TPasswordRequest = std::function<bool(TVeltrixModuleInfo& record, std::string& password)>;

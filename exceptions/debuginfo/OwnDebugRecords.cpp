@@ -1,6 +1,7 @@
 #include "debuginfo/OwnDebugRecords.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -143,11 +144,48 @@ TProcedureName SplitProcedureName(std::string name, const std::string& lastClass
 }
 
 struct TUnitHeader {
-  std::string Name;
+  TRawName Name;
   int32_t FirstLine;
   uint32_t CodeStart;
   uint32_t CodeSize;
   size_t TagsEnd;
+};
+
+TUnitHeader ReadUnitHeader(TCursor& cursor, uint16_t version) {
+  TUnitHeader unit;
+  unit.Name = ReadRawName(cursor, version);
+  unit.FirstLine = cursor.Value<int32_t>();
+  unit.CodeStart = cursor.Value<uint32_t>();
+  unit.CodeSize = cursor.Value<uint32_t>();
+  const uint32_t tagLength = cursor.Value<uint32_t>();
+  unit.TagsEnd = cursor.Position() + tagLength;
+  return unit;
+}
+
+// The unit's last code offset; false for a unit that holds no offset (no size, or a
+// range that runs past the 32-bit offsets and so wraps below its start).
+bool UnitEnd(const TUnitHeader& unit, uint32_t& end) {
+  const uint64_t last = uint64_t{unit.CodeStart} + unit.CodeSize - 1;
+  end = static_cast<uint32_t>(last);
+  return unit.CodeSize != 0 && last <= UINT32_MAX;
+}
+
+// A procedure named by the unit's tags: where its name lies and where it starts.
+struct TNamedProcedure {
+  TRawName Name;
+  int32_t FirstLine;
+  uint32_t Start;
+};
+
+// One row of a unit as the walk tests it: its line, its code range [Code, Next) (for the
+// row after the last step, up to the unit's end), the procedure whose name is current
+// and the one whose start is in force (-1: none).
+struct TRow {
+  int32_t Line;
+  uint32_t Code;
+  uint32_t Next;
+  int32_t Current;
+  int32_t InForce;
 };
 
 struct TRowMatch {
@@ -158,42 +196,81 @@ struct TRowMatch {
   uint32_t ProcedureStart = 0;
 };
 
+// The class that a name beginning with "." takes: that of the nearest earlier name with
+// a class of its own.
+std::string ClassBefore(const std::vector<TNamedProcedure>& procedures, int index, const TNameDecoder& decoder) {
+  for (int i = index - 1; i >= 0; --i) {
+    const std::string name = decoder.Decode(procedures[i].Name);
+    const size_t dot = name.find('.');
+    if (dot != std::string::npos && dot > 0) return name.substr(0, dot);
+  }
+  return {};
+}
+
+TRowMatch MatchOf(int32_t line, int32_t current, int32_t inForce, const std::vector<TNamedProcedure>& procedures,
+                  const TNameDecoder& decoder) {
+  TRowMatch match;
+  match.Line = line;
+  if (current >= 0) {
+    const std::string name = decoder.Decode(procedures[current].Name);
+    match.Procedure =
+        SplitProcedureName(name, !name.empty() && name[0] == '.' ? ClassBefore(procedures, current, decoder) : "");
+  }
+  if (inForce >= 0) {
+    match.HasProcedureStart = true;
+    match.ProcedureFirstLine = procedures[inForce].FirstLine;
+    match.ProcedureStart = procedures[inForce].Start;
+  }
+  return match;
+}
+
+// Reads a unit's tags from the cursor (just after the unit's header) row by row.
 class TUnitWalk {
  public:
-  TUnitWalk(TCursor& cursor, const TOwnRecordsReader& reader, const TNameDecoder& names, const TUnitHeader& unit)
-      : c_(cursor), r_(reader), decoder_(names), unit_(unit) {}
+  TUnitWalk(TCursor& cursor, const TOwnRecordsReader& reader, const TUnitHeader& unit)
+      : c_(cursor), r_(reader), unit_(unit) {}
 
-  // Walks the unit's rows until one holds the offset.
-  bool Find(uint32_t offset, TRowMatch& match) {
-    int32_t line = unit_.FirstLine;
-    uint32_t code = unit_.CodeStart;
-    int current = -1;  // index of the current procedure's name
+  // Hands each row to `visit` until it answers true. The row after the last step is
+  // handed over only when the tags ran out; its range ends at the unit's last byte.
+  template <class Visit>
+  void Walk(Visit visit) {
+    TRow row{unit_.FirstLine, unit_.CodeStart, 0, -1, -1};
     bool startedProcedure = false;
-    int32_t pendingFirstLine = 0;
-    uint32_t pendingStart = 0;
-    while (c_.Position() < unit_.TagsEnd && code <= offset) {
-      if (startedProcedure) Enter(pendingFirstLine, pendingStart);
+    while (c_.Position() < unit_.TagsEnd) {
+      if (startedProcedure) row.InForce = static_cast<int32_t>(procedures_.size()) - 1;
       const TLineStep step = ReadStep();
-      const int32_t nextLine = WrappingSum(line, step.LineDelta);
-      const uint32_t nextCode = code + step.CodeDelta;
+      const int32_t nextLine = WrappingSum(row.Line, step.LineDelta);
+      row.Next = row.Code + step.CodeDelta;
       startedProcedure = step.NewProcedure;
       if (step.NewProcedure) {
-        pendingFirstLine = nextLine;
-        pendingStart = Address(nextCode);
-        names_.push_back(ReadRawName(c_, r_.Version));
-        if (current < 0) current = static_cast<int>(names_.size()) - 1;
+        procedures_.push_back({ReadRawName(c_, r_.Version), nextLine, Address(row.Next)});
+        if (row.Current < 0) row.Current = static_cast<int32_t>(procedures_.size()) - 1;
       }
-      if (code <= offset && nextCode > code && offset <= nextCode - 1) return Matched(line, current, match);
-      if (step.NewProcedure) current = static_cast<int>(names_.size()) - 1;
-      line = nextLine;
-      code = nextCode;
+      if (visit(row, false)) return;
+      if (step.NewProcedure) row.Current = static_cast<int32_t>(procedures_.size()) - 1;
+      row.Line = nextLine;
+      row.Code = row.Next;
     }
-    if (c_.Position() >= unit_.TagsEnd && code <= offset && offset <= unit_.CodeStart + unit_.CodeSize - 1) {
-      if (startedProcedure) Enter(pendingFirstLine, pendingStart);
-      return Matched(line, current, match);
-    }
-    return false;
+    if (startedProcedure) row.InForce = static_cast<int32_t>(procedures_.size()) - 1;
+    row.Next = unit_.CodeStart + unit_.CodeSize;
+    visit(row, true);
   }
+
+  // The row that holds the offset: the walk goes on while the rows start at or before it.
+  bool Find(uint32_t offset, const TNameDecoder& decoder, TRowMatch& match) {
+    bool found = false;
+    Walk([&](const TRow& row, bool last) {
+      const bool holds = row.Code <= offset && (last ? offset <= row.Next - 1 : row.Next > row.Code && offset <= row.Next - 1);
+      if (holds) {
+        match = MatchOf(row.Line, row.Current, row.InForce, procedures_, decoder);
+        found = true;
+      }
+      return holds || row.Next > offset;
+    });
+    return found;
+  }
+
+  std::vector<TNamedProcedure>& Procedures() { return procedures_; }
 
  private:
   uint32_t Address(uint32_t code) const { return r_.ModuleHandle + 4096 + code; }
@@ -202,80 +279,31 @@ class TUnitWalk {
     const size_t at = c_.Position();
     // At most 8 bytes; a step cut short by the tables' end raises.
     uint8_t bytes[8] = {};
-    const size_t available = std::min<size_t>(8, unit_.TagsEnd > at ? unit_.TagsEnd - at : 0);
-    std::memcpy(bytes, c_.Take(std::max<size_t>(available, 1)), std::max<size_t>(available, 1));
+    const size_t available = std::min<size_t>(8, unit_.TagsEnd - at);
+    std::memcpy(bytes, c_.Take(available), available);
     size_t used = 0;
-    const TLineStep step = DecodeLineStep(bytes, std::max<size_t>(available, 1), r_.Version, used);
+    const TLineStep step = DecodeLineStep(bytes, available, r_.Version, used);
     c_.SetPosition(at + used);
     return step;
   }
 
-  void Enter(int32_t firstLine, uint32_t start) {
-    hasStart_ = true;
-    firstLine_ = firstLine;
-    start_ = start;
-  }
-
-  // The class that a name beginning with "." takes: that of the nearest earlier name
-  // with a class of its own.
-  std::string ClassBefore(int index) const {
-    for (int i = index - 1; i >= 0; --i) {
-      const std::string name = decoder_.Decode(names_[i]);
-      const size_t dot = name.find('.');
-      if (dot != std::string::npos && dot > 0) return name.substr(0, dot);
-    }
-    return {};
-  }
-
-  bool Matched(int32_t line, int current, TRowMatch& match) const {
-    match.Line = line;
-    if (current >= 0) {
-      const std::string name = decoder_.Decode(names_[current]);
-      match.Procedure = SplitProcedureName(name, !name.empty() && name[0] == '.' ? ClassBefore(current) : "");
-    }
-    match.HasProcedureStart = hasStart_;
-    match.ProcedureFirstLine = firstLine_;
-    match.ProcedureStart = start_;
-    return true;
-  }
-
   TCursor& c_;
   const TOwnRecordsReader& r_;
-  const TNameDecoder& decoder_;
   const TUnitHeader& unit_;
-  std::vector<TRawName> names_;
-  bool hasStart_ = false;
-  int32_t firstLine_ = 0;
-  uint32_t start_ = 0;
+  std::vector<TNamedProcedure> procedures_;
 };
 
-int32_t LineOffset(const TRowMatch& match, const TOwnRecordsReader& reader) {
+// `framed`: whether the procedure in force begins with a frame set-up or a push of EBX.
+int32_t LineOffset(const TRowMatch& match, bool framed) {
   if (!match.HasProcedureStart) return 0;
   int32_t firstLine = match.ProcedureFirstLine;
   const std::string& name = match.Procedure.Name;
-  const bool framed = reader.StartsWithFrame && reader.StartsWithFrame(match.ProcedureStart);
   if (name == "Finalization" || (name != "Initialization" && !framed)) firstLine = WrappingSum(firstLine, -1);
   return std::max(0, WrappingDifference(match.Line, firstLine));
 }
 
-// The unit's header with its name undecoded.
-struct TRawUnit {
-  TRawName Name;
-  int32_t FirstLine;
-  uint32_t CodeStart;
-  uint32_t CodeSize;
-  size_t TagsEnd;
-};
-
-TRawUnit ReadRawUnit(TCursor& cursor, uint16_t version) {
-  TRawUnit unit;
-  unit.Name = ReadRawName(cursor, version);
-  unit.FirstLine = cursor.Value<int32_t>();
-  unit.CodeStart = cursor.Value<uint32_t>();
-  unit.CodeSize = cursor.Value<uint32_t>();
-  const uint32_t tagLength = cursor.Value<uint32_t>();
-  unit.TagsEnd = cursor.Position() + tagLength;
-  return unit;
+bool StartsWithFrame(const TRowMatch& match, const TOwnRecordsReader& reader) {
+  return match.HasProcedureStart && reader.StartsWithFrame && reader.StartsWithFrame(match.ProcedureStart);
 }
 
 std::string UnitName(const TRawName& raw, const TOwnRecordsReader& reader, const TNameDecoder& names) {
@@ -289,36 +317,226 @@ void SkipVersionBlock(TCursor& cursor, uint16_t version) {
   if (version >= 405 && version <= 499) cursor.Take(cursor.Value<uint32_t>());
 }
 
-// Walks the unit at the cursor when it holds the offset. True when the lookup ends here:
-// with `found` for a located address, without it for a unit the component hides.
-bool LookupInUnit(TCursor& cursor, const TOwnRecordsReader& reader, const TNameDecoder& names, uint32_t offset,
-                  TVeltrixStackEntry& entry, bool& found) {
-  const TRawUnit raw = ReadRawUnit(cursor, reader.Version);
-  TUnitHeader unit{"", raw.FirstLine, raw.CodeStart, raw.CodeSize, raw.TagsEnd};
-  TRowMatch match;
-  if (raw.CodeSize == 0 || offset < raw.CodeStart || offset > raw.CodeStart + raw.CodeSize - 1 ||
-      !TUnitWalk(cursor, reader, names, unit).Find(offset, match)) {
-    cursor.SetPosition(raw.TagsEnd);
-    return false;
-  }
-  unit.Name = UnitName(raw.Name, reader, names);
-  if (reader.IsHiddenUnit && reader.IsHiddenUnit(unit.Name)) {
+// Fills the entry from the matched row of the unit; a unit the component hides leaves
+// the module only. True for a located address.
+bool Answer(const std::string& unitName, const TRowMatch& match, bool framed, const TOwnRecordsReader& reader,
+            uint32_t offset, TVeltrixStackEntry& entry) {
+  if (reader.IsHiddenUnit && reader.IsHiddenUnit(unitName)) {
     entry.EntryKind = TStackEntryKind::ModuleOnly;
     entry.UnitName.clear();
     entry.ClassName.clear();
     entry.ProcedureName.clear();
     entry.LineNumber = entry.LineOffset = 0;
-    return true;
+    return false;
   }
   entry.EntryKind = TStackEntryKind::LineKnown;
   entry.Address = reader.ModuleHandle + 4096 + offset;
-  entry.UnitName = CutEntryName(unit.Name);
-  entry.ClassName = CutEntryName(match.Procedure.ClassName);
-  entry.ProcedureName = CutEntryName(match.Procedure.Name);
+  entry.UnitName.assign(unitName, 0, kMaxEntryNameLength);
+  entry.ClassName.assign(match.Procedure.ClassName, 0, kMaxEntryNameLength);
+  entry.ProcedureName.assign(match.Procedure.Name, 0, kMaxEntryNameLength);
   entry.LineNumber = match.Line;
-  entry.LineOffset = LineOffset(match, reader);
-  found = true;
+  entry.LineOffset = LineOffset(match, framed);
   return true;
+}
+
+// Reads the unit at the cursor and walks it when it holds the offset. True when the
+// lookup ends here: with `found` for a located address, without it for a unit the
+// component hides.
+bool LookupInUnit(TCursor& cursor, const TOwnRecordsReader& reader, const TNameDecoder& names, uint32_t offset,
+                  TVeltrixStackEntry& entry, bool& found) {
+  const TUnitHeader unit = ReadUnitHeader(cursor, reader.Version);
+  uint32_t end = 0;
+  TRowMatch match;
+  if (!UnitEnd(unit, end) || offset < unit.CodeStart || offset > end ||
+      !TUnitWalk(cursor, reader, unit).Find(offset, names, match)) {
+    cursor.SetPosition(unit.TagsEnd);
+    return false;
+  }
+  found = Answer(UnitName(unit.Name, reader, names), match, StartsWithFrame(match, reader), reader, offset, entry);
+  return true;
+}
+
+// A unit's names as a lookup gives them, for the password they were deciphered with.
+struct TUnitNames {
+  std::string Password;
+  bool Readable;
+  std::string Unit;
+  std::vector<TProcedureName> Procedures;
+};
+
+// A unit's rows, decoded once. Units whose code offsets wrap or whose tags are damaged
+// keep no rows: the walk answers for them, reading only as far as it needs.
+struct TUnitRows {
+  bool Walked = false;
+  std::vector<TRow> Rows;  // in code order; the last one is the row after the last step
+  std::vector<TNamedProcedure> Procedures;
+  // Per procedure whether its code begins with a frame set-up, once asked (-1: not yet):
+  // the question reads the module's memory, which costs more than the rest of a lookup.
+  std::unique_ptr<std::atomic<int8_t>[]> Framed;
+
+  bool StartsWithFrame(int32_t procedure, const TRowMatch& match, const TOwnRecordsReader& reader) const {
+    if (procedure < 0) return false;
+    int8_t known = Framed[procedure].load(std::memory_order_relaxed);
+    if (known < 0) Framed[procedure].store(known = ::StartsWithFrame(match, reader), std::memory_order_relaxed);
+    return known;
+  }
+};
+
+TUnitRows DecodeUnitRows(TCursor& cursor, const TOwnRecordsReader& reader, const TUnitHeader& unit) {
+  TUnitRows rows;
+  try {
+    TUnitWalk walk(cursor, reader, unit);
+    walk.Walk([&](const TRow& row, bool) {
+      if (!rows.Rows.empty() && row.Code < rows.Rows.back().Code) rows.Walked = true;
+      rows.Rows.push_back(row);
+      return false;
+    });
+    rows.Procedures = std::move(walk.Procedures());
+  } catch (const std::exception&) {
+    rows.Walked = true;
+  }
+  if (rows.Walked) rows.Rows.clear();
+  rows.Framed = std::make_unique<std::atomic<int8_t>[]>(rows.Procedures.size());
+  for (size_t i = 0; i < rows.Procedures.size(); ++i) rows.Framed[i] = -1;
+  return rows;
+}
+
+}  // namespace
+
+// The units in the tables' order and, by code start, with the furthest end reached so
+// far, so that every unit holding an offset is found; each unit's rows once decoded.
+class TOwnTablesIndex {
+ public:
+  TOwnTablesIndex(const uint8_t* tables, size_t size, uint16_t version) {
+    TCursor cursor(tables, size);
+    try {
+      SkipVersionBlock(cursor, version);
+      const uint32_t count = cursor.Value<uint32_t>();
+      for (uint32_t i = 0; i < count; ++i) {
+        const size_t position = cursor.Position();
+        const TUnitHeader unit = ReadUnitHeader(cursor, version);
+        units_.push_back({unit, position});
+        // A unit whose tags run past the end is the last one the tables' reading reaches.
+        cursor.SetPosition(unit.TagsEnd);
+      }
+    } catch (const std::exception&) {
+      // A damaged unit ends the tables: the units before it are still found.
+    }
+    for (size_t i = 0; i < units_.size(); ++i) {
+      uint32_t end = 0;
+      if (UnitEnd(units_[i].Header, end)) byStart_.push_back({units_[i].Header.CodeStart, end, i});
+    }
+    std::sort(byStart_.begin(), byStart_.end(), [](const TSpan& a, const TSpan& b) { return a.Start < b.Start; });
+    uint32_t reach = 0;
+    for (TSpan& span : byStart_) span.Reach = reach = std::max(reach, span.End);
+    rows_ = std::make_unique<std::atomic<const TUnitRows*>[]>(units_.size());
+    names_ = std::make_unique<std::atomic<const TUnitNames*>[]>(units_.size());
+  }
+
+  // Hands the units that hold the offset to `visit`, in the tables' order, until it
+  // answers true; true then.
+  template <class Visit>
+  bool ForUnitsHolding(uint32_t offset, Visit visit) const {
+    auto after = std::upper_bound(byStart_.begin(), byStart_.end(), offset,
+                                  [](uint32_t o, const TSpan& s) { return o < s.Start; });
+    if (after == byStart_.begin()) return false;
+    if (after - 1 == byStart_.begin() || (after - 2)->Reach < offset)  // no unit before reaches the offset
+      return (after - 1)->End >= offset && visit((after - 1)->Unit);
+    std::vector<size_t> found;
+    for (auto span = after; span != byStart_.begin() && (span - 1)->Reach >= offset; --span)
+      if ((span - 1)->End >= offset) found.push_back((span - 1)->Unit);
+    std::sort(found.begin(), found.end());
+    return std::any_of(found.begin(), found.end(), visit);
+  }
+
+  const TUnitHeader& Header(size_t unit) const { return units_[unit].Header; }
+
+  // The unit's names, deciphered on its first lookup; null when the reader's password is
+  // another one than they were deciphered with.
+  const TUnitNames* Names(size_t unit, const TUnitRows& rows, const TOwnRecordsReader& reader,
+                          const TNameDecoder& decoder) {
+    const TUnitNames* made = names_[unit].load(std::memory_order_acquire);
+    if (!made) {
+      std::lock_guard<std::mutex> guard(rowsLock_);
+      made = names_[unit].load(std::memory_order_relaxed);
+      if (!made) {
+        auto names = std::make_unique<TUnitNames>();
+        names->Password = reader.Password;
+        names->Readable = reader.DataReadable;
+        names->Unit = UnitName(units_[unit].Header.Name, reader, decoder);
+        for (int32_t i = 0; i < static_cast<int32_t>(rows.Procedures.size()); ++i)
+          names->Procedures.push_back(MatchOf(0, i, -1, rows.Procedures, decoder).Procedure);
+        namesMade_.push_back(std::move(names));
+        names_[unit].store(made = namesMade_.back().get(), std::memory_order_release);
+      }
+    }
+    return made->Password == reader.Password && made->Readable == reader.DataReadable ? made : nullptr;
+  }
+  size_t Position(size_t unit) const { return units_[unit].Position; }
+
+  const TUnitRows& Rows(size_t unit, TCursor& cursor, const TOwnRecordsReader& reader) {
+    if (const TUnitRows* decoded = rows_[unit].load(std::memory_order_acquire)) return *decoded;
+    std::lock_guard<std::mutex> guard(rowsLock_);
+    if (!rows_[unit].load(std::memory_order_relaxed)) {
+      cursor.SetPosition(units_[unit].Position);
+      const TUnitHeader header = ReadUnitHeader(cursor, reader.Version);
+      decoded_.push_back(std::make_unique<TUnitRows>(DecodeUnitRows(cursor, reader, header)));
+      rows_[unit].store(decoded_.back().get(), std::memory_order_release);
+    }
+    return *rows_[unit].load(std::memory_order_relaxed);
+  }
+
+ private:
+  struct TPlacedUnit {
+    TUnitHeader Header;
+    size_t Position;
+  };
+  struct TSpan {
+    uint32_t Start, End;
+    size_t Unit;
+    uint32_t Reach = 0;  // the furthest end of this and every span before it
+  };
+  std::vector<TPlacedUnit> units_;
+  std::vector<TSpan> byStart_;
+  std::mutex rowsLock_;
+  std::vector<std::unique_ptr<TUnitRows>> decoded_;
+  std::unique_ptr<std::atomic<const TUnitRows*>[]> rows_;  // per unit, once decoded
+  std::vector<std::unique_ptr<TUnitNames>> namesMade_;
+  std::unique_ptr<std::atomic<const TUnitNames*>[]> names_;
+};
+
+namespace {
+
+// The lookup through the index: the first unit in the tables' order whose rows hold the
+// offset answers.
+bool LookupIndexed(TOwnDebugTables& tables, const TOwnRecordsReader& reader, const TNameDecoder& names,
+                   uint32_t offset, TVeltrixStackEntry& entry) {
+  TOwnTablesIndex& index = tables.Index(reader.Version);
+  TCursor cursor(tables.Memory(), static_cast<size_t>(tables.Size()));
+  bool found = false;
+  index.ForUnitsHolding(offset, [&](size_t unit) {
+    const TUnitRows& rows = index.Rows(unit, cursor, reader);
+    if (rows.Walked) {
+      cursor.SetPosition(index.Position(unit));
+      return LookupInUnit(cursor, reader, names, offset, entry, found);
+    }
+    // Code offsets only grow here: the row holding the offset is the first that ends
+    // after it, or else the row after the last step.
+    auto row = std::upper_bound(rows.Rows.begin(), rows.Rows.end() - 1, offset,
+                                [](uint32_t o, const TRow& r) { return o < r.Next; });
+    if (const TUnitNames* known = index.Names(unit, rows, reader, names)) {
+      TRowMatch match = MatchOf(row->Line, -1, row->InForce, rows.Procedures, names);
+      if (row->Current >= 0) match.Procedure = known->Procedures[row->Current];
+      const bool framed = rows.StartsWithFrame(row->InForce, match, reader);
+      found = Answer(known->Unit, match, framed, reader, offset, entry);
+      return true;
+    }
+    const TRowMatch match = MatchOf(row->Line, row->Current, row->InForce, rows.Procedures, names);
+    const bool framed = rows.StartsWithFrame(row->InForce, match, reader);
+    found = Answer(UnitName(index.Header(unit).Name, reader, names), match, framed, reader, offset, entry);
+    return true;
+  });
+  return found;
 }
 
 }  // namespace
@@ -355,7 +573,7 @@ TLineStep DecodeLineStep(const uint8_t* bytes, size_t available, uint16_t versio
   if ((d >> 4) == 0xFFEFFFE && version >= 423) {
     need(8);
     step.LineDelta = static_cast<int16_t>((bytes[4] | bytes[5] << 8) + 1);
-    step.CodeDelta = static_cast<uint16_t>((bytes[6] | bytes[7] << 8) + 1);
+    step.CodeDelta = static_cast<uint32_t>(bytes[6] | bytes[7] << 8) + 1;
     return step;
   }
   step.LineDelta = static_cast<int16_t>(((d >> 4) & 0xFFFF) + 1);
@@ -364,25 +582,11 @@ TLineStep DecodeLineStep(const uint8_t* bytes, size_t available, uint16_t versio
   return step;
 }
 
-const std::vector<TOwnDebugTables::TUnitSpan>& TOwnDebugTables::Units(uint16_t version) {
+TOwnTablesIndex& TOwnDebugTables::Index(uint16_t version) {
   std::call_once(indexed_, [&] {
-    TCursor cursor(Memory(), static_cast<size_t>(Size()));
-    try {
-      SkipVersionBlock(cursor, version);
-      const uint32_t count = cursor.Value<uint32_t>();
-      for (uint32_t i = 0; i < count; ++i) {
-        const size_t position = cursor.Position();
-        const TRawUnit unit = ReadRawUnit(cursor, version);
-        cursor.SetPosition(unit.TagsEnd);
-        units_.push_back({unit.CodeStart, unit.CodeSize, static_cast<int64_t>(position)});
-      }
-    } catch (const std::exception&) {
-      // A damaged unit ends the index: the units before it are still found.
-    }
-    std::stable_sort(units_.begin(), units_.end(),
-                     [](const TUnitSpan& a, const TUnitSpan& b) { return a.CodeStart < b.CodeStart; });
+    index_ = std::make_shared<TOwnTablesIndex>(Memory(), static_cast<size_t>(Size()), version);
   });
-  return units_;
+  return *index_;
 }
 
 bool LookupOwnDebugRecords(TCustomMemoryStream& records, const TOwnRecordsReader& reader, uint32_t address,
@@ -391,19 +595,11 @@ bool LookupOwnDebugRecords(TCustomMemoryStream& records, const TOwnRecordsReader
   try {
     if (reader.Version >= 500 && reader.DataReadable && !CipherKeyMadeFrom(reader.Password))
       SetCipherKey(reader.Password);
-    TCursor cursor(records.Memory(), static_cast<size_t>(records.Size()));
     const uint32_t offset = address - reader.ModuleHandle - 4096;
     auto* tables = dynamic_cast<TOwnDebugTables*>(&records);
     const TNameDecoder names(reader, records.Memory(), tables);
-    if (tables) {
-      const auto& units = tables->Units(reader.Version);
-      auto after = std::upper_bound(units.begin(), units.end(), offset,
-                                    [](uint32_t o, const TOwnDebugTables::TUnitSpan& u) { return o < u.CodeStart; });
-      if (after == units.begin()) return false;
-      cursor.SetPosition((after - 1)->Position);
-      LookupInUnit(cursor, reader, names, offset, entry, found);
-      return found;
-    }
+    if (tables) return LookupIndexed(*tables, reader, names, offset, entry);
+    TCursor cursor(records.Memory(), static_cast<size_t>(records.Size()));
     SkipVersionBlock(cursor, reader.Version);
     const uint32_t units = cursor.Value<uint32_t>();
     for (uint32_t i = 0; i < units; ++i)

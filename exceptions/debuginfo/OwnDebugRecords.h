@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -24,20 +25,18 @@ struct TOwnRecordsReader {
   std::function<bool(const std::string& unitName)> IsHiddenUnit;
 };
 
-// A module's own tables in memory, with an index of its units by code range made on the
-// first lookup: a lookup then walks the tags of one unit instead of reading every unit
-// before it. The answers are those of reading the tables from their start.
+class TOwnTablesIndex;
+
+// A module's own tables in memory, with an index made on first use: the units by code
+// range and, for each unit once it is looked into, its rows decoded, so that a lookup
+// is a binary search instead of a walk of the unit's tags from their start. The answers
+// are those of reading the tables from their start.
 class TOwnDebugTables : public TMemoryStream {
  public:
   using TMemoryStream::TMemoryStream;
 
-  struct TUnitSpan {
-    uint32_t CodeStart;
-    uint32_t CodeSize;
-    int64_t Position;  // where the unit's block begins
-  };
-  // The units in order of their code start; built once, on first use.
-  const std::vector<TUnitSpan>& Units(uint16_t version);
+  // The index for the tables' format version; made by the first call.
+  TOwnTablesIndex& Index(uint16_t version);
 
   // Names deciphered so far, by their place in the tables, for the password they were
   // deciphered with.
@@ -48,7 +47,7 @@ class TOwnDebugTables : public TMemoryStream {
 
  private:
   std::once_flag indexed_;
-  std::vector<TUnitSpan> units_;
+  std::shared_ptr<TOwnTablesIndex> index_;
 };
 
 // Resolves the address through the tables read from the stream's start. On a match the

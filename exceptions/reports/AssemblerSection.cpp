@@ -1,8 +1,12 @@
 #include "reports/AssemblerSection.h"
 
 #include <algorithm>
+#include <exception>
+#include <istream>
+#include <typeinfo>
 #include <vector>
 
+#include "capture/ObjectValidity.h"
 #include "capture/VeltrixModulesList.h"
 #include "debuginfo/AddressLocation.h"
 #include "debuginfo/DebugInfoSources.h"
@@ -70,14 +74,33 @@ struct TListingContext {
   const TCodeLocationLookup* Lookup;
 };
 
+// Whether the type description is one of this run-time's descriptions of a class: only
+// then is it safe to ask for its name and ancestors.
+bool IsClassDescription(const std::type_info* type) {
+  struct TSingle : std::exception {};
+  const auto kindOf = [](const std::type_info& t) { return *reinterpret_cast<void* const*>(&t); };
+  const void* kind = kindOf(*type);
+  return kind == kindOf(typeid(std::exception)) || kind == kindOf(typeid(TSingle)) ||
+         kind == kindOf(typeid(std::basic_iostream<char>));
+}
+
+// The class of the object at the address, empty when no valid object lies there.
+std::string ObjectClassName(uint32_t address) {
+  const TThrownObject object = ThrownObjectAt(reinterpret_cast<void*>(static_cast<uintptr_t>(address)));
+  return IsValidObject(object) && IsClassDescription(object.Type) ? object.ClassName() : std::string();
+}
+
 void NameAddressTarget(void* userData, uintptr_t, uintptr_t target, std::string& text) {
   const auto& context = *static_cast<TListingContext*>(userData);
   const uint32_t address = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ResolveJumpThunk(reinterpret_cast<const void*>(target))));
   TVeltrixStackEntry location;
   (*context.Lookup)(address, location);
-  if (!IsUnitLevel(location)) return;
-  text = FormatLocationName(location);
-  if (location.LineOffset > 1) text += " (Line=" + std::to_string(location.LineNumber) + ")";
+  if (IsUnitLevel(location)) {
+    text = FormatLocationName(location);
+    if (location.LineOffset > 1) text += " (Line=" + std::to_string(location.LineNumber) + ")";
+  } else if (const std::string className = ObjectClassName(address); !className.empty()) {
+    text = className;
+  }
 }
 
 void AnnotateTextConstant(void*, uintptr_t, uint32_t value, std::string& text) {

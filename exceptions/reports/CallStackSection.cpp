@@ -4,6 +4,7 @@
 
 #include "capture/VeltrixModulesList.h"
 #include "capture/VeltrixStackList.h"
+#include "debuginfo/ModuleOptionFlagSet.h"
 #include "options/FileNameParts.h"
 #include "reports/ReportTable.h"
 #include "reports/ThreadCaption.h"
@@ -52,11 +53,13 @@ struct TShownEntry {
 std::vector<TShownEntry> ShownEntries(const TVeltrixStackList& stack, const TVeltrixModuleOptions& options,
                                       TThreadInfoSource& threads, const TReportStep& step) {
   std::vector<TShownEntry> shown;
+  const unsigned kinds = ModuleOptionFlagSet(options);
   const TVeltrixStackEntry* previous = nullptr;
   for (int i = 0; i < stack.Count(); ++i) {
     const TVeltrixStackEntry& entry = *stack.Items(i);
     step.Enter(kStepEntryFilter);
-    if (!IsReportedEntryKind(entry, options.CallStackOptions())) continue;
+    const auto kind = static_cast<unsigned>(entry.EntryKind);
+    if (kind > 7 || !(kinds >> kind & 1)) continue;
     step.Enter(kStepCellTexts);
     TRow cells = EntryCells(entry);
     const bool newCaption = !previous || previous->ThreadID != entry.ThreadID ||
@@ -86,15 +89,6 @@ void AppendCaptionBlock(std::string& text, const TReportTable& table, const TSho
 }
 
 }  // namespace
-
-bool IsReportedEntryKind(const TVeltrixStackEntry& entry, uint8_t callStackOptions) {
-  switch (entry.EntryKind) {
-    case TStackEntryKind::LineKnown: return true;
-    case TStackEntryKind::ProcedureOnly: return callStackOptions & 0x01;
-    case TStackEntryKind::UnitKnown: return callStackOptions & 0x02;
-    default: return false;
-  }
-}
 
 std::string CallStackSectionText(const TVeltrixStackList* stack, const TVeltrixModuleOptions& options,
                                  TThreadInfoSource& threads, const TReportStep& step) {

@@ -9,10 +9,6 @@ class TVeltrixModuleOptions;
 class TVeltrixStackList;
 struct TVeltrixStackEntry;
 
-// Whether the report shows an entry of that kind: line-level entries always, procedure-
-// and unit-level ones when the call-stack options ask for them, no others.
-bool IsReportedEntryKind(const TVeltrixStackEntry& entry, uint8_t callStackOptions);
-
 // The call-stack section: title, the table of the shown entries with a caption before
 // each thread's stack (and each leaked block), and an empty line. `stack` may be null.
 // Enters the step numbers 7027 to 7040 as the table is built.

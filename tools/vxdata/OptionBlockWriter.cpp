@@ -32,8 +32,7 @@ std::vector<uint8_t> Compressed(const std::vector<uint8_t>& data) {
 
 }  // namespace
 
-std::vector<uint8_t> WriteOptionBlock(const TVeltrixModuleOptions& options, const std::vector<TDirectoryEntry>& directory,
-                                      const std::vector<uint8_t>& ownTables, const std::string& password,
+std::vector<uint8_t> WriteOptionBlock(const TVeltrixModuleOptions& options, const std::vector<uint8_t>& ownTables, const std::string& password,
                                       double dateTime, uint8_t flags) {
   std::vector<uint8_t> block;
   Put<uint32_t>(kMagic, block);
@@ -41,12 +40,8 @@ std::vector<uint8_t> WriteOptionBlock(const TVeltrixModuleOptions& options, cons
   Put<double>(dateTime, block);
   block.push_back(flags);
   block.push_back(0);
-  Put<uint32_t>(static_cast<uint32_t>(directory.size() * 9), block);
-  for (const TDirectoryEntry& entry : directory) {
-    block.push_back(entry.Kind);
-    Put<uint32_t>(entry.Offset, block);
-    Put<uint32_t>(entry.Size, block);
-  }
+  // An empty directory: the component finds none of its routines through the block.
+  Put<uint32_t>(0, block);
   TMemoryStream stream;
   TOptionsStreamWriter(options, stream).Write();
   const std::vector<uint8_t> packedOptions = Compressed(stream.Bytes());

@@ -28,8 +28,9 @@ const TProcedureSymbol* ProcedureAt(uint32_t address, const std::vector<TProcedu
 
 }  // namespace
 
-TOwnTablesWriter::TOwnTablesWriter(uint32_t imageBase, const std::string& password)
-    : codeBase_(imageBase + 4096), password_(password) {
+TOwnTablesWriter::TOwnTablesWriter(uint32_t imageBase, const std::string& password,
+                                   std::set<std::string> componentFiles)
+    : codeBase_(imageBase + 4096), password_(password), componentFiles_(std::move(componentFiles)) {
   SetCipherKey(password_);
 }
 
@@ -60,11 +61,12 @@ std::vector<TOwnTablesWriter::TUnitPlan> TOwnTablesWriter::PlanUnits(const TLine
   std::vector<TUnitPlan> units;
   for (size_t i = 0; i < starts.size(); ++i) {
     const uint32_t end = i + 1 < starts.size() ? starts[i + 1] : sequence.End;
-    // A procedure with rows of the unit's own file is that file's; another one (a
-    // template of a header, say) is the file of its first row.
     auto first = std::upper_bound(rows.begin(), rows.end(), starts[i],
                                   [](uint32_t a, const TLineRow& r) { return a < r.Address; }) - 1;
-    std::string file = first->FileName;
+    const TProcedureSymbol* procedure = ProcedureAt(starts[i], procedures);
+    std::string file = componentFiles_.count(sequence.UnitFile) && procedure && !procedure->Library
+                           ? sequence.UnitFile
+                           : first->FileName;
     for (auto row = first; row != rows.end() && row->Address < end; ++row)
       if (row->FileName == sequence.UnitFile) file = sequence.UnitFile;
     units.push_back({file, starts[i], end, {}});

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,13 +13,18 @@
 // imageBase + 4096.
 class TOwnTablesWriter {
  public:
-  TOwnTablesWriter(uint32_t imageBase, const std::string& password);
+  // `componentFiles`: the file names of the exception component's sources, whose code
+  // the component hides by its unit's name.
+  TOwnTablesWriter(uint32_t imageBase, const std::string& password, std::set<std::string> componentFiles = {});
   // One unit per procedure (and one for code before the first procedure of a sequence),
   // so that a lookup walks the rows of one procedure only. A procedure with rows of its
-  // compilation unit's own file is that file's, another one (a template of a header, say)
-  // the file of its first row; a unit keeps only its file's rows (code inlined from other
-  // files counts to the row before it). Each procedure start marks the row at its address
-  // (a row is added there when the line table has none).
+  // compilation unit's own file is that file's, and so is every procedure of a component
+  // file's compilation unit but the C++ library's (a part split out of a procedure, one
+  // made of inlined header code only): the component's own code is hidden wherever its
+  // rows lie. Another procedure (a template of a header, say) is the file of its first
+  // row. A unit keeps only its file's rows (code inlined from other files counts to the
+  // row before it). Each procedure start marks the row at its address (a row is added
+  // there when the line table has none).
   std::vector<uint8_t> Write(const std::vector<TLineSequence>& sequences,
                              const std::vector<TProcedureSymbol>& procedures);
 
@@ -46,4 +52,5 @@ class TOwnTablesWriter {
 
   uint32_t codeBase_;
   std::string password_;
+  std::set<std::string> componentFiles_;
 };

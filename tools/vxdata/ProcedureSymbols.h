@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <istream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -8,13 +9,23 @@
 // (c++filt) and split into class and procedure.
 struct TProcedureSymbol {
   uint32_t Address = 0;
-  std::string ClassName;  // everything before the last "::" outside template brackets
+  std::string ClassName;  // the enclosing class, qualified as the demangler gives it; none for a free function
   std::string Name;
+  bool Library = false;  // code of the C++ library's namespaces, wherever it was instantiated
 };
 
 // The code symbols (types T and t) of `nm -n` output, in address order: address and
 // raw name; the first name at an address wins.
 std::vector<std::pair<uint32_t, std::string>> ReadCodeSymbols(std::istream& nmOutput);
-// "ns::TClass::Method(int) const [clone .cold]" into "ns::TClass" and "Method"; a name
+
+// The names of the namespaces the program's debug information declares (the
+// DW_TAG_namespace entries of `objdump --dwarf=info`): the scopes of a qualified name
+// that are no class.
+std::set<std::string> ReadNamespaceNames(std::istream& debugInfo);
+
+// "void ns::TClass::Method<int>(int) const [clone .cold]" into "ns::TClass" and
+// "Method<int>" when ns is a namespace: the return type, the parameters and the
+// namespaces around the class are no part of it, nor is an anonymous namespace. A name
 // the demangler left alone is a C name: "_WinMain@16.cold" gives "WinMain".
-TProcedureSymbol SplitDemangledName(uint32_t address, const std::string& raw, const std::string& demangled);
+TProcedureSymbol SplitDemangledName(uint32_t address, const std::string& raw, const std::string& demangled,
+                                    const std::set<std::string>& namespaces);

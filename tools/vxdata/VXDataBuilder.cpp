@@ -1,18 +1,21 @@
 // The component's build step: reads a linked program's symbols and line table through
-// binutils, and writes the option block (options, directory of recorded routines, own
-// line and procedure tables) that the second link puts into the "VXDATA" resource.
+// binutils, and writes the option block (options, own line and procedure tables) that
+// the second link puts into the "VXDATA" resource.
 //
 //   vxdata-builder --program P.exe --output block.bin --tools PREFIX [--password TEXT]
-//                  [--options FILE] [--flags N] [--record KIND=SYMBOL]...
+//                  [--options FILE] [--flags N] [--component DIR]
 //   vxdata-builder --same-code FIRST.exe SECOND.exe --tools PREFIX
 //
-// PREFIX is the binutils prefix ("i686-w64-mingw32-"). The second form fails when the
+// PREFIX is the binutils prefix ("i686-w64-mingw32-"). DIR is the exception component's
+// folder: the code of its sources (DIR/*/*.cpp and .h) is hidden wherever its rows lie. The second form fails when the
 // code section of the two programs differs: the tables describe the first link.
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -44,9 +47,8 @@ std::string Run(const std::string& command) {
 }
 
 struct TArguments {
-  std::string Program, Output, Tools, Password, Options;
+  std::string Program, Output, Tools, Password, Options, Component;
   std::vector<std::string> SameCode;
-  std::vector<std::pair<int, std::string>> Records;
   int Flags = 0;
 };
 
@@ -64,13 +66,9 @@ TArguments ParseArguments(int argc, char** argv) {
     else if (key == "--password") a.Password = value();
     else if (key == "--options") a.Options = value();
     else if (key == "--flags") a.Flags = std::stoi(value());
+    else if (key == "--component") a.Component = value();
     else if (key == "--same-code") { a.SameCode.push_back(value()); a.SameCode.push_back(value()); }
-    else if (key == "--record") {
-      const std::string record = value();
-      const size_t equals = record.find('=');
-      if (equals == std::string::npos) throw std::runtime_error("--record wants KIND=SYMBOL");
-      a.Records.emplace_back(std::stoi(record.substr(0, equals)), record.substr(equals + 1));
-    } else throw std::runtime_error("unknown argument " + key);
+    else throw std::runtime_error("unknown argument " + key);
   }
   return a;
 }
@@ -120,6 +118,38 @@ int CheckSameCode(const TArguments& a) {
   return 0;
 }
 
+// Rows of inlined code get the line of the procedure they stand in.
+void ResolveInlinedRows(const TArguments& a, uint32_t codeStart, std::vector<TLineSequence>& sequences) {
+  const std::string list = a.Output + ".inlined";
+  {
+    std::ofstream file(list);
+    for (uint32_t address : RowAddresses(sequences, codeStart)) file << std::hex << address << "\n";
+  }
+  std::istringstream places(Run(a.Tools + "addr2line -a -i -e " + Quoted(a.Program) + " < " + Quoted(list)));
+  std::remove(list.c_str());
+  MoveInlinedRowsToTheirUnit(sequences, ReadOutermostPlaces(places));
+}
+
+// The namespaces the program's debug information declares; only their entries are read.
+std::set<std::string> Namespaces(const TArguments& a) {
+  std::istringstream entries(Run(a.Tools + "objdump --dwarf=info " + Quoted(a.Program) +
+                                 " | grep -F -A3 '(DW_TAG_namespace)'; [ $? -le 1 ]"));
+  return ReadNamespaceNames(entries);
+}
+
+std::set<std::string> ComponentFiles(const TArguments& a) {
+  std::set<std::string> files;
+  if (a.Component.empty()) return files;
+  for (const auto& folder : std::filesystem::directory_iterator(a.Component)) {
+    if (!folder.is_directory()) continue;
+    for (const auto& file : std::filesystem::directory_iterator(folder.path())) {
+      const std::string extension = file.path().extension().string();
+      if (extension == ".cpp" || extension == ".h") files.insert(file.path().filename().string());
+    }
+  }
+  return files;
+}
+
 std::vector<TProcedureSymbol> Procedures(const TArguments& a, const std::vector<std::pair<uint32_t, std::string>>& raw) {
   const std::string names = a.Output + ".names";
   {
@@ -128,26 +158,14 @@ std::vector<TProcedureSymbol> Procedures(const TArguments& a, const std::vector<
   }
   std::istringstream demangled(Run(a.Tools + "c++filt < " + Quoted(names)));
   std::remove(names.c_str());
+  const std::set<std::string> namespaces = Namespaces(a);
   std::vector<TProcedureSymbol> procedures;
   std::string line;
   for (const auto& symbol : raw) {
     if (!std::getline(demangled, line)) throw std::runtime_error("c++filt gave fewer names than it was given");
-    procedures.push_back(SplitDemangledName(symbol.first, symbol.second, line));
+    procedures.push_back(SplitDemangledName(symbol.first, symbol.second, line, namespaces));
   }
   return procedures;
-}
-
-std::vector<TDirectoryEntry> Directory(const TArguments& a, const TCodeSection& code,
-                                       const std::vector<std::pair<uint32_t, std::string>>& symbols) {
-  std::vector<TDirectoryEntry> directory;
-  for (const auto& [kind, name] : a.Records) {
-    size_t i = 0;
-    while (i < symbols.size() && symbols[i].second != name) ++i;
-    if (i == symbols.size()) throw std::runtime_error("no code symbol " + name + " to record");
-    const uint32_t end = i + 1 < symbols.size() ? symbols[i + 1].first : code.Address + code.Size;
-    directory.push_back({static_cast<uint8_t>(kind), symbols[i].first - code.Address, end - symbols[i].first});
-  }
-  return directory;
 }
 
 // Days since 30 December 1899, as the option block stores its date-time.
@@ -162,12 +180,14 @@ int BuildBlock(const TArguments& a) {
   std::istringstream nmOutput(Run(a.Tools + "nm -n --defined-only " + Quoted(a.Program)));
   const auto symbols = ReadCodeSymbols(nmOutput);
   std::istringstream lines(Run(a.Tools + "objdump --dwarf=decodedline " + Quoted(a.Program)));
-  const std::vector<TLineSequence> sequences = ReadLineSequences(lines);
-  const std::vector<uint8_t> tables = TOwnTablesWriter(code.ImageBase, a.Password).Write(sequences, Procedures(a, symbols));
+  std::vector<TLineSequence> sequences = ReadLineSequences(lines);
+  ResolveInlinedRows(a, code.Address, sequences);
+  const std::vector<uint8_t> tables =
+      TOwnTablesWriter(code.ImageBase, a.Password, ComponentFiles(a)).Write(sequences, Procedures(a, symbols));
   auto options = TVeltrixModuleOptions::Create(a.Program, false);
   if (!a.Options.empty()) options->LoadFromFile(a.Options);
   const std::vector<uint8_t> block =
-      WriteOptionBlock(*options, Directory(a, code, symbols), tables, a.Password, Now(), static_cast<uint8_t>(a.Flags));
+      WriteOptionBlock(*options, tables, a.Password, Now(), static_cast<uint8_t>(a.Flags));
   std::ofstream out(a.Output, std::ios::binary);
   out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size()));
   return out ? 0 : 1;

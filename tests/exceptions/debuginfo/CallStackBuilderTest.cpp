@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "debuginfo/CallStackBuilder.h"
-#include "debuginfo/HModuleStream.h"
 #include "debuginfo/ModuleRegistry.h"
 
 // The call-stack builder on a code page of its own: every call form it recognises, the
@@ -186,23 +185,6 @@ TEST(FilterCallStack, RepeatedAddressesOfAModuleAreBlanked) {
   }
   FilterCallStack(list, 0, true);
   for (int i = 0; i < list.Count(); ++i) EXPECT_EQ(list.Items(i)->EntryKind, entries[i].Expected) << "entry " << i;
-}
-
-TEST(HModuleStream, ReadsOnlyReadableMemory) {
-  uint8_t* guard = static_cast<uint8_t*>(VirtualAlloc(nullptr, 8192, MEM_RESERVE, PAGE_NOACCESS));
-  ASSERT_NE(VirtualAlloc(guard, 4096, MEM_COMMIT, PAGE_READWRITE), nullptr);
-  guard[4094] = 0x12;
-  guard[4095] = 0x34;
-  THModuleStream stream(guard);
-  EXPECT_EQ(stream.Size(), 2147483647);
-  stream.SetPosition(4094);
-  uint8_t bytes[4] = {};
-  EXPECT_FALSE(stream.GuardedRead(bytes, 4)) << "runs into reserved memory";
-  EXPECT_EQ(stream.Position(), 4094);
-  EXPECT_TRUE(stream.GuardedRead(bytes, 2));
-  EXPECT_EQ(bytes[0], 0x12);
-  EXPECT_EQ(bytes[1], 0x34);
-  VirtualFree(guard, 0, MEM_RELEASE);
 }
 
 }  // namespace

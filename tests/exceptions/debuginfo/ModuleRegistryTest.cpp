@@ -7,8 +7,10 @@
 #include "debuginfo/AddressLocation.h"
 #include "debuginfo/ModuleRegistry.h"
 #include "debuginfo/ModuleImage.h"
+#include "debuginfo/ProcessesList.h"
 
-// The module registry with the test libraries built beside this program.
+// The module registry with the test libraries built beside this program, and the list
+// of the system's processes.
 
 namespace {
 
@@ -117,6 +119,34 @@ TEST_F(ModuleRegistry, RefreshKeepsRecordsThatCallStacksStillUse) {
   EXPECT_EQ(full->Kind, TModuleKind::OtherLibrary) << "completed on first use";
   EXPECT_GT(full->Functions.Count(), 100);
   EXPECT_EQ(light->Handle, reinterpret_cast<uint32_t>(kernel)) << "the light record stays readable";
+}
+
+DWORD WINAPI WaitForRelease(void* release) {
+  WaitForSingleObject(static_cast<HANDLE>(release), INFINITE);
+  return 0;
+}
+
+TEST(ProcessesList, TheSystemsProcessesSortedWithTheirThreads) {
+  HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE thread = CreateThread(nullptr, 0, WaitForRelease, release, 0, nullptr);
+  TVeltrixProcessesList processes;
+  BuildProcessesList(processes);
+  const TVeltrixProcessInfo* own = nullptr;
+  for (int i = 0; i < processes.Count(); ++i) {
+    if (processes.Items(i)->ProcessID == GetCurrentProcessId()) own = processes.Items(i);
+    if (i > 0) {
+      EXPECT_LT(processes.Items(i - 1)->ProcessID, processes.Items(i)->ProcessID);
+    }
+  }
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->FileName, ModuleFileName(nullptr));
+  EXPECT_GE(own->ThreadCount, 2u) << "this thread and the waiting one";
+  EXPECT_GT(own->WorkingSetSize, 0u);
+  EXPECT_EQ(own->PriorityClass, static_cast<uint32_t>(NORMAL_PRIORITY_CLASS));
+  SetEvent(release);
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  CloseHandle(release);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -84,10 +85,36 @@ TLookup Lookup(const std::vector<uint8_t>& data, uint32_t offset, TOwnRecordsRea
   TLookup viaIndex;
   viaIndex.Found = LookupOwnDebugRecords(indexed, reader, kCode + offset, viaIndex.Entry);
   EXPECT_EQ(viaIndex.Found, result.Found) << "offset " << offset;
-  EXPECT_EQ(viaIndex.Entry.LineNumber, result.Entry.LineNumber) << "offset " << offset;
-  EXPECT_EQ(viaIndex.Entry.ProcedureName, result.Entry.ProcedureName) << "offset " << offset;
   EXPECT_EQ(viaIndex.Entry.EntryKind, result.Entry.EntryKind) << "offset " << offset;
+  EXPECT_EQ(viaIndex.Entry.UnitName, result.Entry.UnitName) << "offset " << offset;
+  EXPECT_EQ(viaIndex.Entry.ClassName, result.Entry.ClassName) << "offset " << offset;
+  EXPECT_EQ(viaIndex.Entry.ProcedureName, result.Entry.ProcedureName) << "offset " << offset;
+  EXPECT_EQ(viaIndex.Entry.LineNumber, result.Entry.LineNumber) << "offset " << offset;
+  EXPECT_EQ(viaIndex.Entry.LineOffset, result.Entry.LineOffset) << "offset " << offset;
   return result;
+}
+
+// Tables of the given units, each a name, first line, code range and its tags.
+struct TUnitFixture {
+  std::string Name;
+  uint32_t FirstLine, CodeStart, CodeSize;
+  TFixture Tags;
+};
+
+std::vector<uint8_t> Tables(const std::vector<TUnitFixture>& units, uint16_t version = 6000) {
+  TFixture records;
+  records.Dword(static_cast<uint32_t>(units.size()));
+  for (const TUnitFixture& unit : units) {
+    records.Name(unit.Name, version).Dword(unit.FirstLine).Dword(unit.CodeStart).Dword(unit.CodeSize);
+    records.Dword(static_cast<uint32_t>(unit.Tags.Size()));
+    for (uint8_t byte : unit.Tags.Data()) records.Bytes({byte});
+  }
+  return records.Data();
+}
+
+// A step that moves neither line nor code and starts the named procedure.
+TFixture& Opening(TFixture& tags, const std::string& procedure) {
+  return tags.Dword(0xFFFFFFFF).Name(procedure, 6000);  // 4 bytes, new procedure: line +0, code +0
 }
 
 TOwnRecordsReader Reader(uint16_t version, bool framed = true) {
@@ -207,6 +234,88 @@ TEST(OwnDebugRecords, QualifiedStoredNamesFromVersion502) {
   EXPECT_EQ(result.Entry.LineNumber, 2);
 }
 
+TEST(OwnDebugRecords, OverlappingUnitsAnswerInTheirOrder) {
+  TUnitFixture big{"Big", 100, 0, 0x1000, {}};
+  Opening(big.Tags, "Outer").Dword(0x0FF0002B);  // line +3, code +0x100
+  TUnitFixture small{"Small", 7, 0x100, 0x10, {}};
+  Opening(small.Tags, "Inner");
+  const struct {
+    bool SmallFirst;
+    uint32_t Offset;
+    std::string Unit, Procedure;
+    int Line, LineOffset;
+  } cases[] = {
+      {false, 0x0FF, "Big.src", "Outer", 100, 0}, {false, 0x103, "Big.src", "Outer", 103, 3},
+      {false, 0x110, "Big.src", "Outer", 103, 3}, {false, 0xFFF, "Big.src", "Outer", 103, 3},
+      {true, 0x0FF, "Big.src", "Outer", 100, 0},  {true, 0x103, "Small.src", "Inner", 7, 0},
+      {true, 0x10F, "Small.src", "Inner", 7, 0},  {true, 0x110, "Big.src", "Outer", 103, 3},
+  };
+  for (const auto& c : cases) {
+    const TLookup result = Lookup(c.SmallFirst ? Tables({small, big}) : Tables({big, small}), c.Offset, Reader(6000));
+    ASSERT_TRUE(result.Found) << c.Offset;
+    EXPECT_EQ(result.Entry.UnitName, c.Unit) << c.Offset;
+    EXPECT_EQ(result.Entry.ProcedureName, c.Procedure) << c.Offset;
+    EXPECT_EQ(result.Entry.LineNumber, c.Line) << c.Offset;
+    EXPECT_EQ(result.Entry.LineOffset, c.LineOffset) << c.Offset;
+  }
+}
+
+TEST(OwnDebugRecords, AnEscapedCodeStepOf65536) {
+  TUnitFixture far{"Far", 1, 0, 0x20000, {}};
+  Opening(far.Tags, "Jump").Dword(0xFFEFFFEB).Bytes({0, 0, 0xFF, 0xFF});  // escape: line +1, code +0x10000
+  far.Tags.Bytes({0x00});                                               // line +1, code +1
+  const struct {
+    uint32_t Offset;
+    int Line, LineOffset;
+  } cases[] = {{0xFFFF, 1, 0}, {0x10000, 2, 1}, {0x10001, 3, 2}};
+  for (const auto& c : cases) {
+    const TLookup result = Lookup(Tables({far}), c.Offset, Reader(6000));
+    ASSERT_TRUE(result.Found) << c.Offset;
+    EXPECT_EQ(result.Entry.LineNumber, c.Line) << c.Offset;
+    EXPECT_EQ(result.Entry.LineOffset, c.LineOffset) << c.Offset;
+  }
+}
+
+// Random tables of every kind of step, with overlapping, empty and wrapping units,
+// names that take the previous class, and tables cut short: the index must answer as
+// the reading from the start does, field by field, wherever it is asked.
+TEST(OwnDebugRecords, TheIndexAnswersAsTheReadingFromTheStart) {
+  std::mt19937 random(30);
+  auto below = [&](uint32_t n) { return static_cast<uint32_t>(random() % n); };
+  auto byte = [&](uint32_t keep, uint32_t set) { return static_cast<uint8_t>((below(256) & keep) | set); };
+  const char* const procedures[] = {"TA.Run", ".Stop", "Free", "Initialization", "Finalization", "@Raw"};
+  // One random step; true when it starts a procedure.
+  auto step = [&](TFixture& tags) {
+    const uint8_t named = below(3) == 0 ? 4 : 0;
+    switch (below(5)) {
+      case 0: tags.Bytes({byte(0xFE, 0)}); return false;
+      case 1: tags.Bytes({byte(0xFC, 1)}); return true;
+      case 2: tags.Bytes({byte(0xF0, 3 | named), byte(0xFF, 0)}); break;
+      case 3: tags.Bytes({byte(0xF0, 11 | named), byte(0xFF, 0), byte(0xFF, 0), byte(0xFF, 0)}); break;
+      default: tags.Dword(0xFFEFFFEBu | named).Dword(static_cast<uint32_t>(random())); break;
+    }
+    return named != 0;
+  };
+  for (int table = 0; table < 400; ++table) {
+    std::vector<TUnitFixture> units;
+    for (uint32_t u = 1 + below(4); u > 0; --u) {
+      const uint32_t start = below(8) == 0 ? 0xFFFFFF00 : below(0x400);
+      TUnitFixture unit{"U" + std::to_string(u), below(50), start, below(6) == 0 ? 0 : below(0x600), {}};
+      for (uint32_t count = below(12); count > 0; --count)
+        if (step(unit.Tags)) unit.Tags.Name(procedures[below(6)], 6000);
+      units.push_back(unit);
+    }
+    std::vector<uint8_t> data = Tables(units);
+    if (below(5) == 0) data.resize(below(static_cast<uint32_t>(data.size())));
+    for (int probe = 0; probe < 40; ++probe) {
+      const uint32_t offset = below(8) == 0 ? 0xFFFFFF00 + below(0x100) : below(0xA00);
+      TOwnRecordsReader reader = Reader(6000, below(2) == 0);
+      if (below(4) == 0) reader.IsHiddenUnit = [](const std::string& unit) { return unit == "U1.src"; };
+      Lookup(data, offset, reader);
+    }
+  }
+}
+
 TLineStep Step(const std::vector<uint8_t>& bytes, uint16_t version, size_t& used) {
   return DecodeLineStep(bytes.data(), bytes.size(), version, used);
 }
@@ -224,6 +333,7 @@ TEST(OwnDebugRecords, FourByteStepsAndTheEscape) {
       {{0xEB, 0xFF, 0x0F, 0x00}, 6000, -1, 1, false},         // line field FFFE: -1
       {{0x0F, 0x00, 0xF0, 0xFF}, 6000, 1, 0, true},           // code field FFF: +0
       {{0xEB, 0xFF, 0xEF, 0xFF, 2, 0, 9, 0}, 423, 3, 10, false},  // escape: two u16 deltas follow
+      {{0xEB, 0xFF, 0xEF, 0xFF, 0, 0, 0xFF, 0xFF}, 6000, 1, 0x10000, false},
       {{0xEB, 0xFF, 0xEF, 0xFF, 2, 0, 9, 0}, 422, -1, 0xFFF, false, 4},  // before 423: an ordinary step
       {{0xF7, 0xFF}, 6000, 32, 128, true},                    // 2 bytes, all fields at their maximum
       {{0xFE}, 6000, 4, 32, false},

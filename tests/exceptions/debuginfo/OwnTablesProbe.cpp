@@ -3,13 +3,15 @@
 //
 //   OwnTablesProbe stack                      a fault's call stack in this program
 //   OwnTablesProbe resolve PROGRAM ADDRESSES  each address (hex, one a line) in PROGRAM
-//   OwnTablesProbe bench PROGRAM ADDRESSES    the time to resolve them all
+//   OwnTablesProbe bench PROGRAM ADDRESSES    the time to resolve them all (bench/own_tables_bench.py)
 //
-// Every located entry is printed as "address<TAB>kind<TAB>unit<TAB>class<TAB>procedure<TAB>line".
+// Every entry is printed as "address<TAB>kind<TAB>unit<TAB>class<TAB>procedure<TAB>line<TAB>offset".
 #include <windows.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -21,20 +23,42 @@
 #include "debuginfo/CallStackBuilder.h"
 #include "debuginfo/ModuleRegistry.h"
 #include "debuginfo/OptionBlockReader.h"
-#include "debuginfo/OwnDataSection.h"
 #include "debuginfo/OwnDebugRecords.h"
+#include "debuginfo/ProcedurePrologue.h"
 #include "options/GuardedCall.h"
 #include "options/VeltrixModuleOptions.h"
 #include "rt/RuntimeModule.h"
 #include "rt/StandardErrors.h"
 
-extern "C" [[gnu::noinline]] void RecordedRoutine() { asm volatile(""); }
-
 namespace {
 
+void AppendNumber(int value, std::string& out) {
+  char digits[16];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+// The entry's line, made without the run-time's formatting: printing would be most of the
+// work when the benchmark resolves many addresses.
+void Append(const TVeltrixStackEntry& entry, std::string& out) {
+  static const char kDigits[] = "0123456789abcdef";
+  for (int shift = 28; shift >= 0; shift -= 4) out += kDigits[(entry.Address >> shift) & 15];
+  out += '\t';
+  AppendNumber(static_cast<int>(entry.EntryKind), out);
+  for (const std::string* name : {&entry.UnitName, &entry.ClassName, &entry.ProcedureName}) {
+    out += '\t';
+    out += *name;
+  }
+  out += '\t';
+  AppendNumber(entry.LineNumber, out);
+  out += '\t';
+  AppendNumber(entry.LineOffset, out);
+  out += '\n';
+}
+
 void Print(const TVeltrixStackEntry& entry) {
-  std::printf("%08x\t%d\t%s\t%s\t%s\t%d\n", entry.Address, static_cast<int>(entry.EntryKind), entry.UnitName.c_str(),
-              entry.ClassName.c_str(), entry.ProcedureName.c_str(), entry.LineNumber);
+  std::string line;
+  Append(entry, line);
+  std::fputs(line.c_str(), stdout);
 }
 
 [[gnu::noinline]] void Fault() { *static_cast<volatile int*>(nullptr) = 1; }
@@ -68,20 +92,53 @@ int Stack() {
   } catch (const Exception&) {  // the guarded step turns the fault into its own failure
   }
   RemoveCapture();
-  std::printf("recorded\t%08x\n", reinterpret_cast<uint32_t>(FindDataSection(1)));
   if (!CurrentCallStack) return 1;
   for (int i = 0; i < CurrentCallStack->Count(); ++i) Print(*CurrentCallStack->Items(i));
   return 0;
 }
 
+// Hexadecimal addresses, one a line.
 std::vector<uint32_t> ReadAddresses(const char* fileName) {
+  std::ifstream file(fileName, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   std::vector<uint32_t> addresses;
-  std::ifstream file(fileName);
-  std::string line;
-  while (std::getline(file, line))
-    if (!line.empty()) addresses.push_back(static_cast<uint32_t>(std::stoul(line, nullptr, 16)));
+  for (const char* at = text.data(); at < text.data() + text.size(); ++at) {
+    uint32_t address = 0;
+    const auto [end, error] = std::from_chars(at, text.data() + text.size(), address, 16);
+    if (error == std::errc()) addresses.push_back(address);
+    at = end;
+  }
   return addresses;
 }
+
+// The program's code as its file holds it, by address at the image base 0x400000: the
+// prologue tests of the reader look at it where the running module's code would be.
+class TFileCode {
+ public:
+  explicit TFileCode(const char* program) {
+    std::ifstream file(program, std::ios::binary);
+    bytes_.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+  const uint8_t* At(uint32_t address) const {
+    const uint32_t header = Value<uint32_t>(0x3C), sections = Value<uint16_t>(header + 6);
+    const uint32_t table = header + 24 + Value<uint16_t>(header + 20), rva = address - 0x400000;
+    for (uint32_t i = 0; i < sections; ++i) {
+      const uint32_t section = table + 40 * i, start = Value<uint32_t>(section + 12);
+      if (rva >= start && rva - start + 3 <= Value<uint32_t>(section + 16))
+        return bytes_.data() + Value<uint32_t>(section + 20) + (rva - start);
+    }
+    return nullptr;
+  }
+
+ private:
+  template <class T>
+  T Value(uint32_t offset) const {
+    T value{};
+    if (offset + sizeof value <= bytes_.size()) std::memcpy(&value, bytes_.data() + offset, sizeof value);
+    return value;
+  }
+  std::vector<uint8_t> bytes_;
+};
 
 // The program's tables as its module record would hold them; the image base stands for
 // the module handle.
@@ -105,17 +162,24 @@ int Resolve(const char* program, const char* addressFile, bool timed) {
   reader.DataReadable = record.DataReadable;
   reader.Password = record.Password;
   reader.IsHiddenUnit = IsComponentUnit;
+  const TFileCode code(program);
+  reader.StartsWithFrame = [&code](uint32_t start) {
+    const uint8_t* bytes = code.At(start);
+    return bytes && (HasFramePrologue(bytes) || StartsWithPushBx(bytes));
+  };
   const std::vector<uint32_t> addresses = ReadAddresses(addressFile);
   const auto start = std::chrono::steady_clock::now();
   int located = 0;
+  std::string answers;
   for (uint32_t address : addresses) {
     TVeltrixStackEntry entry;
     entry.ModuleInfo = &record;
     entry.Address = address;
     if (LookupOwnDebugRecords(*record.OwnDebugRecords, reader, address, entry)) ++located;
-    if (!timed) Print(entry);
+    if (!timed) Append(entry, answers);
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::fwrite(answers.data(), 1, answers.size(), stdout);
   if (timed) std::printf("%zu addresses, %d located, %.3f s\n", addresses.size(), located, seconds);
   return 0;
 }

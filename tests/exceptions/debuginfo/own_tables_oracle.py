@@ -6,13 +6,15 @@ usage: own_tables_oracle.py PROBE.exe QUILLORY_UNSTRIPPED.exe QUILLORY_SHIPPED.e
 1. The probe faults inside a chain of its own procedures, one of them called through a
    routine of the component; the call stack built at the fault must name unit, procedure
    and line as addr2line does for each address, and show the component's frame with the
-   module only. The routine the build step recorded must be at nm's address.
+   module only.
 2. Return addresses of calls in the calculator's code of Quillory.exe, minus one, looked
    up in the shipped (stripped) program's tables, against addr2line on its unstripped twin.
 """
+import bisect
 import os
 import random
 import re
+import struct
 import subprocess
 import sys
 import tempfile
@@ -32,11 +34,29 @@ def wine(*arguments):
     return run(WINE_RUN, *arguments)
 
 
-def short_name(demangled):
-    """The procedure without its scope and parameters: "A::B::C(int) const" gives "C"."""
+# The scopes of a demangled name that are no class: the namespaces the checked code uses.
+NAMESPACES = {"(anonymous namespace)", "std", "__gnu_cxx", "__cxx11"}
+
+
+def top_level(text):
+    """The positions of text's characters outside brackets and parentheses."""
+    depth = 0
+    for i, c in enumerate(text):
+        if c in "<({[":
+            depth += 1
+        elif c in ">)}]" and depth:
+            depth -= 1
+            continue
+        if depth == 0:
+            yield i
+
+
+def split_name(demangled):
+    """(class, procedure) of a demangled function name: "void A::TB::C(int) const" gives
+    ("A::TB", "C") when A is a class; return type, parameters and namespaces are dropped."""
     name = re.sub(r" \[clone [^\]]*\]", "", demangled)
     name = re.sub(r"@[0-9]+$", "", name)  # a C name's argument size
-    if name.endswith(")") or name.endswith(" const"):
+    if (name.endswith(")") or name.endswith(" const")) and not name.endswith("operator()"):
         depth, i = 0, len(name)
         while i > 0:
             i -= 1
@@ -47,15 +67,28 @@ def short_name(demangled):
                 if depth == 0:
                     name = name[:i]
                     break
-    depth, start = 0, 0
-    for i, c in enumerate(name):
-        if c in "<(":
-            depth += 1
-        elif c in ">)" and depth:
-            depth -= 1
-        elif depth == 0 and name.startswith("::", i):
-            start = i + 2
-    return name[start:]
+    parts, start = [], 0
+    outside = set(top_level(name))
+    i = 0
+    while i < len(name):
+        if i in outside and name.startswith("::", i):
+            parts.append(name[start:i])
+            start = i = i + 2
+        else:
+            i += 1
+    parts.append(name[start:])
+    for k in range(len(parts) - 1, -1, -1):
+        part = parts[k]
+        at = part.rfind("operator")
+        limit = at if at == 0 or (at > 0 and part[at - 1] == " ") else len(part)
+        blanks = [i for i in top_level(part[:limit]) if part[i] == " "]
+        if blanks:
+            parts = [part[blanks[-1] + 1:]] + parts[k + 1:]
+            break
+    scopes = parts[:-1]
+    while scopes and scopes[-1] in NAMESPACES:
+        scopes.pop()
+    return "::".join(p for p in scopes if p != "(anonymous namespace)"), parts[-1]
 
 
 def addr2line(program, addresses):
@@ -80,7 +113,7 @@ def addr2line(program, addresses):
     k = 0
     for frames in results:
         for j, (function, file, line) in enumerate(frames):
-            frames[j] = (short_name(names[k]), file, line)
+            frames[j] = (split_name(names[k]), file, line)
             k += 1
     return results
 
@@ -89,9 +122,10 @@ def parse_entries(text):
     entries = []
     for line in text.splitlines():
         fields = line.split("\t")
-        if len(fields) == 6:
+        if len(fields) == 7:
             entries.append({"address": int(fields[0], 16), "kind": int(fields[1]), "unit": fields[2],
-                            "class": fields[3], "procedure": fields[4], "line": int(fields[5])})
+                            "class": fields[3], "procedure": fields[4], "line": int(fields[5]),
+                            "offset": int(fields[6])})
     return entries
 
 
@@ -106,29 +140,27 @@ def expect(condition, message):
 compared = {"full": 0, "inlined": 0}
 
 
-def compare(entry, frames):
-    """Unit, line and procedure against addr2line. Inside inlined code addr2line's innermost
-    frame does not always agree with the decoded line table the tables come from: there
-    only the location itself is required."""
+def compare(entry, frames, klass=None, first_line=None):
+    """Unit, procedure and line against addr2line's outermost frame (inside inlined code
+    the line in the procedure that the inlined code stands for); given the class of the
+    procedure's symbol and its first line as the reader counts it, class and line offset."""
     where = "%08x" % entry["address"]
     expect(entry["kind"] == 4, where + ": not located (kind %d)" % entry["kind"])
-    if len(frames) > 1:
-        compared["inlined"] += 1
-        return
-    compared["full"] += 1
-    procedure, file, line = frames[0]
+    compared["inlined" if len(frames) > 1 else "full"] += 1
+    (_, procedure), file, line = frames[-1]
     expect(entry["unit"] == os.path.basename(file), where + ": unit %s, addr2line %s" % (entry["unit"], file))
+    if klass is not None:
+        expect(entry["class"] == klass[:64], where + ": class %s, symbol %s" % (entry["class"], klass))
+    expect(entry["procedure"] == procedure[:64],
+           where + ": procedure %s, addr2line %s" % (entry["procedure"], procedure))
     expect(entry["line"] == line, where + ": line %d, addr2line %d" % (entry["line"], line))
-    expect(entry["procedure"] == procedure, where + ": procedure %s, addr2line %s" % (entry["procedure"], procedure))
+    if first_line is not None:
+        offset = max(0, line - first_line)
+        expect(entry["offset"] == offset, where + ": line offset %d, expected %d" % (entry["offset"], offset))
 
 
 def probe_stack(probe):
     output = wine(probe, "stack")
-    recorded = re.search(r"recorded\t([0-9a-f]+)", output)
-    nm = run(BINUTILS + "nm", probe)
-    symbol = re.search(r"^([0-9a-f]+) T _RecordedRoutine$", nm, re.M)
-    expect(recorded and symbol and int(recorded.group(1), 16) == int(symbol.group(1), 16),
-           "the recorded routine is not at nm's address")
     entries = [e for e in parse_entries(output) if 0x400000 <= e["address"] < 0x10000000]
     frames = addr2line(probe, [e["address"] for e in entries])
     seen = set()
@@ -149,7 +181,7 @@ def probe_stack(probe):
     return len(entries)
 
 
-def calculator_return_addresses(unstripped, count):
+def return_addresses(unstripped):
     listing = run(BINUTILS + "objdump", "-d", "--no-show-raw-insn", "-j", ".text", unstripped)
     returns, previous_was_call = [], False
     for line in listing.splitlines():
@@ -160,16 +192,72 @@ def calculator_return_addresses(unstripped, count):
             returns.append(int(match.group(1), 16))
         previous_was_call = match.group(2) == "call"
     random.Random(1).shuffle(returns)
-    return returns[:count]
+    return returns
+
+
+def procedures(program):
+    """The code symbols by address, each with its class as its demangled name gives it
+    (addr2line names a procedure of an anonymous namespace without its scopes)."""
+    symbols = {}
+    for line in run(BINUTILS + "nm", "-n", "--defined-only", program).splitlines():
+        fields = line.split()
+        if len(fields) == 3 and fields[1] in "Tt" and not fields[2].startswith("."):
+            symbols.setdefault(int(fields[0], 16), fields[2])
+    names = run(BINUTILS + "c++filt", stdin="".join(n + "\n" for n in symbols.values())).splitlines()
+    return {a: split_name(n)[0] for a, n in zip(symbols, names)}
+
+
+def code_reader(program):
+    """The bytes of the program's file at an address of its image."""
+    data = open(program, "rb").read()
+    header = struct.unpack_from("<I", data, 0x3C)[0]
+    count, optional = struct.unpack_from("<H", data, header + 6)[0], struct.unpack_from("<H", data, header + 20)[0]
+    base = struct.unpack_from("<I", data, header + 24 + 28)[0]
+    sections = [struct.unpack_from("<III", data, header + 24 + optional + 40 * i + 12) for i in range(count)]
+
+    def at(address, size):
+        rva = address - base
+        for start, raw_size, raw in sections:
+            if start <= rva and rva + size <= start + raw_size:
+                return data[raw + rva - start:raw + rva - start + size]
+        return b""
+    return at
+
+
+def in_calculator(path):
+    """Whether the source lies in the calculator's folder. The debug information names the
+    folder the objects were compiled in (another clone's, when a shared compiler cache
+    gave them): the path below a "calculator" folder must name a calculator source here,
+    which a clone in a folder called "calculator" does not make true of every source."""
+    path = os.path.normpath(path)
+    at = path.rfind(os.sep + "calculator" + os.sep)
+    return at >= 0 and os.path.exists(os.path.join(SOURCE_ROOT, path[at + 1:]))
+
+
+# Return addresses of calls in the calculator's code that are compared, every one in full.
+CALLS = 500
 
 
 def quillory_calls(unstripped, shipped):
-    addresses = [a - 1 for a in calculator_return_addresses(unstripped, 4000)]
+    addresses = [a - 1 for a in return_addresses(unstripped)]
     frames = addr2line(unstripped, addresses)
-    # The calculator's own folder, not any path that merely contains its name (a clone in a
-    # folder called "calculator" holds every source under such a path).
-    folder = os.path.join(SOURCE_ROOT, "calculator") + os.sep
-    chosen = [(a, f) for a, f in zip(addresses, frames) if f[0][1].startswith(folder)][:400]
+    chosen = [(a, f) for a, f in zip(addresses, frames) if in_calculator(f[-1][1])][:CALLS]
+    expect(len(chosen) == CALLS, "only %d of the calls lie in the calculator's code" % len(chosen))
+    # The procedure's first line as the reader counts it: one lower when its code does not
+    # begin with a frame set-up or a push of EBX.
+    classes = procedures(unstripped)
+    starts = sorted(classes)
+    procedure_of = [starts[bisect.bisect_right(starts, a) - 1] for a, _ in chosen]
+    start_lines = dict(zip(sorted(set(procedure_of)), addr2line(unstripped, sorted(set(procedure_of)))))
+    code = code_reader(unstripped)
+    first_lines = []
+    for start, (_, where) in zip(procedure_of, chosen):
+        framed = code(start, 3) in (b"\x55\x8b\xec", b"\x55\x89\xe5") or code(start, 1) == b"\x53"
+        _, file, line = start_lines[start][-1]
+        # A procedure (a part split out of one) whose first instruction is inlined code of
+        # another file has no first line in its unit: its line offset is not compared.
+        same_file = os.path.basename(file) == os.path.basename(where[-1][1])
+        first_lines.append(line - (0 if framed else 1) if same_file else None)
     with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as listing:
         listing.write("".join("%x\n" % a for a, _ in chosen))
     try:
@@ -177,8 +265,8 @@ def quillory_calls(unstripped, shipped):
     finally:
         os.unlink(listing.name)
     expect(len(entries) == len(chosen), "the probe answered %d of %d addresses" % (len(entries), len(chosen)))
-    for entry, (_, where) in zip(entries, chosen):
-        compare(entry, where)
+    for entry, (_, where), start, first_line in zip(entries, chosen, procedure_of, first_lines):
+        compare(entry, where, classes[start], first_line)
     return len(chosen)
 
 
@@ -186,7 +274,7 @@ def main():
     probe, unstripped, shipped = sys.argv[1:4]
     stack = probe_stack(probe)
     calls = quillory_calls(unstripped, shipped)
-    for failure in failures[:40]:
+    for failure in failures[:400]:
         print(failure)
     print("%d call-stack entries of the probe, %d calls in Quillory.exe (%d in full, %d inlined); %d differences"
           % (stack, calls, compared["full"], compared["inlined"], len(failures)))

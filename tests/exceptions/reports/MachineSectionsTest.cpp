@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
+#include "debuginfo/ModuleRegistry.h"
 #include "options/VeltrixModuleOptions.h"
 #include "reports/AssemblerSection.h"
 #include "reports/MachineSections.h"
 #include "rt/NumberText.h"
+#include "rt/StandardErrors.h"
 
 namespace {
 
@@ -37,6 +41,24 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 void NoLocation(uint32_t, TVeltrixStackEntry&) {}
+
+[[gnu::noinline]] int NamedCallee(int value) {
+  asm volatile("");
+  return value + 1;
+}
+
+[[gnu::noinline]] int CallsNamedCallee(int value) { return NamedCallee(value) * 2; }
+
+// The address of the first direct call in the procedure whose target is `target`.
+uint32_t CallTo(const void* procedure, const void* target) {
+  const auto* code = static_cast<const uint8_t*>(procedure);
+  for (size_t i = 0; i < 64; ++i) {
+    int32_t relative;
+    std::memcpy(&relative, code + i + 1, sizeof relative);
+    if (code[i] == 0xE8 && code + i + 5 + relative == target) return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(code + i));
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -95,6 +117,43 @@ TEST(AssemblerSection, StartsAtTheProcedureAndNamesTargetsAndTexts) {
   EXPECT_NE(lines[9].find("<-- EXCEPTION"), std::string::npos) << lines[9];
   EXPECT_EQ(lines[10].substr(8), "  call    Calc.TFoo.Bar");
   EXPECT_EQ(lines[11].substr(8), "  ret");
+}
+
+TEST(AssemblerSection, CallsNameTheirTargetsThroughThisProgramsTables) {
+  // This program carries the build step's tables (see CMakeLists.txt).
+  CreateModulesRegistry();
+  const uint32_t call = CallTo(reinterpret_cast<const void*>(&CallsNamedCallee), reinterpret_cast<const void*>(&NamedCallee));
+  ASSERT_NE(call, 0u);
+  const std::string listing = BuildAssemblerSection(call, "Assembler", LookupCodeLocation).Listing;
+  EXPECT_NE(listing.find("call    MachineSectionsTest.NamedCallee"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("; MachineSectionsTest.CallsNamedCallee"), std::string::npos) << listing;
+  FreeModulesRegistry();
+}
+
+TEST(AssemblerSection, TargetsThatAreObjectsShowTheirClass) {
+  static const std::runtime_error standard("x");
+  static const EConvertError own("y");
+  const struct {
+    const void* Target;
+    std::string Text;  // after the mnemonic; empty: the relative target stays
+  } cases[] = {{&standard, "std::runtime_error"}, {&own, "EConvertError"}, {reinterpret_cast<const void*>(&NoLocation), ""}};
+  for (const auto& c : cases) {
+    TCodePage code;
+    const int32_t relative = static_cast<int32_t>(reinterpret_cast<uintptr_t>(c.Target)) - static_cast<int32_t>(code.Address(105));
+    code.Put(100, {0xE8, static_cast<uint8_t>(relative), static_cast<uint8_t>(relative >> 8),
+                   static_cast<uint8_t>(relative >> 16), static_cast<uint8_t>(relative >> 24), 0xC3});
+    const std::vector<std::string> lines = Lines(BuildAssemblerSection(code.Address(100), "Assembler", NoLocation).Listing);
+    ASSERT_FALSE(lines.empty());
+    const std::string& callLine = *std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+      return l.find("call") != std::string::npos;
+    });
+    const std::string operand = callLine.substr(callLine.find("call") + 8, callLine.find("  ;") - callLine.find("call") - 8);
+    if (c.Text.empty()) {
+      EXPECT_TRUE(operand[0] == '+' || operand[0] == '-') << callLine;
+    } else {
+      EXPECT_EQ(operand, c.Text) << callLine;
+    }
+  }
 }
 
 TEST(MachineSections, RegistersAndDumpFromTheContext) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -54,22 +55,108 @@ TEST(OwnTablesWriter, StepsDecodeToTheirDeltas) {
   }
 }
 
+// Namespaces as `objdump --dwarf=info` lists them (after grep -A3): a named one, an
+// anonymous one, and a using-directive that only refers to a namespace.
+const char* kNamespaceEntries = R"(
+ <1><2d80>: Abbrev Number: 116 (DW_TAG_namespace)
+    <2d81>   DW_AT_name        : std
+    <2d85>   DW_AT_decl_file   : 24
+--
+ <2><32cd>: Abbrev Number: 75 (DW_TAG_namespace)
+    <32ce>   DW_AT_name        : (indirect string, offset: 0x1f2): __exception_ptr
+--
+ <1><40aa>: Abbrev Number: 80 (DW_TAG_namespace)
+    <40ab>   DW_AT_sibling     : <0x4100>
+ <2><40af>: Abbrev Number: 12 (DW_TAG_subprogram)
+    <40b0>   DW_AT_name        : AddMonthsExact
+--
+    <2459968>   DW_AT_import      : <0x2459914>	[Abbrev Number: 56 (DW_TAG_namespace)]
+ <1><245996c>: Abbrev Number: 9 (DW_TAG_typedef)
+    <245996d>   DW_AT_name        : _Unwind_Word
+--
+ <1><5000>: Abbrev Number: 116 (DW_TAG_namespace)
+    <5001>   DW_AT_name        : ns
+)";
+
 TEST(ProcedureSymbols, DemangledNamesIntoClassAndProcedure) {
+  std::istringstream entries(kNamespaceEntries);
+  const std::set<std::string> namespaces = ReadNamespaceNames(entries);
+  EXPECT_EQ(namespaces, (std::set<std::string>{"__exception_ptr", "ns", "std"}));
   const struct {
     std::string Raw, Demangled, Class, Name;
+    bool Library = false;
   } names[] = {
       {"__ZN3Foo3BarEv", "Foo::Bar()", "Foo", "Bar"},
       {"__ZNK2ns5TView5PaintERKSt6vectorIiSaIiEE", "ns::TView::Paint(std::vector<int, std::allocator<int> > const&) const",
        "ns::TView", "Paint"},
-      {"x", "std::map<int, std::less<int> >::find(int const&) [clone .cold]", "std::map<int, std::less<int> >", "find"},
+      {"x", "std::map<int, std::less<int> >::find(int const&) [clone .cold]", "std::map<int, std::less<int> >", "find", true},
       {"y", "Build(int)::{lambda()#1}::operator()() const", "Build(int)::{lambda()#1}", "operator()"},
       {"_WinMain@16.cold", "_WinMain@16.cold", "", "WinMain"},
       {"_main", "_main", "", "main"},
+      // Return types, namespaces and anonymous namespaces are no class.
+      {"a", "void std::__introsort_loop<int*, int>(int*, int*, int)", "", "__introsort_loop<int*, int>", true},
+      {"b", "double* std::__copy_move_a<false, double*>(double*, double*)", "", "__copy_move_a<false, double*>", true},
+      {"c", "std::__exception_ptr::exception_ptr std::make_exception_ptr<EFoo>(EFoo)", "", "make_exception_ptr<EFoo>",
+       true},
+      {"d", "std::__exception_ptr::exception_ptr::_M_addref()", "std::__exception_ptr::exception_ptr", "_M_addref", true},
+      {"e", "(anonymous namespace)::AddMonthsExact(TDate, int)", "", "AddMonthsExact"},
+      {"f", "(anonymous namespace)::TRowPainter::Paint(int) const", "TRowPainter", "Paint"},
+      {"g", "unsigned int (anonymous namespace)::Count<int>(int)", "", "Count<int>"},
+      {"h", "ns::Helper()", "", "Helper"},
+      {"i", "operator new(unsigned int)", "", "operator new"},
+      {"j", "TMoney::operator unsigned int() const", "TMoney", "operator unsigned int"},
   };
   for (const auto& n : names) {
-    const TProcedureSymbol symbol = SplitDemangledName(0x401000, n.Raw, n.Demangled);
+    const TProcedureSymbol symbol = SplitDemangledName(0x401000, n.Raw, n.Demangled, namespaces);
     EXPECT_EQ(symbol.ClassName, n.Class) << n.Demangled;
     EXPECT_EQ(symbol.Name, n.Name) << n.Demangled;
+    EXPECT_EQ(symbol.Library, n.Library) << n.Demangled;
+  }
+}
+
+// A component's compilation unit (Hook.cpp) whose procedure Install has a part split
+// out that holds header rows only, next to a library template instantiated there, and a
+// calculator's unit (Form.cpp) with such a part.
+const char* kSplitParts = R"(
+Hook.cpp:
+File name                            Line number    Starting address    View    Stmt
+Hook.cpp                                      40            0x402000               x
+Hook.cpp                                       -            0x402010
+
+../../exceptions/capture/Hook.cpp:
+basic_string.h                               300            0x402100               x
+basic_string.h                                 -            0x402108
+vector.tcc                                   450            0x402200               x
+vector.tcc                                     -            0x402210
+
+Form.cpp:
+File name                            Line number    Starting address    View    Stmt
+basic_string.h                               300            0x402300               x
+basic_string.h                                 -            0x402308
+)";
+
+TEST(OwnTablesWriter, TheComponentsOwnProceduresKeepItsUnitWhateverTheirRows) {
+  std::istringstream text(kSplitParts);
+  const std::vector<TProcedureSymbol> procedures{{0x402000, "", "Install"},
+                                                 {0x402100, "", "Install"},
+                                                 {0x402200, "std::vector<int>", "_M_realloc_insert", true},
+                                                 {0x402300, "TForm", "Paint"}};
+  TMemoryStream tables(TOwnTablesWriter(kBase, "pw", {"Hook.cpp", "Hook.h"}).Write(ReadLineSequences(text), procedures));
+  TOwnRecordsReader reader{kBase, 6000, true, "pw", nullptr, nullptr};
+  const struct {
+    uint32_t Address;
+    std::string Unit, Procedure;
+  } rows[] = {
+      {0x402004, "Hook.cpp", "Install"},
+      {0x402104, "Hook.cpp", "Install"},                 // split out, made of header rows: still the component's
+      {0x402204, "vector.tcc", "_M_realloc_insert"},     // the library's template: where its rows lie
+      {0x402304, "basic_string.h", "Paint"},             // not the component's: where its rows lie
+  };
+  for (const auto& row : rows) {
+    TVeltrixStackEntry entry;
+    ASSERT_TRUE(LookupOwnDebugRecords(tables, reader, row.Address, entry)) << std::hex << row.Address;
+    EXPECT_EQ(entry.UnitName, row.Unit) << std::hex << row.Address;
+    EXPECT_EQ(entry.ProcedureName, row.Procedure) << std::hex << row.Address;
   }
 }
 
@@ -133,6 +220,42 @@ TEST(OwnTablesWriter, TablesOfADecodedLineTableReadBack) {
   EXPECT_FALSE(LookupOwnDebugRecords(tables, reader, 0x401030, outside));
 }
 
+TEST(LineTable, InlinedRowsTakeTheLineOfTheProcedureTheyStandIn) {
+  std::istringstream output(R"(0x00402004
+/usr/include/c++/bits/basic_string.h:795
+/src/build/../../exceptions/capture/Hook.cpp:41 (discriminator 2)
+0x00402008
+/src/build/../../exceptions/capture/Hook.h:12
+/usr/include/c++/bits/vector.tcc:450
+0x0040200c
+??:0
+0x00402010
+/src/build/../../exceptions/capture/Hook.cpp:?
+)");
+  const std::vector<TOutermostPlace> places = ReadOutermostPlaces(output);
+  ASSERT_EQ(places.size(), 4u);
+  EXPECT_EQ(places[0].FileName, "Hook.cpp");
+  EXPECT_EQ(places[0].Line, 41);
+  EXPECT_EQ(places[1].FileName, "vector.tcc");
+  EXPECT_EQ(places[2].Line, 0);
+  EXPECT_EQ(places[3].Line, 0);
+  std::vector<TLineSequence> sequences{{"Hook.cpp", 0x402014,
+                                        {{0x402000, 40, "Hook.cpp"},
+                                         {0x402004, 795, "basic_string.h"},
+                                         {0x402008, 12, "Hook.h"},
+                                         {0x40200c, 7, "Hook.cpp"},
+                                         {0x402010, 9, "Hook.cpp"}}}};
+  EXPECT_EQ(RowAddresses(sequences, 0x401000), (std::vector<uint32_t>{0x402000, 0x402004, 0x402008, 0x40200c, 0x402010}));
+  EXPECT_TRUE(RowAddresses(sequences, 0x403000).empty());
+  MoveInlinedRowsToTheirUnit(sequences, places);
+  const TLineRow expected[] = {{0x402000, 40, "Hook.cpp"}, {0x402004, 41, "Hook.cpp"}, {0x402008, 12, "Hook.h"},
+                               {0x40200c, 7, "Hook.cpp"}, {0x402010, 9, "Hook.cpp"}};
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(sequences[0].Rows[i].Line, expected[i].Line) << i;
+    EXPECT_EQ(sequences[0].Rows[i].FileName, expected[i].FileName) << i;
+  }
+}
+
 class OptionBlock : public testing::Test {
  protected:
   std::vector<uint8_t> Block(const std::string& password) {
@@ -141,7 +264,7 @@ class OptionBlock : public testing::Test {
     std::istringstream text(kDecodedLines);
     const std::vector<uint8_t> tables =
         TOwnTablesWriter(kBase, password).Write(ReadLineSequences(text), {{0x401000, "TForm", "Create"}});
-    return WriteOptionBlock(*options, {{3, 0x10, 0x20}}, tables, password, 46000.5, 1);
+    return WriteOptionBlock(*options, tables, password, 46000.5, 1);
   }
   TVeltrixModuleInfo Read(const std::vector<uint8_t>& block, TOptionBlockSources sources, bool& ok) {
     TVeltrixModuleInfo record;

@@ -1,6 +1,8 @@
 // libFuzzer driver: a module's option block (first byte 0) or its own line tables as
 // they stand after inflating (first byte 1), looked up at addresses taken from the data,
-// through the index of the units and by reading the tables from their start.
+// through the index and by reading the tables from their start: the two answers must be
+// the same.
+#include <cstdlib>
 #include <vector>
 
 #include "debuginfo/OptionBlockReader.h"
@@ -18,9 +20,13 @@ void LookUp(const std::vector<uint8_t>& tables, const uint8_t* data, size_t size
   TOwnDebugTables indexed(tables);
   TMemoryStream plain(tables);
   for (uint32_t offset : FuzzOffsets(data, size)) {
-    TVeltrixStackEntry entry;
-    LookupOwnDebugRecords(indexed, reader, offset + 4096, entry);
-    LookupOwnDebugRecords(plain, reader, offset + 4096, entry);
+    TVeltrixStackEntry viaIndex, fromStart;
+    const bool found = LookupOwnDebugRecords(indexed, reader, offset + 4096, viaIndex);
+    if (found != LookupOwnDebugRecords(plain, reader, offset + 4096, fromStart) ||
+        viaIndex.EntryKind != fromStart.EntryKind || viaIndex.UnitName != fromStart.UnitName ||
+        viaIndex.ClassName != fromStart.ClassName || viaIndex.ProcedureName != fromStart.ProcedureName ||
+        viaIndex.LineNumber != fromStart.LineNumber || viaIndex.LineOffset != fromStart.LineOffset)
+      std::abort();
   }
 }
 

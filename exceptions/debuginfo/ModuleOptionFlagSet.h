@@ -1,0 +1,8 @@
+#pragma once
+#include <cstdint>
+
+class TVeltrixModuleOptions;
+
+// The entry kinds a report shows for a module, bit k for kind k: kind 4 always, kind 2
+// with `CallStackOptions` bit 01, kind 3 with bit 02.
+uint8_t ModuleOptionFlagSet(const TVeltrixModuleOptions& options);
