@@ -87,18 +87,6 @@ void TStringGrid::SetColor(TColor background) {
   SendMessageA(Handle(), LVM_SETTEXTBKCOLOR, 0, background);
 }
 
-// The row under a right click is selected before its pop-up menu shows, so that the
-// menu's commands act on that row.
-LRESULT TStringGrid::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_CONTEXTMENU && lParam != -1) {
-    LVHITTESTINFO hit{};
-    hit.pt = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-    ScreenToClient(Handle(), &hit.pt);
-    if (SendMessageA(Handle(), LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit)) >= 0) SetRow(hit.iItem + 1);
-  }
-  return TControl::WndProc(message, wParam, lParam);
-}
-
 LRESULT TStringGrid::Notify(NMHDR* header) {
   if (header->code == NM_DBLCLK && OnDblClick) OnDblClick(this);
   return 0;

@@ -4,7 +4,7 @@
 #include "ui/Control.h"
 
 // A grid of texts on the platform's list view in report style: row 0 is the header
-// row, rows 1 to RowCount - 1 hold the data; a click, left or right, selects a whole row.
+// row, rows 1 to RowCount - 1 hold the data; a click selects a whole row.
 class TStringGrid : public TControl {
  public:
   TStringGrid(TComponent* owner, TControl* parent);
@@ -24,6 +24,5 @@ class TStringGrid : public TControl {
   TNotifyEvent OnDblClick;
 
  protected:
-  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   LRESULT Notify(NMHDR* header) override;
 };
