@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "DebugAgent.h"
 #include "io/Registry.h"
 #include "ui/Application.h"
@@ -82,7 +84,25 @@ void SaveFormPosition(TForm& form) {
   }
 }
 
+namespace {
+// A stored place off the screens (a monitor since unplugged, another resolution) moves onto
+// the work area of the nearest monitor, and a size larger than that area shrinks to it.
+void KeepOnWorkArea(TForm& form) {
+  const RECT bounds{form.Left(), form.Top(), form.Left() + form.Width(), form.Top() + form.Height()};
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (!GetMonitorInfoA(MonitorFromRect(&bounds, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+  const RECT& work = monitor.rcWork;
+  const int width = std::min(form.Width(), static_cast<int>(work.right - work.left));
+  const int height = std::min(form.Height(), static_cast<int>(work.bottom - work.top));
+  form.SetBounds(std::clamp(form.Left(), static_cast<int>(work.left), static_cast<int>(work.right) - width),
+                 std::clamp(form.Top(), static_cast<int>(work.top), static_cast<int>(work.bottom) - height), width,
+                 height);
+}
+}  // namespace
+
 bool LoadFormPosition(TForm& form) {
+  bool loaded = false;
   try {
     TRegistry registry(KEY_READ);
     registry.SetRootKey(HKEY_CURRENT_USER);
@@ -94,9 +114,10 @@ bool LoadFormPosition(TForm& form) {
     form.SetBounds(registry.ReadInteger("Left"), form.Top(), form.Width(), form.Height());
     form.SetBounds(form.Left(), registry.ReadInteger("Top"), form.Width(), form.Height());
     form.SetWidth(registry.ReadInteger("Width"));
-    return true;
+    loaded = true;
   } catch (...) {
     SendDebugAgentMessage(kSender, DebugAgentLevel, "Failed to get FormPosition information from Registry.");
-    return false;
   }
+  KeepOnWorkArea(form);
+  return loaded;
 }

@@ -7,6 +7,7 @@
 #include "HolidayFile.h"
 #include "ReportFormats.h"
 #include "io/IniFile.h"
+#include "io/SystemErrorText.h"
 #include "ui/Application.h"
 #include "ui/Button.h"
 #include "ui/GroupBox.h"
@@ -131,7 +132,6 @@ void TFrmHolidayEntry::FormShow(TComponent*) {
   DTPickerHolidayDate->SetDateTime(CurrentDate());
   SetCaption(EntryDialogCaption("Holiday", Tag));
   SetActiveControl(EditName);
-  EditName->SelectAll();
   if (Tag == EditEntryTag) {
     LoadHoliday();
   } else if (Tag == NewEntryTag) {
@@ -143,6 +143,8 @@ void TFrmHolidayEntry::FormShow(TComponent*) {
     EditDayOfMonth1->SetValue(DayPart(CurrentDate()));
     CheckBoxEnabled->SetChecked(true);
   }
+  // After the name is in place: what the user types replaces it.
+  EditName->SelectAll();
 }
 
 void TFrmHolidayEntry::LoadHoliday() { ShowRule(ReadHolidayRule(TIniFile(HolidayIniPath()), SectionName)); }
@@ -201,7 +203,9 @@ bool TFrmHolidayEntry::SaveHoliday() {
   if (RadioButtonMonthEvery1->Checked() && !YearlyDateChosen()) return false;
   const std::string path = HolidayIniPath();
   if (!EnsureFileExists(path)) {
-    ShowTypedMessage(6, "Fail to create file " + path + "." + "\r" + "Please make sure the disk is not full or corrupted.");
+    const std::string reason = SystemErrorText(GetLastError());
+    ShowTypedMessage(6, "Fail to create file " + path + "." + "\r" + reason + "\r" +
+                            "Please make sure the disk is not full or corrupted.");
     return false;
   }
   try {

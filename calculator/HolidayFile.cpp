@@ -134,11 +134,17 @@ void WriteHolidayRule(TIniFile& ini, const THolidayRule& rule) {
 
 bool EnsureFileExists(const std::string& path) {
   if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+  DWORD folderError = ERROR_SUCCESS;
   if (const auto cut = path.find_last_of('\\'); cut != std::string::npos)
-    CreateDirectoryA(path.substr(0, cut).c_str(), nullptr);
+    if (!CreateDirectoryA(path.substr(0, cut).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+      folderError = GetLastError();
   const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  if (file == INVALID_HANDLE_VALUE) {
+    // The folder's failure is the reason; the file's would only say the path is missing.
+    if (folderError != ERROR_SUCCESS) SetLastError(folderError);
+    return false;
+  }
   CloseHandle(file);
   return true;
 }

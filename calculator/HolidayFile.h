@@ -29,5 +29,6 @@ std::vector<THolidayRule> ReadHolidayRules(const TIniFile& ini);
 // written.
 void WriteHolidayRule(TIniFile& ini, const THolidayRule& rule);
 
-// Creates an empty file (and its folder) when there is none; false when that fails.
+// Creates an empty file (and its folder) when there is none; false when that fails, with
+// the system's error code of the failed step as the last error.
 bool EnsureFileExists(const std::string& path);

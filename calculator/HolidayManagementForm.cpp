@@ -73,6 +73,9 @@ TFrmHolidayManagement::TFrmHolidayManagement(TComponent* owner) : TForm(owner) {
   auto* close = new TButton(this, this);
   close->SetAction(ActionClose);
   close->SetBounds(557, 296, 75, 25);
+  close->Cancel = true;
+  // Enter edits (or adds) and the arrows choose a row from the start.
+  SetActiveControl(StringGridMain);
 
   OnCreate = [this](TComponent* sender) { FormCreate(sender); };
 }
@@ -139,14 +142,17 @@ void TFrmHolidayManagement::ActionDelHolidayExecute(TComponent*) {
   if (Application->MessageBox("Do you want to delete the selected entry?", "Confirm",
                               MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2 | MB_TOPMOST | MB_SYSTEMMODAL) != IDYES)
     return;
+  const int row = StringGridMain->Row();
   try {
     TIniFile ini(HolidayIniPath());
-    ini.EraseSection(StringGridMain->Cell(0, StringGridMain->Row()));
+    ini.EraseSection(StringGridMain->Cell(0, row));
     ini.UpdateFile();
   } catch (const EIniFileException& e) {
     ShowTypedMessage(6, "Fail to delete the holiday." + std::string("\r") + e.Message());
   }
   RefreshGrid();
+  // The row that took the deleted one's place, or the new last row.
+  if (StringGridMain->RowCount() > 1) StringGridMain->SetRow(std::min(row, StringGridMain->RowCount() - 1));
 }
 
 std::string TFrmHolidayManagement::GridText() const {

@@ -181,9 +181,11 @@ void TApplication::ShowException(const Exception& e) {
   MessageBox(text, EffectiveTitle(), MB_OK | MB_ICONSTOP);
 }
 
+// A modeless dialog (the find dialog) owns the boxes it causes: when one closes, the
+// keyboard goes back to that dialog and not to a control of the form behind it.
 HWND TApplication::Handle() const {
   HWND active = GetActiveWindow();
-  if (dynamic_cast<TForm*>(TControl::FromHandle(active))) return active;
+  if (dynamic_cast<TForm*>(TControl::FromHandle(active)) || std::ranges::count(modelessDialogs_, active)) return active;
   return mainForm_ ? mainForm_->Handle() : nullptr;
 }
 

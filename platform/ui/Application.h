@@ -57,8 +57,8 @@ class TApplication : public TComponent {
   void ShowException(const Exception& e);
 
   int MessageBox(const std::string& text, const std::string& caption, UINT flags);
-  // The window that owns the application's message boxes: the active form of the
-  // program, else the main form.
+  // The window that owns the application's message boxes: the active form or modeless
+  // dialog of the program, else the main form.
   HWND Handle() const;
 
   // Calls that other threads hand to the main thread (TThread::Synchronize) run from the

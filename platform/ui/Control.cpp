@@ -80,6 +80,8 @@ void TControl::Attach() {
   FontChanged();
 }
 
+void TControl::ReflectNotificationsOf(HWND window) { SetPropA(window, kControlProperty, this); }
+
 void TControl::RecreateHandle() {
   const HWND old = handle_;
   char className[64] = {};
@@ -89,12 +91,14 @@ void TControl::RecreateHandle() {
   MapWindowPoints(HWND_DESKTOP, GetParent(old), reinterpret_cast<POINT*>(&bounds), 2);
   const bool focused = GetFocus() == old;
   const HWND created = CreateWindowExA(GetWindowLongA(old, GWL_EXSTYLE), className, "", GetWindowLongA(old, GWL_STYLE),
-                                       bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,
-                                       GetParent(old), reinterpret_cast<HMENU>(static_cast<INT_PTR>(GetDlgCtrlID(old))),
+                                       bounds.left, bounds.top, 0, 0, GetParent(old),
+                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(GetDlgCtrlID(old))),
                                        GetModuleHandleA(nullptr), nullptr);
   if (!created) throw EOSError("Cannot create a window of class " + std::string(className), GetLastError());
-  // The new window takes the old one's place in the tab order.
-  SetWindowPos(created, old, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  // The new window takes the old one's place in the tab order, and its size only now: a
+  // rich edit made at its full size wraps as if its scroll bar took no room, until resized.
+  SetWindowPos(created, old, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,
+               SWP_NOACTIVATE);
   Detach();
   DestroyWindow(old);
   handle_ = created;

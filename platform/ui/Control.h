@@ -96,6 +96,9 @@ class TControl : public TComponent {
   // Replaces the window by an empty one of the same class, style, place, id and tab order,
   // keeping the focus.
   void RecreateHandle();
+  // Notifications of a window that belongs to the control without being its own (the
+  // arrows beside a number box) reach it as its own do.
+  void ReflectNotificationsOf(HWND window);
   virtual void CommandNotify(WORD code) {}
   virtual LRESULT Notify(NMHDR* header) { return 0; }
   // Colours of a child static, button or edit: the font's colour on the parent's face.

@@ -134,6 +134,10 @@ TModalResult TForm::ShowModal() {
   } restore{this, disabled, previous};
   modal_ = true;
   ModalResult = mrNone;
+  // Minimized, a modal form would leave the program's other windows disabled with nothing
+  // in view to answer.
+  SetWindowLongA(Handle(), GWL_STYLE, GetWindowLongA(Handle(), GWL_STYLE) & ~(WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+  SetWindowPos(Handle(), nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   Show();
   while (ModalResult == mrNone) {
     Application->HandleMessage();
@@ -360,6 +364,10 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ACTIVATE:
       if (LOWORD(wParam) == WA_INACTIVE) {
         if (HWND focus = GetFocus(); focus && IsChild(Handle(), focus)) lastFocus_ = focus;
+        // The hint belongs to the control under the mouse: a dialog opened by a click (or a
+        // form left otherwise) takes the mouse away from it.
+        Application->SetHint({}, this);
+        ShowAutoHint({});
       } else if (!HIWORD(wParam)) {
         HWND target = lastFocus_ && IsWindow(lastFocus_) ? lastFocus_ : GetNextDlgTabItem(Handle(), nullptr, FALSE);
         if (target) {

@@ -1,6 +1,7 @@
 #include "ui/Menu.h"
 
 #include "ui/Control.h"
+#include "ui/Form.h"
 
 TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner), command_(NewCommandId()) {}
 
@@ -115,8 +116,11 @@ TPopupMenu::TPopupMenu(TComponent* owner) : TComponent(owner), items_(new TMenuI
 
 TPopupMenu* TPopupMenu::Current() { return currentPopup; }
 
+// The form's action lists update first: their update handlers decide for several
+// actions at once (Edit and Delete need a selected row).
 void TPopupMenu::Popup(int x, int y) {
   if (OnPopup) OnPopup(this);
+  if (TForm* form = PopupComponent ? PopupComponent->ParentForm() : nullptr) form->UpdateActions();
   items_->UpdateActions();
   HMENU menu = CreatePopupMenu();
   items_->BuildInto(menu);

@@ -15,6 +15,7 @@ TSpinEdit::TSpinEdit(TComponent* owner, TControl* parent) : TControl(owner, pare
                             WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | UDS_NOTHOUSANDS | UDS_ARROWKEYS, 0, 0,
                             kArrowWidth, 20, parent->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
   SendMessageA(upDown_, UDM_SETBUDDY, reinterpret_cast<WPARAM>(Handle()), 0);
+  ReflectNotificationsOf(upDown_);
   SetRange(0, 0);
 }
 
@@ -51,7 +52,7 @@ bool TSpinEdit::TryValue(int32_t& value) const {
 }
 
 void TSpinEdit::SetValue(int32_t value) {
-  value = Clamp(value);
+  value = lastValue_ = Clamp(value);
   SetText(std::to_string(value));
   SendMessageA(upDown_, UDM_SETPOS32, 0, value);
 }
@@ -82,5 +83,17 @@ void TSpinEdit::SetEnabled(bool enabled) {
 }
 
 void TSpinEdit::CommandNotify(WORD code) {
-  if (code == EN_CHANGE && OnChange) OnChange(this);
+  if (code != EN_CHANGE) return;
+  TryValue(lastValue_);
+  if (OnChange) OnChange(this);
+}
+
+// The arrows' own step adds in 32 bits and wraps from one end of the range to the other,
+// and it gives up on text that is no number: the step is taken here instead.
+LRESULT TSpinEdit::Notify(NMHDR* header) {
+  if (header->code != UDN_DELTAPOS) return 0;
+  int32_t current;
+  if (!TryValue(current)) current = lastValue_;
+  SetValue(Clamp(static_cast<int64_t>(current) + reinterpret_cast<NMUPDOWN*>(header)->iDelta));
+  return 1;
 }

@@ -4,7 +4,9 @@
 #include "ui/Control.h"
 
 // A number box with up and down arrows. MinValue and MaxValue bound Value unless both
-// are equal, which means no limits. Numbers show without thousands separators.
+// are equal, which means no limits. Numbers show without thousands separators. The
+// arrows stop at the limits; over text that is no number they step from the last number
+// the box held.
 class TSpinEdit : public TControl {
  public:
   TSpinEdit(TComponent* owner, TControl* parent);
@@ -30,9 +32,11 @@ class TSpinEdit : public TControl {
 
  protected:
   void CommandNotify(WORD code) override;
+  LRESULT Notify(NMHDR* header) override;
 
  private:
   int32_t Clamp(int64_t value) const;
+  int32_t lastValue_ = 0;
   int32_t minValue_ = 0;
   int32_t maxValue_ = 0;
   HWND upDown_ = nullptr;

@@ -13,6 +13,7 @@
 #include "HolidayManagementForm.h"
 #include "ProgramKeys.h"
 #include "ProgramPaths.h"
+#include "io/SystemErrorText.h"
 #include "support/FileText.h"
 #include "QuilloryForm.h"
 #include "ui/Application.h"
@@ -155,7 +156,8 @@ TEST_F(HolidayDialogsTest, MissingConfigFolderIsMadeOnSaveAndAFailedSaveIsReport
   auto entry = Entry(TFrmHolidayEntry::NewEntryTag, "Holiday 1");
   TBoxAnswer error("Error", IDOK);
   EXPECT_FALSE(entry->SaveHoliday());
-  EXPECT_EQ(error.Text(), "Fail to create file " + HolidayIniPath() + ".\rPlease make sure the disk is not full or corrupted.");
+  EXPECT_EQ(error.Text(), "Fail to create file " + HolidayIniPath() + ".\r" + SystemErrorText(ERROR_PATH_NOT_FOUND) +
+                             "\rPlease make sure the disk is not full or corrupted.");
   DeleteFileA((BaseFolderPath() + "Config").c_str());
 }
 

@@ -10,57 +10,11 @@
 #include "ProgramKeys.h"
 #include "QuilloryCommands.h"
 #include "RunningProgram.h"
+#include "UserInput.h"
 
 // The real program driven by key presses and mouse clicks that go through the system's
 // input queue, as a user's would.
 namespace {
-
-void Key(WORD key, bool up) {
-  INPUT input{};
-  input.type = INPUT_KEYBOARD;
-  input.ki.wVk = key;
-  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-  SendInput(1, &input, sizeof input);
-}
-
-// Presses the keys in order and lets them go in reverse order (Ctrl+Shift+Tab).
-void Press(std::initializer_list<WORD> keys) {
-  for (WORD key : keys) Key(key, false);
-  for (auto key = std::rbegin(keys); key != std::rend(keys); ++key) Key(*key, true);
-  Sleep(150);
-}
-
-void ClickAt(HWND window, int x, int y) {
-  POINT point{x, y};
-  ClientToScreen(window, &point);
-  SetCursorPos(point.x, point.y);
-  INPUT input[2]{};
-  input[0].type = input[1].type = INPUT_MOUSE;
-  input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInput(2, input, sizeof input[0]);
-  Sleep(150);
-}
-
-HWND FocusOf(HWND window) {
-  GUITHREADINFO info{};
-  info.cbSize = sizeof info;
-  GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info);
-  return info.hwndFocus;
-}
-
-// The focus once it is the expected window, or after five seconds: a loaded machine may
-// take longer than a settle to move it after a click or a new dialog.
-HWND FocusOnceAt(HWND window, HWND expected) {
-  for (int i = 0; i < 50 && FocusOf(window) != expected; ++i) Sleep(100);
-  return FocusOf(window);
-}
-
-// Waits until the program has handled what came before.
-void Settle(HWND window) {
-  Sleep(100);
-  SendMessageA(window, WM_NULL, 0, 0);
-}
 
 class UserInputTest : public ::testing::Test {
  protected:
