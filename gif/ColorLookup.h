@@ -35,8 +35,10 @@ class TFastColorLookup final : public TColorLookup {
  private:
   static int Key(uint8_t red, uint8_t green, uint8_t blue) { return (red >> 3) | (green >> 3) << 5 | (blue >> 3) << 10; }
   int16_t Nearest(uint8_t red, uint8_t green, uint8_t blue) const;
+  static constexpr int32_t kFar = 1 << 12;
   TLogPalette palette_;
   std::vector<int16_t> cache_;
+  std::array<int32_t, 256> reds_, greens_, blues_;  // the palette's channels, then kFar
 };
 
 // The 216-colour cube of the colour-cube palette.

@@ -1,60 +1,5 @@
 #include "gif/ColorQuantizer.h"
 
-namespace {
-
-// The distinct colours of a picture (0xRRGGBB) in the order of their first pixel, with
-// their pixel counts: an open-addressing table that grows at half load.
-class TColorCounter {
- public:
-  TColorCounter() : slots_(1 << 12, kEmpty) {}
-
-  void Add(uint32_t color) {
-    if (color == last_) {
-      ++counts_[lastIndex_];
-      return;
-    }
-    uint32_t mask = static_cast<uint32_t>(slots_.size() - 1);
-    for (uint32_t slot = Hash(color) & mask;; slot = (slot + 1) & mask) {
-      const uint32_t index = slots_[slot];
-      if (index == kEmpty) {
-        slots_[slot] = lastIndex_ = static_cast<uint32_t>(colors_.size());
-        colors_.push_back(color);
-        counts_.push_back(1);
-        if (colors_.size() * 2 > slots_.size()) Grow();
-        break;
-      }
-      if (colors_[index] == color) {
-        ++counts_[lastIndex_ = index];
-        break;
-      }
-    }
-    last_ = color;
-  }
-
-  const std::vector<uint32_t>& Colors() const { return colors_; }
-  const std::vector<uint32_t>& Counts() const { return counts_; }
-
- private:
-  static constexpr uint32_t kEmpty = 0xFFFFFFFF;
-  static uint32_t Hash(uint32_t color) { return (color * 2654435761u) >> 8; }
-
-  void Grow() {
-    slots_.assign(slots_.size() * 2, kEmpty);
-    const uint32_t mask = static_cast<uint32_t>(slots_.size() - 1);
-    for (uint32_t index = 0; index < colors_.size(); ++index) {
-      uint32_t slot = Hash(colors_[index]) & mask;
-      while (slots_[slot] != kEmpty) slot = (slot + 1) & mask;
-      slots_[slot] = index;
-    }
-  }
-
-  std::vector<uint32_t> slots_;
-  std::vector<uint32_t> colors_, counts_;
-  uint32_t last_ = kEmpty, lastIndex_ = 0;
-};
-
-}  // namespace
-
 TColorQuantizer::TColorQuantizer(int maxColors, int colorBits) : maxColors_(maxColors), colorBits_(colorBits) {}
 
 TColorQuantizer::~TColorQuantizer() = default;
@@ -71,15 +16,13 @@ int32_t TColorQuantizer::NewNode(int level) {
   return index;
 }
 
-void TColorQuantizer::AddColor(uint8_t red, uint8_t green, uint8_t blue, uint32_t count) {
+int32_t TColorQuantizer::Insert(uint8_t red, uint8_t green, uint8_t blue, int& level) {
   if (nodes_.empty()) NewNode(0);
   int32_t index = 0;
-  for (int level = 0;; ++level) {
+  for (level = 0;; ++level) {
     if (nodes_[index].leaf) {
-      Node& node = nodes_[index];
-      node.pixels += count;
-      node.red += red * count, node.green += green * count, node.blue += blue * count;
-      break;
+      AddToLeaf(index, red, green, blue);
+      return index;
     }
     const int shift = 7 - level;
     const int child = ((red >> shift) & 1) << 2 | ((green >> shift) & 1) << 1 | ((blue >> shift) & 1);
@@ -90,7 +33,6 @@ void TColorQuantizer::AddColor(uint8_t red, uint8_t green, uint8_t blue, uint32_
     }
     index = next;
   }
-  while (leafCount_ > maxColors_) Reduce();
 }
 
 void TColorQuantizer::Reduce() {
@@ -110,17 +52,32 @@ void TColorQuantizer::Reduce() {
   }
   node.leaf = true;
   leafCount_ -= children - 1;
+  ++reductions_;
 }
 
 void TColorQuantizer::ProcessImage(const TBitmap& bitmap) {
-  TColorCounter counter;
+  // A leaf at level l takes every colour that shares the top l bits of each channel with
+  // it until a reduction merges it: a pixel in the box of the last pixel's leaf goes there
+  // without walking the tree.
+  int32_t leaf = -1;
+  uint32_t box = 0, mask = 0;
+  uint64_t reductions = reductions_;
   for (int32_t y = 0; y < bitmap.Height(); ++y) {
     const uint8_t* p = bitmap.ScanLine(y);
-    for (int32_t x = 0; x < bitmap.Width(); ++x, p += 3) counter.Add(uint32_t(p[2]) << 16 | p[1] << 8 | p[0]);
-  }
-  for (size_t i = 0; i < counter.Colors().size(); ++i) {
-    const uint32_t color = counter.Colors()[i];
-    AddColor(uint8_t(color >> 16), uint8_t(color >> 8), uint8_t(color), counter.Counts()[i]);
+    for (int32_t x = 0; x < bitmap.Width(); ++x, p += 3) {
+      const uint32_t color = uint32_t(p[2]) << 16 | p[1] << 8 | p[0];
+      if (leaf >= 0 && (color & mask) == box && reductions == reductions_) {
+        AddToLeaf(leaf, p[2], p[1], p[0]);
+        continue;
+      }
+      int level;
+      leaf = Insert(p[2], p[1], p[0], level);
+      const uint32_t channel = (0xFF00u >> level) & 0xFF;
+      mask = channel << 16 | channel << 8 | channel;
+      box = color & mask;
+      reductions = reductions_;
+      while (leafCount_ > maxColors_) Reduce();
+    }
   }
 }
 

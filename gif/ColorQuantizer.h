@@ -14,11 +14,8 @@ class TColorQuantizer {
   TColorQuantizer(int maxColors, int colorBits);
   ~TColorQuantizer();
 
-  // Adds every pixel of a 24-bit bitmap (rows of blue, green, red): each distinct colour
-  // once, in the order of its first pixel, with the count of its pixels, which builds the
-  // same tree as adding pixel after pixel.
+  // Adds every pixel of a 24-bit bitmap (rows of blue, green, red), row after row.
   void ProcessImage(const TBitmap& bitmap);
-  void AddColor(uint8_t red, uint8_t green, uint8_t blue, uint32_t count = 1);
   // One entry per leaf in depth-first order (children 0 to 7): the average colour.
   TLogPalette ColorTable() const;
   int LeafCount() const { return leafCount_; }
@@ -31,10 +28,19 @@ class TColorQuantizer {
     std::array<int32_t, 8> children{-1, -1, -1, -1, -1, -1, -1, -1};
   };
   int32_t NewNode(int level);
+  // Adds a pixel of the colour to the leaf on its path, making the missing nodes; that
+  // leaf, and in `level` its level.
+  int32_t Insert(uint8_t red, uint8_t green, uint8_t blue, int& level);
+  void AddToLeaf(int32_t index, uint8_t red, uint8_t green, uint8_t blue) {
+    Node& node = nodes_[index];
+    ++node.pixels;
+    node.red += red, node.green += green, node.blue += blue;
+  }
   void Reduce();
 
   std::vector<Node> nodes_;  // node 0 is the root once a colour was added
   int leafCount_ = 0;
+  uint64_t reductions_ = 0;  // changes a leaf's box: tells ProcessImage its last leaf may be gone
   std::array<std::vector<int32_t>, 8> reducible_;
   int maxColors_;
   int colorBits_;

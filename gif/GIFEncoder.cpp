@@ -6,19 +6,7 @@
 #include "gif/GIFException.h"
 #include "gif/GIFUtils.h"
 
-void THashTable::Clear() { slots_.assign(kSize, 0xFFFFFFFFu); }
-
-void THashTable::Insert(uint32_t key, int code) {
-  uint32_t slot = HashSlot(key);
-  while (!IsFree(slots_[slot])) slot = NextProbeSlot(slot);
-  slots_[slot] = key << 12 | uint32_t(code);
-}
-
-int THashTable::Lookup(uint32_t key) const {
-  for (uint32_t slot = HashSlot(key), probes = 0; probes < kSize && !IsFree(slots_[slot]); slot = NextProbeSlot(slot), ++probes)
-    if (slots_[slot] >> 12 == key) return static_cast<int>(slots_[slot] & 0xFFF);
-  return -1;
-}
+void THashTable::Clear() { slots_.fill(0xFFFFFFFFu); }
 
 void TGIFEncoder::Encode(TStream& stream, int bitsPerPixel, int colorCount, const uint8_t* pixels, bool interlaced,
                          int height, int width) {
@@ -49,26 +37,12 @@ void TGIFEncoder::Encode(TStream& stream, int bitsPerPixel, int colorCount, cons
   WriteByte(stream, 0);
 }
 
-void TGIFEncoder::EmitCode(int code) {
-  bucket_ = bitCount_ == 0 ? uint32_t(code) : (bucket_ & ((1u << bitCount_) - 1)) | uint32_t(code) << bitCount_;
-  bitCount_ += bitsPerCode_;
-  while (bitCount_ >= 8) {
-    writer_->WriteByte(static_cast<uint8_t>(bucket_));
-    bucket_ >>= 8;
-    bitCount_ -= 8;
-  }
-}
-
 void TGIFEncoder::Clear() {
   justCleared_ = true;
   EmitCode(clearCode_);
 }
 
-void TGIFEncoder::Advance() {
-  if (--columnsLeft_ > 0) {
-    ++current_;
-    return;
-  }
+void TGIFEncoder::NextRow() {
   if (!interlaced_) {
     current_ = nullptr;
     return;
@@ -87,25 +61,7 @@ void TGIFEncoder::Advance() {
   current_ = pixels_ + size_t(row_) * width_;
 }
 
-bool TGIFEncoder::NextPixel(int& pixel) {
-  if (!current_) return false;
-  pixel = *current_;
-  if (pixel >= colorCount_) RaiseGIFError("Color not in color table");
-  Advance();
-  return true;
-}
-
-void TLZWEncoder::EmitCode(int code) {
-  TGIFEncoder::EmitCode(code);
-  if (justCleared_) {
-    bitsPerCode_ = initialBitsPerCode_;
-    maxCode_ = (1 << bitsPerCode_) - 1;
-    justCleared_ = false;
-  } else if (firstFreeCode_ > maxCode_) {
-    ++bitsPerCode_;
-    maxCode_ = bitsPerCode_ == 12 ? 4096 : (1 << bitsPerCode_) - 1;
-  }
-}
+void TLZWEncoder::EmitCode(int code) { Emit(code); }
 
 void TLZWEncoder::Clear() {
   TGIFEncoder::Clear();
@@ -115,7 +71,7 @@ void TLZWEncoder::Clear() {
 
 void TLZWEncoder::Compress() {
   Clear();
-  int prefix;
+  int prefix = 0;
   NextPixel(prefix);
   for (int pixel; NextPixel(pixel);) {
     const uint32_t key = uint32_t(prefix) << 8 | uint32_t(pixel);
@@ -124,7 +80,7 @@ void TLZWEncoder::Compress() {
       prefix = code;
       continue;
     }
-    EmitCode(prefix);
+    Emit(prefix);
     prefix = pixel;
     if (firstFreeCode_ > 4094) {
       Clear();
@@ -132,7 +88,7 @@ void TLZWEncoder::Compress() {
       table_.Insert(key, firstFreeCode_++);
     }
   }
-  EmitCode(prefix);
+  Emit(prefix);
 }
 
 void TRLEEncoder::Clear() {
