@@ -18,14 +18,17 @@ TFastColorLookup::TFastColorLookup(const TLogPalette& palette)
 }
 
 int16_t TFastColorLookup::Nearest(uint8_t red, uint8_t green, uint8_t blue) const {
-  // Distance << 8 | index over all 256 entries: the smallest is the first nearest entry,
-  // and the fixed count of branch-free steps lets the compiler use vector instructions.
-  int32_t best = INT32_MAX;
+  // All 256 distances in 16-bit steps without branches, which the compiler turns into
+  // vector instructions; then the first entry at the smallest distance.
+  std::array<int16_t, 256> distances;
+  int16_t best = INT16_MAX;
   for (int i = 0; i < 256; ++i) {
-    const int32_t distance = std::abs(red - reds_[i]) + std::abs(green - greens_[i]) + std::abs(blue - blues_[i]);
-    best = std::min(best, distance << 8 | i);
+    const int16_t distance = static_cast<int16_t>(std::abs(int16_t(red - reds_[i])) + std::abs(int16_t(green - greens_[i])) +
+                                                  std::abs(int16_t(blue - blues_[i])));
+    distances[i] = distance;
+    best = std::min(best, distance);
   }
-  return static_cast<int16_t>(best & 0xFF);
+  return static_cast<int16_t>(std::find(distances.begin(), distances.end(), best) - distances.begin());
 }
 
 uint8_t TNetscapeColorLookup::Lookup(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen,

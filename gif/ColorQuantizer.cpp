@@ -1,14 +1,33 @@
 #include "gif/ColorQuantizer.h"
 
-TColorQuantizer::TColorQuantizer(int maxColors, int colorBits) : maxColors_(maxColors), colorBits_(colorBits) {}
+namespace {
+
+constexpr int kBoxLevel = 5;
+
+uint32_t BoxKey(uint8_t red, uint8_t green, uint8_t blue) { return (red >> 3) << 10 | (green >> 3) << 5 | blue >> 3; }
+uint32_t BoxKey(uint32_t color) { return BoxKey(uint8_t(color >> 16), uint8_t(color >> 8), uint8_t(color)); }
+
+int ChildIndex(uint32_t color, int level) {
+  const int shift = 7 - level;
+  return (color >> (16 + shift) & 1) << 2 | (color >> (8 + shift) & 1) << 1 | (color >> shift & 1);
+}
+
+uint32_t PixelColor(const uint8_t* p) { return uint32_t(p[2]) << 16 | p[1] << 8 | p[0]; }
+
+}  // namespace
+
+TColorQuantizer::TColorQuantizer(int maxColors, int colorBits)
+    : covered_(1 << 3 * kBoxLevel, 0), maxColors_(maxColors), colorBits_(colorBits) {}
 
 TColorQuantizer::~TColorQuantizer() = default;
 
-int32_t TColorQuantizer::NewNode(int level) {
+int32_t TColorQuantizer::NewNode(int level, uint32_t color) {
   nodes_.emplace_back();
   const int32_t index = static_cast<int32_t>(nodes_.size() - 1);
+  nodes_[index].level = static_cast<uint8_t>(level);
+  nodes_[index].color = color;
   if (level == colorBits_) {
-    nodes_[index].leaf = true;
+    BecomeLeaf(index);
     ++leafCount_;
   } else {
     reducible_[level].push_back(index);
@@ -16,19 +35,25 @@ int32_t TColorQuantizer::NewNode(int level) {
   return index;
 }
 
-int32_t TColorQuantizer::Insert(uint8_t red, uint8_t green, uint8_t blue, int& level) {
-  if (nodes_.empty()) NewNode(0);
+void TColorQuantizer::BecomeLeaf(int32_t index) {
+  const Node& node = nodes_[index];
+  nodes_[index].leaf = true;
+  if (node.level > kBoxLevel) return;
+  const uint32_t size = 1u << (kBoxLevel - node.level);
+  const uint32_t first = BoxKey(node.color) & ~((size - 1) * 0x421u);  // low bits of each channel cleared
+  for (uint32_t r = 0; r < size; ++r)
+    for (uint32_t g = 0; g < size; ++g)
+      for (uint32_t b = 0; b < size; ++b) covered_[first | r << 10 | g << 5 | b] = 1;
+}
+
+void TColorQuantizer::AddPath(uint32_t color) {
+  if (nodes_.empty()) NewNode(0, color);
   int32_t index = 0;
-  for (level = 0;; ++level) {
-    if (nodes_[index].leaf) {
-      AddToLeaf(index, red, green, blue);
-      return index;
-    }
-    const int shift = 7 - level;
-    const int child = ((red >> shift) & 1) << 2 | ((green >> shift) & 1) << 1 | ((blue >> shift) & 1);
+  for (int level = 0; !nodes_[index].leaf; ++level) {
+    const int child = ChildIndex(color, level);
     int32_t next = nodes_[index].children[child];
     if (next < 0) {
-      next = NewNode(level + 1);
+      next = NewNode(level + 1, color);
       nodes_[index].children[child] = next;
     }
     index = next;
@@ -39,45 +64,87 @@ void TColorQuantizer::Reduce() {
   int level = colorBits_ - 1;
   while (level > 0 && reducible_[level].empty()) --level;
   if (reducible_[level].empty()) return;
-  Node& node = nodes_[reducible_[level].back()];
+  const int32_t index = reducible_[level].back();
   reducible_[level].pop_back();
+  Node& node = nodes_[index];
   int children = 0;
   for (int32_t& child : node.children) {
     if (child < 0) continue;
-    const Node& merged = nodes_[child];
-    node.pixels += merged.pixels;
-    node.red += merged.red, node.green += merged.green, node.blue += merged.blue;
+    node.sums.Add(nodes_[child].sums);
     child = -1;
     ++children;
   }
-  node.leaf = true;
+  BecomeLeaf(index);
   leafCount_ -= children - 1;
-  ++reductions_;
 }
 
 void TColorQuantizer::ProcessImage(const TBitmap& bitmap) {
-  // A leaf at level l takes every colour that shares the top l bits of each channel with
-  // it until a reduction merges it: a pixel in the box of the last pixel's leaf goes there
-  // without walking the tree.
-  int32_t leaf = -1;
-  uint32_t box = 0, mask = 0;
-  uint64_t reductions = reductions_;
+  // The shape depends only on the order in which colours first show; the counts and sums
+  // a leaf ends with are those of the pixels on paths that end in it, whenever they came.
+  // So a pixel of a covered box only adds to its box's sums, and the other pixels are kept
+  // as runs of one colour, both handed to the leaves once the shape is final.
+  std::vector<TColorSums> boxes(covered_.size() + 1);  // and a spare for nothing gathered yet
+  std::vector<TColorRun> runs;
+  // A colour met before ends in a leaf already; colours recently met are remembered by
+  // their hash (pictures of few colours have most of their boxes uncovered).
+  std::vector<uint32_t> recent(4096, UINT32_MAX);
+  // Neighbouring pixels share their box often: their sums gather here first.
+  TColorSums gathered;
+  uint32_t gatheredBox = static_cast<uint32_t>(covered_.size());
   for (int32_t y = 0; y < bitmap.Height(); ++y) {
     const uint8_t* p = bitmap.ScanLine(y);
     for (int32_t x = 0; x < bitmap.Width(); ++x, p += 3) {
-      const uint32_t color = uint32_t(p[2]) << 16 | p[1] << 8 | p[0];
-      if (leaf >= 0 && (color & mask) == box && reductions == reductions_) {
-        AddToLeaf(leaf, p[2], p[1], p[0]);
+      const uint32_t box = BoxKey(p[2], p[1], p[0]);
+      if (box == gatheredBox || covered_[box]) {
+        if (box != gatheredBox) {
+          boxes[gatheredBox].Add(gathered);
+          gathered = {};
+          gatheredBox = box;
+        }
+        gathered.Add(p[2], p[1], p[0], 1);
         continue;
       }
-      int level;
-      leaf = Insert(p[2], p[1], p[0], level);
-      const uint32_t channel = (0xFF00u >> level) & 0xFF;
-      mask = channel << 16 | channel << 8 | channel;
-      box = color & mask;
-      reductions = reductions_;
+      const uint32_t color = PixelColor(p);
+      if (!runs.empty() && runs.back().color == color) {
+        ++runs.back().count;
+        continue;
+      }
+      runs.push_back({color, 1});
+      uint32_t& seen = recent[(color * 2654435761u) >> 20];
+      if (seen == color) continue;
+      seen = color;
+      AddPath(color);
       while (leafCount_ > maxColors_) Reduce();
     }
+  }
+  boxes[gatheredBox].Add(gathered);
+  AddToLeaves(boxes, runs);
+}
+
+std::vector<int32_t> TColorQuantizer::LeavesOfBoxes() const {
+  std::vector<int32_t> leaves(covered_.size(), -1);
+  if (nodes_.empty()) return leaves;
+  for (uint32_t key = 0; key < leaves.size(); ++key) {
+    const uint32_t color = (key >> 10) << 19 | (key >> 5 & 0x1F) << 11 | (key & 0x1F) << 3;
+    int32_t index = 0;
+    for (int level = 0; index >= 0 && !nodes_[index].leaf && level < kBoxLevel; ++level)
+      index = nodes_[index].children[ChildIndex(color, level)];
+    if (index >= 0) leaves[key] = nodes_[index].leaf ? index : ~index;
+  }
+  return leaves;
+}
+
+void TColorQuantizer::AddToLeaves(const std::vector<TColorSums>& boxes, const std::vector<TColorRun>& runs) {
+  const std::vector<int32_t> leaves = LeavesOfBoxes();
+  for (size_t key = 0; key < leaves.size(); ++key)
+    if (boxes[key].pixels > 0) nodes_[leaves[key]].sums.Add(boxes[key]);
+  for (const TColorRun& run : runs) {
+    int32_t index = leaves[BoxKey(run.color)];
+    if (index < 0) {
+      index = ~index;
+      for (int level = kBoxLevel; !nodes_[index].leaf; ++level) index = nodes_[index].children[ChildIndex(run.color, level)];
+    }
+    nodes_[index].sums.Add(uint8_t(run.color >> 16), uint8_t(run.color >> 8), uint8_t(run.color), run.count);
   }
 }
 
@@ -87,8 +154,9 @@ TLogPalette TColorQuantizer::ColorTable() const {
     if (index < 0) return;
     const Node& node = nodes_[index];
     if (node.leaf) {
-      const uint32_t n = node.pixels;
-      table.push_back(n ? TPaletteEntry{uint8_t(node.red / n), uint8_t(node.green / n), uint8_t(node.blue / n), 0}
+      const TColorSums& sums = node.sums;
+      const uint32_t n = sums.pixels;
+      table.push_back(n ? TPaletteEntry{uint8_t(sums.red / n), uint8_t(sums.green / n), uint8_t(sums.blue / n), 0}
                         : TPaletteEntry{});
       return;
     }

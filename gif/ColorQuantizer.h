@@ -21,27 +21,44 @@ class TColorQuantizer {
   int LeafCount() const { return leafCount_; }
 
  private:
+  // A pixel count and channel sums; 32-bit, wrapping as they always did.
+  struct TColorSums {
+    uint32_t pixels = 0, red = 0, green = 0, blue = 0;
+    void Add(uint8_t r, uint8_t g, uint8_t b, uint32_t count) {
+      pixels += count, red += r * count, green += g * count, blue += b * count;
+    }
+    void Add(const TColorSums& other) {
+      pixels += other.pixels, red += other.red, green += other.green, blue += other.blue;
+    }
+  };
+  struct TColorRun {
+    uint32_t color;  // 0xRRGGBB
+    uint32_t count;
+  };
   struct Node {
     bool leaf = false;
-    uint32_t pixels = 0;
-    uint32_t red = 0, green = 0, blue = 0;
+    uint8_t level = 0;
+    uint32_t color = 0;  // the colour that made the node: its top `level` bits are the node's box
+    TColorSums sums;
     std::array<int32_t, 8> children{-1, -1, -1, -1, -1, -1, -1, -1};
   };
-  int32_t NewNode(int level);
-  // Adds a pixel of the colour to the leaf on its path, making the missing nodes; that
-  // leaf, and in `level` its level.
-  int32_t Insert(uint8_t red, uint8_t green, uint8_t blue, int& level);
-  void AddToLeaf(int32_t index, uint8_t red, uint8_t green, uint8_t blue) {
-    Node& node = nodes_[index];
-    ++node.pixels;
-    node.red += red, node.green += green, node.blue += blue;
-  }
+  int32_t NewNode(int level, uint32_t color);
+  void BecomeLeaf(int32_t index);
+  // Makes the nodes missing on the colour's path down to a leaf.
+  void AddPath(uint32_t color);
   void Reduce();
+  // Hands the sums of covered boxes and the runs of other pixels to the leaves they end in.
+  void AddToLeaves(const std::vector<TColorSums>& boxes, const std::vector<TColorRun>& runs);
+  // For each level-5 box (five top bits of each channel): the leaf at level 5 or above that
+  // holds it, or ~node for the inner node at level 5 below which its leaves lie.
+  std::vector<int32_t> LeavesOfBoxes() const;
 
   std::vector<Node> nodes_;  // node 0 is the root once a colour was added
   int leafCount_ = 0;
-  uint64_t reductions_ = 0;  // changes a leaf's box: tells ProcessImage its last leaf may be gone
   std::array<std::vector<int32_t>, 8> reducible_;
+  // Level-5 boxes under a leaf: a leaf is only ever merged into its parent, so every colour
+  // of such a box ends in a leaf however the tree changes, and cannot change its shape.
+  std::vector<uint8_t> covered_;
   int maxColors_;
   int colorBits_;
 };

@@ -60,16 +60,22 @@ std::unique_ptr<TDitherEngine> CreateDitherer(TDitherMode mode, int width, TColo
 // Floyd-Steinberg through a lookup of a known class. They walk the rows in the ditherers'
 // serpentine order with the same arithmetic, so the lookups' cached answers and the
 // results are the same as through the ditherer classes.
+template <int Direction, class Lookup>
+void NearestRow(const uint8_t* in, uint8_t* out, int width, Lookup& lookup) {
+  uint8_t r, g, b;
+  for (int i = 0; i < width; ++i) {
+    const int x = Direction > 0 ? i : width - 1 - i;
+    out[x] = lookup.Lookup(in[x * 3 + 2], in[x * 3 + 1], in[x * 3], r, g, b);
+  }
+}
+
 template <class Lookup>
 void NearestRows(TDIBReader& reader, TDIBWriter& writer, int width, int height, Lookup& lookup) {
-  uint8_t r, g, b;
   for (int y = 0; y < height; ++y) {
-    const uint8_t* in = reader.ScanLine(y);
-    uint8_t* out = writer.ScanLine(y);
-    for (int i = 0; i < width; ++i) {
-      const int x = y % 2 == 0 ? i : width - 1 - i;
-      out[x] = lookup.Lookup(in[x * 3 + 2], in[x * 3 + 1], in[x * 3], r, g, b);
-    }
+    if (y % 2 == 0)
+      NearestRow<1>(reader.ScanLine(y), writer.ScanLine(y), width, lookup);
+    else
+      NearestRow<-1>(reader.ScanLine(y), writer.ScanLine(y), width, lookup);
   }
 }
 
