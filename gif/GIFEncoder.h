@@ -51,31 +51,39 @@ class TGIFEncoder {
   TGIFWarning OnWarning;
 
  protected:
-  virtual void EmitCode(int code) { PutCode(code); }
-  // Packs the code at the current width, least significant bit first, into the sub-blocks.
-  void PutCode(int code) {
-    bucket_ = bitCount_ == 0 ? uint32_t(code) : (bucket_ & ((1u << bitCount_) - 1)) | uint32_t(code) << bitCount_;
-    bitCount_ += bitsPerCode_;
-    while (bitCount_ >= 8) {
-      writer_->WriteByte(static_cast<uint8_t>(bucket_));
-      bucket_ >>= 8;
-      bitCount_ -= 8;
+  // Packs codes least significant bit first into bytes for the sub-block writer.
+  struct TCodePacker {
+    TGIFWriter* writer = nullptr;
+    uint64_t bucket = 0;  // the bits not yet written, and nothing above them
+    int pending = 0;
+    void Put(int code, int width) {
+      bucket |= uint64_t(code) << pending;
+      for (pending += width; pending >= 8; pending -= 8, bucket >>= 8) writer->WriteByte(static_cast<uint8_t>(bucket));
     }
-  }
+  };
+
+  virtual void EmitCode(int code) { PutCode(code); }
+  void PutCode(int code) { packer_.Put(code, bitsPerCode_); }
   virtual void Clear();
   virtual void Compress() = 0;
 
-  // The next pixel in the walk order (rows in interlaced order when interlaced); false
-  // at the end of the frame. Raises "Color not in color table" for an invalid value.
-  bool NextPixel(int& pixel) {
-    if (!current_) return false;
-    pixel = *current_;
+  // The stretches of pixels that lie one after the other in the walk order: the whole
+  // frame, or each row when interlaced (passes from rows 0, 4, 2 and 1 by steps of 8, 8, 4
+  // and 2).
+  class TPixelRuns {
+   public:
+    explicit TPixelRuns(const TGIFEncoder& encoder) : encoder_(encoder) {}
+    // The next stretch; false after the last.
+    bool Next(const uint8_t*& begin, const uint8_t*& end);
+
+   private:
+    const TGIFEncoder& encoder_;
+    int pass_ = 0, row_ = 0;
+  };
+  // The pixel's value; raises "Color not in color table" for one outside the table.
+  int CheckedPixel(uint8_t pixel) const {
     if (pixel >= colorCount_) RaiseGIFError("Color not in color table");
-    if (--columnsLeft_ > 0)
-      ++current_;
-    else
-      NextRow();
-    return true;
+    return pixel;
   }
 
   int bitsPerPixel_ = 0;
@@ -83,18 +91,12 @@ class TGIFEncoder {
   int bitsPerCode_ = 0, initialBitsPerCode_ = 0, maxCode_ = 0;
   int clearCode_ = 0, endCode_ = 0, firstFreeCode_ = 0;
   bool justCleared_ = false;
+  TCodePacker packer_;
 
  private:
-  void NextRow();
-
   const uint8_t* pixels_ = nullptr;
   int width_ = 0, height_ = 0;
   bool interlaced_ = false;
-  const uint8_t* current_ = nullptr;
-  int64_t columnsLeft_ = 0;
-  int row_ = 0, pass_ = 0;
-  uint32_t bucket_ = 0;
-  int bitCount_ = 0;
   std::unique_ptr<TGIFWriter> writer_;
 };
 
