@@ -37,11 +37,9 @@ class LZWReader {
   // Fills `out` with up to `total` pixels, as many as Decoded() tells, also when it raises.
   // Stops at the end code, at the end of the data, or when the buffer is full. Up to seven
   // bytes after the pixels decoded may be overwritten.
-  void Decode(uint8_t* out, size_t total) {
+  void Decode(uint8_t* __restrict out, size_t total) {
     size_t& n = decoded_;
-    while (n < total) {
-      int code = ReadCode();
-      if (code < 0 || code == end_) return;
+    for (int code = clear_;;) {  // decoding always starts with a table reset
       if (code == clear_) {
         ResetTable();
         do code = ReadCode();
@@ -52,16 +50,19 @@ class LZWReader {
         previousStart_ = n;
         previousLength_ = 1;
         out[n++] = static_cast<uint8_t>(code);
-        continue;
+      } else {
+        const size_t length = sound_ && code <= maxCode_ ? CopyString(code, out, n, total) : WalkString(code, out, n, total);
+        if (length >= total - n) {
+          n = total;
+          return;
+        }
+        if (maxCode_ < kMaxCodes) AddEntry(n, length);
+        oldCode_ = code;
+        n += length;
       }
-      const size_t length = sound_ && code <= maxCode_ ? CopyString(code, out, n, total) : WalkString(code, out, n, total);
-      if (length >= total - n) {
-        n = total;
-        return;
-      }
-      if (maxCode_ < kMaxCodes) AddEntry(n, length);
-      oldCode_ = code;
-      n += length;
+      if (n == total) return;
+      code = ReadCode();
+      if (code < 0 || code == end_) return;
     }
   }
 
@@ -93,7 +94,7 @@ class LZWReader {
 
   // The pixels of a code of the table, or of the next code (the previous string and its
   // first pixel), at out[n]; as many of them as fit below `total`.
-  size_t CopyString(int code, uint8_t* out, size_t n, size_t total) {
+  size_t CopyString(int code, uint8_t* __restrict out, size_t n, size_t total) {
     if (code < clear_) {
       out[n] = static_cast<uint8_t>(code);
       firstCode_ = code;
@@ -120,7 +121,7 @@ class LZWReader {
   }
 
   // The pixels of a code through the prefix table, as the table stands now.
-  size_t WalkString(int code, uint8_t* out, size_t n, size_t total) {
+  size_t WalkString(int code, uint8_t* __restrict out, size_t n, size_t total) {
     sound_ = false;
     int top = 0;
     auto push = [&](int value) {
@@ -160,27 +161,31 @@ class LZWReader {
 
   // The next code of `codeSize_` bits, least significant bit first; -1 when the data ends.
   int ReadCode() {
-    if (fresh_) {
-      fresh_ = false;
-      return clear_;
+    if (bitCount_ < codeSize_) {
+      if (blockLength_ - blockPos_ >= 8) {
+        // Eight bytes at once (the format's order is the machine's); the bytes beyond those
+        // taken are cleared at the next refill.
+        static_assert(std::endian::native == std::endian::little);
+        uint64_t word;
+        std::memcpy(&word, &block_[blockPos_], 8);
+        const int take = (63 - bitCount_) / 8;
+        bits_ = (bits_ & ((uint64_t(1) << bitCount_) - 1)) | word << bitCount_;
+        blockPos_ += take;
+        bitCount_ += take * 8;
+      } else if (!Refill()) {
+        return kNoPixel;
+      }
     }
-    if (bitCount_ < codeSize_ && !Refill()) return kNoPixel;
     const int code = static_cast<int>(bits_ & ((1u << codeSize_) - 1));
     bits_ >>= codeSize_;
     bitCount_ -= codeSize_;
     return code;
   }
 
-  // Takes bytes of the current sub-block, and the next sub-blocks when needed, until a code
-  // is held; false when the data ends first.
+  // Takes the bytes left in the sub-block, and the next sub-blocks when needed, one by one
+  // until a code is held; false when the data ends first.
   bool Refill() {
-    if (blockLength_ - blockPos_ >= 4) {
-      const uint8_t* p = &block_[blockPos_];
-      bits_ |= uint64_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24) << bitCount_;
-      blockPos_ += 4;
-      bitCount_ += 32;
-      return true;
-    }
+    bits_ &= (uint64_t(1) << bitCount_) - 1;
     while (bitCount_ < codeSize_) {
       if (blockPos_ < blockLength_) {
         bits_ |= uint64_t(block_[blockPos_++]) << bitCount_;
@@ -233,7 +238,7 @@ class LZWReader {
   int blockLength_ = 0, blockPos_ = 0;
   uint64_t bits_ = 0;
   int bitCount_ = 0;
-  bool fresh_ = true, zeroLength_ = false, done_ = false, endOfData_ = false;
+  bool zeroLength_ = false, done_ = false, endOfData_ = false;
 };
 
 // Puts the pixels decoded in their place. Interlaced rows come in passes from rows 0, 4, 2
