@@ -25,15 +25,11 @@ class TFastColorLookup final : public TColorLookup {
   // Inline: the row loops call it once per pixel, and most answers come from the cache.
   uint8_t Lookup(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen,
                  uint8_t& outBlue) override {
-    const int key = Key(red, green, blue);
-    if (key != lastKey_) {
-      int16_t& slot = cache_[key];
-      if (slot == -1) slot = Nearest(red, green, blue);
-      lastKey_ = key, lastIndex_ = slot;
-    }
-    const TPaletteEntry& entry = palette_[lastIndex_];
+    int16_t& slot = cache_[Key(red, green, blue)];
+    if (slot == -1) slot = Nearest(red, green, blue);
+    const TPaletteEntry& entry = palette_[slot];
     outRed = entry.Red, outGreen = entry.Green, outBlue = entry.Blue;
-    return static_cast<uint8_t>(lastIndex_);
+    return static_cast<uint8_t>(slot);
   }
 
  private:
@@ -42,7 +38,6 @@ class TFastColorLookup final : public TColorLookup {
   static constexpr int16_t kFar = 2048;
   TLogPalette palette_;
   std::vector<int16_t> cache_;
-  int lastKey_ = -1, lastIndex_ = 0;  // neighbouring pixels often share their key
   std::array<int16_t, 256> reds_, greens_, blues_;  // the palette's channels, then kFar
 };
 
