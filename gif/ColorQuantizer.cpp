@@ -122,7 +122,7 @@ void TColorQuantizer::ProcessImage(const TBitmap& bitmap) {
 }
 
 std::vector<int32_t> TColorQuantizer::LeavesOfBoxes() const {
-  std::vector<int32_t> leaves(covered_.size(), -1);
+  std::vector<int32_t> leaves(covered_.size(), -1);  // stays for boxes no pixel reached
   if (nodes_.empty()) return leaves;
   for (uint32_t key = 0; key < leaves.size(); ++key) {
     const uint32_t color = (key >> 10) << 19 | (key >> 5 & 0x1F) << 11 | (key & 0x1F) << 3;

@@ -80,7 +80,8 @@ def make_inputs(folder, screenshots):
     sources = []
     for name, arguments in PHOTOS:
         png = os.path.join(folder, name + ".png")
-        subprocess.run([MAGICK, *arguments, "-depth", "8", png], check=True)
+        # One thread: ImageMagick's noise is then the same every run.
+        subprocess.run([MAGICK, "-limit", "thread", "1", *arguments, "-depth", "8", png], check=True)
         sources.append((name, png))
     sources += [(os.path.splitext(os.path.basename(s))[0], s) for s in screenshots]
     for name, png in sources:
