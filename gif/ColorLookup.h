@@ -22,6 +22,8 @@ class TColorLookup {
 class TFastColorLookup final : public TColorLookup {
  public:
   explicit TFastColorLookup(const TLogPalette& palette);
+  // Colours (0xRRGGBB) equal under this mask share their cache entry and so their answer.
+  static constexpr uint32_t kSameAnswerMask = 0xF8F8F8;
   // Inline: the row loops call it once per pixel, and most answers come from the cache.
   uint8_t Lookup(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen,
                  uint8_t& outBlue) override {
@@ -45,6 +47,7 @@ class TFastColorLookup final : public TColorLookup {
 class TNetscapeColorLookup final : public TColorLookup {
  public:
   TNetscapeColorLookup() : TColorLookup(216) {}
+  static constexpr uint32_t kSameAnswerMask = 0xFFFFFF;
   uint8_t Lookup(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen,
                  uint8_t& outBlue) override;
 };

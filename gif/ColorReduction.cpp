@@ -62,14 +62,14 @@ std::unique_ptr<TDitherEngine> CreateDitherer(TDitherMode mode, int width, TColo
 // results are the same as through the ditherer classes.
 template <int Direction, class Lookup>
 void NearestRow(const uint8_t* in, uint8_t* out, int width, Lookup& lookup) {
-  // A pixel of the previous pixel's colour takes its answer without asking.
+  // A pixel whose colour has the previous pixel's answer takes it without asking.
   uint32_t last = UINT32_MAX;
   uint8_t index = 0, r, g, b;
   for (int i = 0; i < width; ++i) {
     const int x = Direction > 0 ? i : width - 1 - i;
     const uint8_t* pixel = in + x * 3;
-    const uint32_t color = uint32_t(pixel[2]) << 16 | pixel[1] << 8 | pixel[0];
-    if (color != last) index = lookup.Lookup(pixel[2], pixel[1], pixel[0], r, g, b), last = color;
+    const uint32_t key = (uint32_t(pixel[2]) << 16 | pixel[1] << 8 | pixel[0]) & Lookup::kSameAnswerMask;
+    if (key != last) index = lookup.Lookup(pixel[2], pixel[1], pixel[0], r, g, b), last = key;
     out[x] = index;
   }
 }
@@ -91,7 +91,7 @@ template <int Direction, class Lookup>
 void FloydSteinbergRow(const uint8_t* in, uint8_t* out, int width, const int32_t* current, int32_t* next,
                        Lookup& lookup) {
   int carried[3] = {0, 0, 0}, behind[3] = {0, 0, 0}, below[3] = {0, 0, 0};
-  uint32_t last = UINT32_MAX;  // the previous corrected colour and its answer
+  uint32_t last = UINT32_MAX;  // the previous corrected colour's answer, as in NearestRow
   uint8_t index = 0, chosen[3] = {0, 0, 0};
   int x = Direction > 0 ? 0 : width - 1;
   for (int i = 0; i < width; ++i, x += Direction) {
@@ -100,11 +100,11 @@ void FloydSteinbergRow(const uint8_t* in, uint8_t* out, int width, const int32_t
     const int corrected[3] = {std::clamp(pixel[2] + (here[0] + carried[0] + 8) / 16, 0, 255),
                               std::clamp(pixel[1] + (here[1] + carried[1] + 8) / 16, 0, 255),
                               std::clamp(pixel[0] + (here[2] + carried[2] + 8) / 16, 0, 255)};
-    const uint32_t color = uint32_t(corrected[0]) << 16 | corrected[1] << 8 | corrected[2];
-    if (color != last) {
+    const uint32_t key = (uint32_t(corrected[0]) << 16 | corrected[1] << 8 | corrected[2]) & Lookup::kSameAnswerMask;
+    if (key != last) {
       index = lookup.Lookup(uint8_t(corrected[0]), uint8_t(corrected[1]), uint8_t(corrected[2]), chosen[0], chosen[1],
                             chosen[2]);
-      last = color;
+      last = key;
     }
     out[x] = index;
     int32_t* column = next + (x + 1 - Direction) * 3;  // the column behind, now complete
