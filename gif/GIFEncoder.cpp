@@ -78,7 +78,8 @@ void TLZWEncoder::Compress() {
         continue;
       }
       const uint32_t key = uint32_t(prefix) << 8 | uint32_t(pixel);
-      const int code = table_.Lookup(key);
+      const uint32_t slot = table_.Probe(key);
+      const int code = table_.Code(slot);
       if (code >= 0) {
         prefix = code;
         continue;
@@ -96,7 +97,7 @@ void TLZWEncoder::Compress() {
         table_.Clear();
         nextCode = clearCode_ + 2;
       } else {
-        table_.Insert(key, nextCode++);
+        table_.Store(slot, key, nextCode++);
       }
     }
   packer_ = packer;

@@ -15,19 +15,15 @@ class THashTable {
  public:
   THashTable() { Clear(); }
   void Clear();
-  void Insert(uint32_t key, int code) {
+  // The slot that holds the key, or else the free slot where it goes.
+  uint32_t Probe(uint32_t key) const {
     uint32_t slot = HashSlot(key);
-    while (!IsFree(slots_[slot])) slot = NextProbeSlot(slot);
-    slots_[slot] = key << 12 | uint32_t(code);
+    while (!IsFree(slots_[slot]) && slots_[slot] >> 12 != key) slot = NextProbeSlot(slot);
+    return slot;
   }
-  // The code stored for the key, -1 when none.
-  int Lookup(uint32_t key) const {
-    for (uint32_t slot = HashSlot(key);; slot = NextProbeSlot(slot)) {
-      const uint32_t entry = slots_[slot];
-      if (IsFree(entry)) return -1;
-      if (entry >> 12 == key) return static_cast<int>(entry & 0xFFF);
-    }
-  }
+  // The code stored in a slot, -1 when it is free.
+  int Code(uint32_t slot) const { return IsFree(slots_[slot]) ? -1 : static_cast<int>(slots_[slot] & 0xFFF); }
+  void Store(uint32_t slot, uint32_t key, int code) { slots_[slot] = key << 12 | uint32_t(code); }
 
   static constexpr uint32_t kSize = 8192;
   static uint32_t HashSlot(uint32_t key) { return (key * 2654435761u) >> 19; }

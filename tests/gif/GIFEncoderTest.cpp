@@ -48,9 +48,9 @@ TEST(GIFEncoder, HashProbeVisitsEverySlot) {
   std::vector<uint32_t> keys;
   for (uint32_t key = 0; keys.size() < 4000 && key < (1u << 20); ++key)
     if (THashTable::HashSlot(key) % 2 == 0) keys.push_back(key);
-  for (size_t i = 0; i < keys.size(); ++i) table.Insert(keys[i], int(i));
-  for (size_t i = 0; i < keys.size(); ++i) ASSERT_EQ(int(i), table.Lookup(keys[i]));
-  EXPECT_EQ(-1, table.Lookup((1u << 20) - 1));
+  for (size_t i = 0; i < keys.size(); ++i) table.Store(table.Probe(keys[i]), keys[i], int(i));
+  for (size_t i = 0; i < keys.size(); ++i) ASSERT_EQ(int(i), table.Code(table.Probe(keys[i])));
+  EXPECT_EQ(-1, table.Code(table.Probe((1u << 20) - 1)));
 }
 
 TEST(GIFEncoder, LZWOutputStaysTheSameByteForByte) {
