@@ -17,7 +17,7 @@ uint32_t PixelColor(const uint8_t* p) { return uint32_t(p[2]) << 16 | p[1] << 8 
 }  // namespace
 
 TColorQuantizer::TColorQuantizer(int maxColors, int colorBits)
-    : covered_(1 << 3 * kBoxLevel, 0), maxColors_(maxColors), colorBits_(colorBits) {}
+    : coverLeaf_(1 << 3 * kBoxLevel, -1), maxColors_(maxColors), colorBits_(colorBits) {}
 
 TColorQuantizer::~TColorQuantizer() = default;
 
@@ -43,7 +43,7 @@ void TColorQuantizer::BecomeLeaf(int32_t index) {
   const uint32_t first = BoxKey(node.color) & ~((size - 1) * 0x421u);  // low bits of each channel cleared
   for (uint32_t r = 0; r < size; ++r)
     for (uint32_t g = 0; g < size; ++g)
-      for (uint32_t b = 0; b < size; ++b) covered_[first | r << 10 | g << 5 | b] = 1;
+      for (uint32_t b = 0; b < size; ++b) coverLeaf_[first | r << 10 | g << 5 | b] = index;
 }
 
 void TColorQuantizer::AddPath(uint32_t color) {
@@ -79,29 +79,20 @@ void TColorQuantizer::Reduce() {
 }
 
 void TColorQuantizer::ProcessImage(const TBitmap& bitmap) {
-  // The shape depends only on the order in which colours first show; the counts and sums
-  // a leaf ends with are those of the pixels on paths that end in it, whenever they came.
-  // So a pixel of a covered box only adds to its box's sums, and the other pixels are kept
-  // as runs of one colour, both handed to the leaves once the shape is final.
-  std::vector<TColorSums> boxes(covered_.size() + 1);  // and a spare for nothing gathered yet
+  // The shape depends only on the order in which colours first show, and a pixel added to
+  // a leaf that is merged later counts in its parent. So a pixel of a covered box goes
+  // straight to the leaf that covers it; the other pixels are kept as runs of one colour
+  // and handed to their leaves once the shape is final.
   std::vector<TColorRun> runs;
   // A colour met before ends in a leaf already; colours recently met are remembered by
   // their hash (pictures of few colours have most of their boxes uncovered).
   std::vector<uint32_t> recent(4096, UINT32_MAX);
-  // Neighbouring pixels share their box often: their sums gather here first.
-  TColorSums gathered;
-  uint32_t gatheredBox = static_cast<uint32_t>(covered_.size());
   for (int32_t y = 0; y < bitmap.Height(); ++y) {
     const uint8_t* p = bitmap.ScanLine(y);
     for (int32_t x = 0; x < bitmap.Width(); ++x, p += 3) {
-      const uint32_t box = BoxKey(p[2], p[1], p[0]);
-      if (box == gatheredBox || covered_[box]) {
-        if (box != gatheredBox) {
-          boxes[gatheredBox].Add(gathered);
-          gathered = {};
-          gatheredBox = box;
-        }
-        gathered.Add(p[2], p[1], p[0], 1);
+      const int32_t leaf = coverLeaf_[BoxKey(p[2], p[1], p[0])];
+      if (leaf >= 0) {
+        nodes_[leaf].sums.Add(p[2], p[1], p[0], 1);
         continue;
       }
       const uint32_t color = PixelColor(p);
@@ -117,33 +108,9 @@ void TColorQuantizer::ProcessImage(const TBitmap& bitmap) {
       while (leafCount_ > maxColors_) Reduce();
     }
   }
-  boxes[gatheredBox].Add(gathered);
-  AddToLeaves(boxes, runs);
-}
-
-std::vector<int32_t> TColorQuantizer::LeavesOfBoxes() const {
-  std::vector<int32_t> leaves(covered_.size(), -1);  // stays for boxes no pixel reached
-  if (nodes_.empty()) return leaves;
-  for (uint32_t key = 0; key < leaves.size(); ++key) {
-    const uint32_t color = (key >> 10) << 19 | (key >> 5 & 0x1F) << 11 | (key & 0x1F) << 3;
-    int32_t index = 0;
-    for (int level = 0; index >= 0 && !nodes_[index].leaf && level < kBoxLevel; ++level)
-      index = nodes_[index].children[ChildIndex(color, level)];
-    if (index >= 0) leaves[key] = nodes_[index].leaf ? index : ~index;
-  }
-  return leaves;
-}
-
-void TColorQuantizer::AddToLeaves(const std::vector<TColorSums>& boxes, const std::vector<TColorRun>& runs) {
-  const std::vector<int32_t> leaves = LeavesOfBoxes();
-  for (size_t key = 0; key < leaves.size(); ++key)
-    if (boxes[key].pixels > 0) nodes_[leaves[key]].sums.Add(boxes[key]);
   for (const TColorRun& run : runs) {
-    int32_t index = leaves[BoxKey(run.color)];
-    if (index < 0) {
-      index = ~index;
-      for (int level = kBoxLevel; !nodes_[index].leaf; ++level) index = nodes_[index].children[ChildIndex(run.color, level)];
-    }
+    int32_t index = 0;
+    for (int level = 0; !nodes_[index].leaf; ++level) index = nodes_[index].children[ChildIndex(run.color, level)];
     nodes_[index].sums.Add(uint8_t(run.color >> 16), uint8_t(run.color >> 8), uint8_t(run.color), run.count);
   }
 }

@@ -47,18 +47,14 @@ class TColorQuantizer {
   // Makes the nodes missing on the colour's path down to a leaf.
   void AddPath(uint32_t color);
   void Reduce();
-  // Hands the sums of covered boxes and the runs of other pixels to the leaves they end in.
-  void AddToLeaves(const std::vector<TColorSums>& boxes, const std::vector<TColorRun>& runs);
-  // For each level-5 box (five top bits of each channel): the leaf at level 5 or above that
-  // holds it, or ~node for the inner node at level 5 below which its leaves lie.
-  std::vector<int32_t> LeavesOfBoxes() const;
 
   std::vector<Node> nodes_;  // node 0 is the root once a colour was added
   int leafCount_ = 0;
   std::array<std::vector<int32_t>, 8> reducible_;
-  // Level-5 boxes under a leaf: a leaf is only ever merged into its parent, so every colour
-  // of such a box ends in a leaf however the tree changes, and cannot change its shape.
-  std::vector<uint8_t> covered_;
+  // For each level-5 box (the top five bits of each channel) under a leaf, that leaf, else
+  // -1. A leaf is only ever merged into its parent, so every colour of such a box ends in a
+  // leaf however the tree changes, and cannot change its shape.
+  std::vector<int32_t> coverLeaf_;
   int maxColors_;
   int colorBits_;
 };
