@@ -118,7 +118,6 @@ class TLZWEncoder : public TGIFEncoder {
   }
 
   THashTable table_;
-  int nextCode_ = 0;
 };
 
 // Run-length compression into codes any LZW decoder understands.
