@@ -2,7 +2,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "gif/GIFException.h"
 #include "gif/GIFWriter.h"
