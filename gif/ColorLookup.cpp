@@ -1,24 +1,34 @@
 #include "gif/ColorLookup.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 TFastColorLookup::TFastColorLookup(const TLogPalette& palette)
     : TColorLookup(static_cast<int>(std::min<size_t>(palette.size(), 256))),
       palette_(palette.begin(), palette.begin() + colors_),
       cache_(32768, -1) {
+  // Entries past the palette lie farther from every colour than any real entry.
+  reds_.fill(kFar), greens_.fill(kFar), blues_.fill(kFar);
   for (int i = 0; i < colors_; ++i) {
+    reds_[i] = palette_[i].Red, greens_[i] = palette_[i].Green, blues_[i] = palette_[i].Blue;
     int16_t& slot = cache_[Key(palette_[i].Red, palette_[i].Green, palette_[i].Blue)];
     if (slot == -1) slot = static_cast<int16_t>(i);
   }
 }
 
 int16_t TFastColorLookup::Nearest(uint8_t red, uint8_t green, uint8_t blue) const {
-  int best = 0, bestDistance = 1 << 30;
-  for (int i = 0; i < colors_; ++i) {
-    const int distance = std::abs(red - palette_[i].Red) + std::abs(green - palette_[i].Green) + std::abs(blue - palette_[i].Blue);
-    if (distance < bestDistance) bestDistance = distance, best = i;
+  // All 256 distances in 16-bit steps without branches, which the compiler turns into
+  // vector instructions; then the first entry at the smallest distance.
+  std::array<int16_t, 256> distances;
+  int16_t best = INT16_MAX;
+  for (int i = 0; i < 256; ++i) {
+    const int16_t distance = static_cast<int16_t>(std::abs(int16_t(red - reds_[i])) + std::abs(int16_t(green - greens_[i])) +
+                                                  std::abs(int16_t(blue - blues_[i])));
+    distances[i] = distance;
+    best = std::min(best, distance);
   }
-  return static_cast<int16_t>(best);
+  return static_cast<int16_t>(std::find(distances.begin(), distances.end(), best) - distances.begin());
 }
 
 uint8_t TNetscapeColorLookup::Lookup(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen,

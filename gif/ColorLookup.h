@@ -22,6 +22,8 @@ class TColorLookup {
 class TFastColorLookup final : public TColorLookup {
  public:
   explicit TFastColorLookup(const TLogPalette& palette);
+  // Colours (0xRRGGBB) equal under this mask share their cache entry and so their answer.
+  static constexpr uint32_t kSameAnswerMask = 0xF8F8F8;
   // Inline: the row loops call it once per pixel, and most answers come from the cache.
   uint8_t Lookup(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen,
                  uint8_t& outBlue) override {
@@ -35,14 +37,17 @@ class TFastColorLookup final : public TColorLookup {
  private:
   static int Key(uint8_t red, uint8_t green, uint8_t blue) { return (red >> 3) | (green >> 3) << 5 | (blue >> 3) << 10; }
   int16_t Nearest(uint8_t red, uint8_t green, uint8_t blue) const;
+  static constexpr int16_t kFar = 2048;
   TLogPalette palette_;
   std::vector<int16_t> cache_;
+  std::array<int16_t, 256> reds_, greens_, blues_;  // the palette's channels, then kFar
 };
 
 // The 216-colour cube of the colour-cube palette.
 class TNetscapeColorLookup final : public TColorLookup {
  public:
   TNetscapeColorLookup() : TColorLookup(216) {}
+  static constexpr uint32_t kSameAnswerMask = 0xFFFFFF;
   uint8_t Lookup(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen,
                  uint8_t& outBlue) override;
 };

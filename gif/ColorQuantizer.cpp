@@ -2,68 +2,32 @@
 
 namespace {
 
-// The distinct colours of a picture (0xRRGGBB) in the order of their first pixel, with
-// their pixel counts: an open-addressing table that grows at half load.
-class TColorCounter {
- public:
-  TColorCounter() : slots_(1 << 12, kEmpty) {}
+constexpr int kBoxLevel = 5;
 
-  void Add(uint32_t color) {
-    if (color == last_) {
-      ++counts_[lastIndex_];
-      return;
-    }
-    uint32_t mask = static_cast<uint32_t>(slots_.size() - 1);
-    for (uint32_t slot = Hash(color) & mask;; slot = (slot + 1) & mask) {
-      const uint32_t index = slots_[slot];
-      if (index == kEmpty) {
-        slots_[slot] = lastIndex_ = static_cast<uint32_t>(colors_.size());
-        colors_.push_back(color);
-        counts_.push_back(1);
-        if (colors_.size() * 2 > slots_.size()) Grow();
-        break;
-      }
-      if (colors_[index] == color) {
-        ++counts_[lastIndex_ = index];
-        break;
-      }
-    }
-    last_ = color;
-  }
+uint32_t BoxKey(uint8_t red, uint8_t green, uint8_t blue) { return (red >> 3) << 10 | (green >> 3) << 5 | blue >> 3; }
+uint32_t BoxKey(uint32_t color) { return BoxKey(uint8_t(color >> 16), uint8_t(color >> 8), uint8_t(color)); }
 
-  const std::vector<uint32_t>& Colors() const { return colors_; }
-  const std::vector<uint32_t>& Counts() const { return counts_; }
+int ChildIndex(uint32_t color, int level) {
+  const int shift = 7 - level;
+  return (color >> (16 + shift) & 1) << 2 | (color >> (8 + shift) & 1) << 1 | (color >> shift & 1);
+}
 
- private:
-  static constexpr uint32_t kEmpty = 0xFFFFFFFF;
-  static uint32_t Hash(uint32_t color) { return (color * 2654435761u) >> 8; }
-
-  void Grow() {
-    slots_.assign(slots_.size() * 2, kEmpty);
-    const uint32_t mask = static_cast<uint32_t>(slots_.size() - 1);
-    for (uint32_t index = 0; index < colors_.size(); ++index) {
-      uint32_t slot = Hash(colors_[index]) & mask;
-      while (slots_[slot] != kEmpty) slot = (slot + 1) & mask;
-      slots_[slot] = index;
-    }
-  }
-
-  std::vector<uint32_t> slots_;
-  std::vector<uint32_t> colors_, counts_;
-  uint32_t last_ = kEmpty, lastIndex_ = 0;
-};
+uint32_t PixelColor(const uint8_t* p) { return uint32_t(p[2]) << 16 | p[1] << 8 | p[0]; }
 
 }  // namespace
 
-TColorQuantizer::TColorQuantizer(int maxColors, int colorBits) : maxColors_(maxColors), colorBits_(colorBits) {}
+TColorQuantizer::TColorQuantizer(int maxColors, int colorBits)
+    : coverLeaf_(1 << 3 * kBoxLevel, -1), maxColors_(maxColors), colorBits_(colorBits) {}
 
 TColorQuantizer::~TColorQuantizer() = default;
 
-int32_t TColorQuantizer::NewNode(int level) {
+int32_t TColorQuantizer::NewNode(int level, uint32_t color) {
   nodes_.emplace_back();
   const int32_t index = static_cast<int32_t>(nodes_.size() - 1);
+  nodes_[index].level = static_cast<uint8_t>(level);
+  nodes_[index].color = color;
   if (level == colorBits_) {
-    nodes_[index].leaf = true;
+    BecomeLeaf(index);
     ++leafCount_;
   } else {
     reducible_[level].push_back(index);
@@ -71,56 +35,83 @@ int32_t TColorQuantizer::NewNode(int level) {
   return index;
 }
 
-void TColorQuantizer::AddColor(uint8_t red, uint8_t green, uint8_t blue, uint32_t count) {
-  if (nodes_.empty()) NewNode(0);
+void TColorQuantizer::BecomeLeaf(int32_t index) {
+  const Node& node = nodes_[index];
+  nodes_[index].leaf = true;
+  if (node.level > kBoxLevel) return;
+  const uint32_t size = 1u << (kBoxLevel - node.level);
+  const uint32_t first = BoxKey(node.color) & ~((size - 1) * 0x421u);  // low bits of each channel cleared
+  for (uint32_t r = 0; r < size; ++r)
+    for (uint32_t g = 0; g < size; ++g)
+      for (uint32_t b = 0; b < size; ++b) coverLeaf_[first | r << 10 | g << 5 | b] = index;
+}
+
+void TColorQuantizer::AddPath(uint32_t color) {
+  if (nodes_.empty()) NewNode(0, color);
   int32_t index = 0;
-  for (int level = 0;; ++level) {
-    if (nodes_[index].leaf) {
-      Node& node = nodes_[index];
-      node.pixels += count;
-      node.red += red * count, node.green += green * count, node.blue += blue * count;
-      break;
-    }
-    const int shift = 7 - level;
-    const int child = ((red >> shift) & 1) << 2 | ((green >> shift) & 1) << 1 | ((blue >> shift) & 1);
+  for (int level = 0; !nodes_[index].leaf; ++level) {
+    const int child = ChildIndex(color, level);
     int32_t next = nodes_[index].children[child];
     if (next < 0) {
-      next = NewNode(level + 1);
+      next = NewNode(level + 1, color);
       nodes_[index].children[child] = next;
     }
     index = next;
   }
-  while (leafCount_ > maxColors_) Reduce();
 }
 
 void TColorQuantizer::Reduce() {
   int level = colorBits_ - 1;
   while (level > 0 && reducible_[level].empty()) --level;
   if (reducible_[level].empty()) return;
-  Node& node = nodes_[reducible_[level].back()];
+  const int32_t index = reducible_[level].back();
   reducible_[level].pop_back();
+  Node& node = nodes_[index];
   int children = 0;
   for (int32_t& child : node.children) {
     if (child < 0) continue;
-    const Node& merged = nodes_[child];
-    node.pixels += merged.pixels;
-    node.red += merged.red, node.green += merged.green, node.blue += merged.blue;
+    node.sums.Add(nodes_[child].sums);
     child = -1;
     ++children;
   }
-  node.leaf = true;
+  BecomeLeaf(index);
   leafCount_ -= children - 1;
 }
 
 void TColorQuantizer::ProcessImage(const TBitmap& bitmap) {
-  TColorCounter counter;
+  // The shape depends only on the order in which colours first show, and a pixel added to
+  // a leaf that is merged later counts in its parent. So a pixel of a covered box goes
+  // straight to the leaf that covers it; the other pixels are kept as runs of one colour
+  // and handed to their leaves once the shape is final.
+  std::vector<TColorRun> runs;
+  // A colour met before ends in a leaf already; colours recently met are remembered by
+  // their hash (pictures of few colours have most of their boxes uncovered).
+  std::vector<uint32_t> recent(4096, UINT32_MAX);
   for (int32_t y = 0; y < bitmap.Height(); ++y) {
     const uint8_t* p = bitmap.ScanLine(y);
-    for (int32_t x = 0; x < bitmap.Width(); ++x, p += 3) counter.Add(uint32_t(p[2]) << 16 | p[1] << 8 | p[0]);
+    for (int32_t x = 0; x < bitmap.Width(); ++x, p += 3) {
+      const int32_t leaf = coverLeaf_[BoxKey(p[2], p[1], p[0])];
+      if (leaf >= 0) {
+        nodes_[leaf].sums.Add(p[2], p[1], p[0], 1);
+        continue;
+      }
+      const uint32_t color = PixelColor(p);
+      if (!runs.empty() && runs.back().color == color) {
+        ++runs.back().count;
+        continue;
+      }
+      runs.push_back({color, 1});
+      uint32_t& seen = recent[(color * 2654435761u) >> 20];
+      if (seen == color) continue;
+      seen = color;
+      AddPath(color);
+      while (leafCount_ > maxColors_) Reduce();
+    }
   }
-  for (size_t i = 0; i < counter.Colors().size(); ++i) {
-    const uint32_t color = counter.Colors()[i];
-    AddColor(uint8_t(color >> 16), uint8_t(color >> 8), uint8_t(color), counter.Counts()[i]);
+  for (const TColorRun& run : runs) {
+    int32_t index = 0;
+    for (int level = 0; !nodes_[index].leaf; ++level) index = nodes_[index].children[ChildIndex(run.color, level)];
+    nodes_[index].sums.Add(uint8_t(run.color >> 16), uint8_t(run.color >> 8), uint8_t(run.color), run.count);
   }
 }
 
@@ -130,8 +121,9 @@ TLogPalette TColorQuantizer::ColorTable() const {
     if (index < 0) return;
     const Node& node = nodes_[index];
     if (node.leaf) {
-      const uint32_t n = node.pixels;
-      table.push_back(n ? TPaletteEntry{uint8_t(node.red / n), uint8_t(node.green / n), uint8_t(node.blue / n), 0}
+      const TColorSums& sums = node.sums;
+      const uint32_t n = sums.pixels;
+      table.push_back(n ? TPaletteEntry{uint8_t(sums.red / n), uint8_t(sums.green / n), uint8_t(sums.blue / n), 0}
                         : TPaletteEntry{});
       return;
     }

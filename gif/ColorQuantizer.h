@@ -14,28 +14,47 @@ class TColorQuantizer {
   TColorQuantizer(int maxColors, int colorBits);
   ~TColorQuantizer();
 
-  // Adds every pixel of a 24-bit bitmap (rows of blue, green, red): each distinct colour
-  // once, in the order of its first pixel, with the count of its pixels, which builds the
-  // same tree as adding pixel after pixel.
+  // Adds every pixel of a 24-bit bitmap (rows of blue, green, red), row after row.
   void ProcessImage(const TBitmap& bitmap);
-  void AddColor(uint8_t red, uint8_t green, uint8_t blue, uint32_t count = 1);
   // One entry per leaf in depth-first order (children 0 to 7): the average colour.
   TLogPalette ColorTable() const;
   int LeafCount() const { return leafCount_; }
 
  private:
+  // A pixel count and channel sums; 32-bit, wrapping as they always did.
+  struct TColorSums {
+    uint32_t pixels = 0, red = 0, green = 0, blue = 0;
+    void Add(uint8_t r, uint8_t g, uint8_t b, uint32_t count) {
+      pixels += count, red += r * count, green += g * count, blue += b * count;
+    }
+    void Add(const TColorSums& other) {
+      pixels += other.pixels, red += other.red, green += other.green, blue += other.blue;
+    }
+  };
+  struct TColorRun {
+    uint32_t color;  // 0xRRGGBB
+    uint32_t count;
+  };
   struct Node {
     bool leaf = false;
-    uint32_t pixels = 0;
-    uint32_t red = 0, green = 0, blue = 0;
+    uint8_t level = 0;
+    uint32_t color = 0;  // the colour that made the node: its top `level` bits are the node's box
+    TColorSums sums;
     std::array<int32_t, 8> children{-1, -1, -1, -1, -1, -1, -1, -1};
   };
-  int32_t NewNode(int level);
+  int32_t NewNode(int level, uint32_t color);
+  void BecomeLeaf(int32_t index);
+  // Makes the nodes missing on the colour's path down to a leaf.
+  void AddPath(uint32_t color);
   void Reduce();
 
   std::vector<Node> nodes_;  // node 0 is the root once a colour was added
   int leafCount_ = 0;
   std::array<std::vector<int32_t>, 8> reducible_;
+  // For each level-5 box (the top five bits of each channel) under a leaf, that leaf, else
+  // -1. A leaf is only ever merged into its parent, so every colour of such a box ends in a
+  // leaf however the tree changes, and cannot change its shape.
+  std::vector<int32_t> coverLeaf_;
   int maxColors_;
   int colorBits_;
 };

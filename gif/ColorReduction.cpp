@@ -60,42 +60,65 @@ std::unique_ptr<TDitherEngine> CreateDitherer(TDitherMode mode, int width, TColo
 // Floyd-Steinberg through a lookup of a known class. They walk the rows in the ditherers'
 // serpentine order with the same arithmetic, so the lookups' cached answers and the
 // results are the same as through the ditherer classes.
-template <class Lookup>
-void NearestRows(TDIBReader& reader, TDIBWriter& writer, int width, int height, Lookup& lookup) {
-  uint8_t r, g, b;
-  for (int y = 0; y < height; ++y) {
-    const uint8_t* in = reader.ScanLine(y);
-    uint8_t* out = writer.ScanLine(y);
-    for (int i = 0; i < width; ++i) {
-      const int x = y % 2 == 0 ? i : width - 1 - i;
-      out[x] = lookup.Lookup(in[x * 3 + 2], in[x * 3 + 1], in[x * 3], r, g, b);
-    }
+template <int Direction, class Lookup>
+void NearestRow(const uint8_t* in, uint8_t* out, int width, Lookup& lookup) {
+  // A pixel whose colour has the previous pixel's answer takes it without asking.
+  uint32_t last = UINT32_MAX;
+  uint8_t index = 0, r, g, b;
+  for (int i = 0; i < width; ++i) {
+    const int x = Direction > 0 ? i : width - 1 - i;
+    const uint8_t* pixel = in + x * 3;
+    const uint32_t key = (uint32_t(pixel[2]) << 16 | pixel[1] << 8 | pixel[0]) & Lookup::kSameAnswerMask;
+    if (key != last) index = lookup.Lookup(pixel[2], pixel[1], pixel[0], r, g, b), last = key;
+    out[x] = index;
   }
 }
 
-// One row of Floyd-Steinberg in one direction (+1 or -1), errors in sixteenths.
+template <class Lookup>
+void NearestRows(TDIBReader& reader, TDIBWriter& writer, int width, int height, Lookup& lookup) {
+  for (int y = 0; y < height; ++y) {
+    if (y % 2 == 0)
+      NearestRow<1>(reader.ScanLine(y), writer.ScanLine(y), width, lookup);
+    else
+      NearestRow<-1>(reader.ScanLine(y), writer.ScanLine(y), width, lookup);
+  }
+}
+
+// One row of Floyd-Steinberg in one direction (+1 or -1), errors in sixteenths. The
+// error carried to the next pixel and the partial sums of the two columns below that still
+// take shares stay in locals; each column of the next row is stored once, complete.
 template <int Direction, class Lookup>
-void FloydSteinbergRow(const uint8_t* in, uint8_t* out, int width, int32_t* current, int32_t* next, Lookup& lookup) {
-  constexpr int step = Direction * 3;
-  for (int i = 0; i < width; ++i) {
-    const int x = Direction > 0 ? i : width - 1 - i;
-    int32_t* here = current + (x + 1) * 3;
-    int32_t* below = next + (x + 1) * 3;
+void FloydSteinbergRow(const uint8_t* in, uint8_t* out, int width, const int32_t* current, int32_t* next,
+                       Lookup& lookup) {
+  int carried[3] = {0, 0, 0}, behind[3] = {0, 0, 0}, below[3] = {0, 0, 0};
+  uint32_t last = UINT32_MAX;  // the previous corrected colour's answer, as in NearestRow
+  uint8_t index = 0, chosen[3] = {0, 0, 0};
+  int x = Direction > 0 ? 0 : width - 1;
+  for (int i = 0; i < width; ++i, x += Direction) {
+    const int32_t* here = current + (x + 1) * 3;
     const uint8_t* pixel = in + x * 3;
-    const int corrected[3] = {std::clamp(pixel[2] + (here[0] + 8) / 16, 0, 255),
-                              std::clamp(pixel[1] + (here[1] + 8) / 16, 0, 255),
-                              std::clamp(pixel[0] + (here[2] + 8) / 16, 0, 255)};
-    uint8_t chosen[3];
-    out[x] = lookup.Lookup(uint8_t(corrected[0]), uint8_t(corrected[1]), uint8_t(corrected[2]), chosen[0], chosen[1],
-                           chosen[2]);
+    const int corrected[3] = {std::clamp(pixel[2] + (here[0] + carried[0] + 8) / 16, 0, 255),
+                              std::clamp(pixel[1] + (here[1] + carried[1] + 8) / 16, 0, 255),
+                              std::clamp(pixel[0] + (here[2] + carried[2] + 8) / 16, 0, 255)};
+    const uint32_t key = (uint32_t(corrected[0]) << 16 | corrected[1] << 8 | corrected[2]) & Lookup::kSameAnswerMask;
+    if (key != last) {
+      index = lookup.Lookup(uint8_t(corrected[0]), uint8_t(corrected[1]), uint8_t(corrected[2]), chosen[0], chosen[1],
+                            chosen[2]);
+      last = key;
+    }
+    out[x] = index;
+    int32_t* column = next + (x + 1 - Direction) * 3;  // the column behind, now complete
+#pragma GCC unroll 3  // keeps the three channels' sums in registers
     for (int c = 0; c < 3; ++c) {
       const int error = corrected[c] - chosen[c];
-      here[c + step] += 7 * error;
-      below[c - step] += 3 * error;
-      below[c] += 5 * error;
-      below[c + step] += error;
+      carried[c] = 7 * error;
+      column[c] = behind[c] + 3 * error;
+      behind[c] = below[c] + 5 * error;
+      below[c] = error;
     }
   }
+  int32_t* column = next + (x + 1 - Direction) * 3;  // the last pixel's column, then the margin
+  for (int c = 0; c < 3; ++c) column[c] = behind[c], column[c + 3 * Direction] = below[c];
 }
 
 template <class Lookup>

@@ -6,19 +6,7 @@
 #include "gif/GIFException.h"
 #include "gif/GIFUtils.h"
 
-void THashTable::Clear() { slots_.assign(kSize, 0xFFFFFFFFu); }
-
-void THashTable::Insert(uint32_t key, int code) {
-  uint32_t slot = HashSlot(key);
-  while (!IsFree(slots_[slot])) slot = NextProbeSlot(slot);
-  slots_[slot] = key << 12 | uint32_t(code);
-}
-
-int THashTable::Lookup(uint32_t key) const {
-  for (uint32_t slot = HashSlot(key), probes = 0; probes < kSize && !IsFree(slots_[slot]); slot = NextProbeSlot(slot), ++probes)
-    if (slots_[slot] >> 12 == key) return static_cast<int>(slots_[slot] & 0xFFF);
-  return -1;
-}
+void THashTable::Clear() { slots_.fill(0xFFFFFFFFu); }
 
 void TGIFEncoder::Encode(TStream& stream, int bitsPerPixel, int colorCount, const uint8_t* pixels, bool interlaced,
                          int height, int width) {
@@ -31,32 +19,35 @@ void TGIFEncoder::Encode(TStream& stream, int bitsPerPixel, int colorCount, cons
   clearCode_ = 1 << bitsPerPixel_;
   endCode_ = clearCode_ + 1;
   firstFreeCode_ = clearCode_ + 2;
-  bucket_ = 0;
-  bitCount_ = 0;
-  pixels_ = current_ = pixels;
+  pixels_ = pixels;
   width_ = width;
   height_ = height;
   interlaced_ = interlaced;
-  columnsLeft_ = interlaced ? width : int64_t(width) * height;
-  row_ = pass_ = 0;
   writer_ = std::make_unique<TGIFWriter>(stream);
   writer_->OnWarning = OnWarning;
+  packer_ = {writer_.get()};
   if (pixels && width > 0 && height > 0) Compress();
   EmitCode(endCode_);
-  if (bitCount_ > 0) writer_->WriteByte(static_cast<uint8_t>(bucket_));
+  if (packer_.pending > 0) writer_->WriteByte(static_cast<uint8_t>(packer_.bucket));
   writer_->Flush();
   writer_.reset();
   WriteByte(stream, 0);
 }
 
-void TGIFEncoder::EmitCode(int code) {
-  bucket_ = bitCount_ == 0 ? uint32_t(code) : (bucket_ & ((1u << bitCount_) - 1)) | uint32_t(code) << bitCount_;
-  bitCount_ += bitsPerCode_;
-  while (bitCount_ >= 8) {
-    writer_->WriteByte(static_cast<uint8_t>(bucket_));
-    bucket_ >>= 8;
-    bitCount_ -= 8;
+bool TGIFEncoder::TPixelRuns::Next(const uint8_t*& begin, const uint8_t*& end) {
+  const TGIFEncoder& e = encoder_;
+  if (!e.interlaced_) {
+    begin = e.pixels_, end = e.pixels_ + size_t(e.width_) * e.height_;
+    return pass_++ == 0;
   }
+  static constexpr int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
+  while (row_ >= e.height_) {
+    if (++pass_ > 3) return false;
+    row_ = kStart[pass_];
+  }
+  begin = e.pixels_ + size_t(row_) * e.width_, end = begin + e.width_;
+  row_ += kStep[pass_];
+  return true;
 }
 
 void TGIFEncoder::Clear() {
@@ -64,48 +55,7 @@ void TGIFEncoder::Clear() {
   EmitCode(clearCode_);
 }
 
-void TGIFEncoder::Advance() {
-  if (--columnsLeft_ > 0) {
-    ++current_;
-    return;
-  }
-  if (!interlaced_) {
-    current_ = nullptr;
-    return;
-  }
-  static constexpr int kStep[] = {8, 8, 4, 2};
-  static constexpr int kStart[] = {0, 4, 2, 1};
-  columnsLeft_ = width_;
-  row_ += kStep[pass_];
-  while (row_ >= height_) {
-    if (++pass_ > 3) {
-      current_ = nullptr;
-      return;
-    }
-    row_ = kStart[pass_];
-  }
-  current_ = pixels_ + size_t(row_) * width_;
-}
-
-bool TGIFEncoder::NextPixel(int& pixel) {
-  if (!current_) return false;
-  pixel = *current_;
-  if (pixel >= colorCount_) RaiseGIFError("Color not in color table");
-  Advance();
-  return true;
-}
-
-void TLZWEncoder::EmitCode(int code) {
-  TGIFEncoder::EmitCode(code);
-  if (justCleared_) {
-    bitsPerCode_ = initialBitsPerCode_;
-    maxCode_ = (1 << bitsPerCode_) - 1;
-    justCleared_ = false;
-  } else if (firstFreeCode_ > maxCode_) {
-    ++bitsPerCode_;
-    maxCode_ = bitsPerCode_ == 12 ? 4096 : (1 << bitsPerCode_) - 1;
-  }
-}
+void TLZWEncoder::EmitCode(int code) { Emit(code); }
 
 void TLZWEncoder::Clear() {
   TGIFEncoder::Clear();
@@ -115,24 +65,44 @@ void TLZWEncoder::Clear() {
 
 void TLZWEncoder::Compress() {
   Clear();
-  int prefix;
-  NextPixel(prefix);
-  for (int pixel; NextPixel(pixel);) {
-    const uint32_t key = uint32_t(prefix) << 8 | uint32_t(pixel);
-    const int code = table_.Lookup(key);
-    if (code >= 0) {
-      prefix = code;
-      continue;
+  // The walk keeps its state in locals: bytes stored through the writer could alias members.
+  TCodePacker packer = packer_;
+  int prefix = -1, nextCode = firstFreeCode_, width = bitsPerCode_, maxCode = maxCode_;
+  auto emit = [&](int code) { packer.Put(code, width); };
+  const uint8_t *begin, *end;
+  for (TPixelRuns runs(*this); runs.Next(begin, end);)
+    for (const uint8_t* p = begin; p < end; ++p) {
+      const int pixel = CheckedPixel(*p);
+      if (prefix < 0) {
+        prefix = pixel;
+        continue;
+      }
+      const uint32_t key = uint32_t(prefix) << 8 | uint32_t(pixel);
+      const uint32_t slot = table_.Probe(key);
+      const int code = table_.Code(slot);
+      if (code >= 0) {
+        prefix = code;
+        continue;
+      }
+      emit(prefix);
+      if (nextCode > maxCode) {
+        ++width;
+        maxCode = width == 12 ? 4096 : (1 << width) - 1;
+      }
+      prefix = pixel;
+      if (nextCode > 4094) {
+        emit(clearCode_);
+        width = initialBitsPerCode_;
+        maxCode = (1 << width) - 1;
+        table_.Clear();
+        nextCode = clearCode_ + 2;
+      } else {
+        table_.Store(slot, key, nextCode++);
+      }
     }
-    EmitCode(prefix);
-    prefix = pixel;
-    if (firstFreeCode_ > 4094) {
-      Clear();
-    } else {
-      table_.Insert(key, firstFreeCode_++);
-    }
-  }
-  EmitCode(prefix);
+  packer_ = packer;
+  bitsPerCode_ = width, maxCode_ = maxCode, firstFreeCode_ = nextCode;
+  Emit(prefix);
 }
 
 void TRLEEncoder::Clear() {
@@ -242,17 +212,20 @@ void TRLEEncoder::Compress() {
   Clear();
   runPixel_ = -1;
   int length = 0;
-  for (int pixel; NextPixel(pixel);) {
-    if (length > 0 && pixel != runPixel_) {
-      FlushRun(length);
-      length = 0;
+  const uint8_t *begin, *end;
+  for (TPixelRuns runs(*this); runs.Next(begin, end);)
+    for (const uint8_t* p = begin; p < end; ++p) {
+      const int pixel = CheckedPixel(*p);
+      if (length > 0 && pixel != runPixel_) {
+        FlushRun(length);
+        length = 0;
+      }
+      if (pixel == runPixel_ && length > 0) {
+        ++length;
+      } else {
+        runPixel_ = pixel;
+        length = 1;
+      }
     }
-    if (pixel == runPixel_ && length > 0) {
-      ++length;
-    } else {
-      runPixel_ = pixel;
-      length = 1;
-    }
-  }
   if (length > 0) FlushRun(length);
 }

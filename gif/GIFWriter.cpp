@@ -11,12 +11,6 @@ TGIFWriter::~TGIFWriter() {
   }
 }
 
-void TGIFWriter::WriteByte(uint8_t value) {
-  dirty_ = true;
-  buffer_[fill_++] = value;
-  if (fill_ == 256) Flush();
-}
-
 int32_t TGIFWriter::Write(const void* buffer, int32_t count) {
   const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
   for (int32_t i = 0; i < count; ++i) WriteByte(bytes[i]);

@@ -15,7 +15,11 @@ class TGIFWriter : public TGIFStream {
   ~TGIFWriter() override;
 
   int32_t Write(const void* buffer, int32_t count) override;
-  void WriteByte(uint8_t value);
+  void WriteByte(uint8_t value) {
+    dirty_ = true;
+    buffer_[fill_++] = value;
+    if (fill_ == 256) Flush();
+  }
   // Writes the buffered bytes as one sub-block.
   void Flush();
 

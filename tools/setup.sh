@@ -22,7 +22,7 @@ packages=(
   wine wine32:i386 fonts-wine xvfb xauth x11-utils imagemagick
   googletest cmake ninja-build g++ make python3 python3-pil dpkg-dev zlib1g-dev unzip
   clang libclang-rt-14-dev
-  giflib-tools gifsicle pngcheck
+  giflib-tools libgif-dev gifsicle pngcheck
   python3-aiosmtpd python3-pyftpdlib dnsmasq-base iproute2 openssl ca-certificates
   apache2 libapache2-mod-php
   python3-dateutil

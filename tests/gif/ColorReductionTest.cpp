@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "gif/ColorLookup.h"
 #include "gif/ColorQuantizer.h"
 #include "gif/ColorReduction.h"
@@ -199,11 +201,12 @@ TEST(ColorReduction, RefusesInvalidRequestsAndLeavesTheSourceAlone) {
   }
 }
 
-// Three pictures of known pixels: a gradient of thousands of colours, noise on a coarse
-// grid of colours, and 200 colours in blocks.
+// Four pictures of known pixels: a gradient of thousands of colours, noise on a coarse
+// grid of colours, 200 colours in blocks, and a photograph-like picture (crossing
+// gradients with fine noise: tens of thousands of colours, runs of near colours).
 std::vector<std::pair<const char*, TBitmap>> KnownPictures() {
   std::vector<std::pair<const char*, TBitmap>> pictures;
-  std::vector<Rgb> gradient, noise, blocks;
+  std::vector<Rgb> gradient, noise, blocks, photo;
   for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 96; ++x) gradient.push_back({uint8_t(x * 255 / 95), uint8_t(y * 255 / 63), uint8_t(x * y)});
   uint32_t seed = 12345;
@@ -216,9 +219,18 @@ std::vector<std::pair<const char*, TBitmap>> KnownPictures() {
       const int c = (y / 2 * 24 + x / 2) % 200;
       blocks.push_back({uint8_t(c * 37), uint8_t(c * 11), uint8_t(255 - c)});
     }
+  for (int y = 0; y < 150; ++y)
+    for (int x = 0; x < 200; ++x) {
+      seed = seed * 1103515245 + 12345;
+      const int grain = int(seed >> 16 & 15) - 8;
+      photo.push_back({uint8_t(std::clamp(x * 255 / 199 + grain, 0, 255)),
+                       uint8_t(std::clamp((x + y) * 255 / 348 + (grain >> 1), 0, 255)),
+                       uint8_t(std::clamp(255 - y * 255 / 149 + (int(seed >> 24 & 7) - 4), 0, 255))});
+    }
   pictures.emplace_back("gradient", TrueColorBitmap(96, 64, gradient));
   pictures.emplace_back("noise", TrueColorBitmap(64, 64, noise));
   pictures.emplace_back("blocks", TrueColorBitmap(48, 32, blocks));
+  pictures.emplace_back("photo", TrueColorBitmap(200, 150, photo));
   return pictures;
 }
 
@@ -238,28 +250,28 @@ TEST(ColorReduction, OutputStaysTheSameByteForByte) {
     TColorReduction method;
     TDitherMode mode;
     int bits;
-    uint64_t digests[3];  // gradient, noise, blocks
+    uint64_t digests[4];  // gradient, noise, blocks, photo
   } cases[] = {
       {TColorReduction::rmQuantize, TDitherMode::dmNearest, 8,
-        {0x55ef0f292d4d117dull, 0x7e06dcfa9944e4c2ull, 0x45b7847989f29ba5ull}},
+        {0x55ef0f292d4d117dull, 0x7e06dcfa9944e4c2ull, 0x45b7847989f29ba5ull, 0x8f834733bc1c9f1full}},
       {TColorReduction::rmQuantize, TDitherMode::dmFloydSteinberg, 8,
-        {0x02cc339bca22cc32ull, 0x39b57e0e0b5170a4ull, 0x45b7847989f29ba5ull}},
+        {0x02cc339bca22cc32ull, 0x39b57e0e0b5170a4ull, 0x45b7847989f29ba5ull, 0x2d72eeddff6afa1eull}},
       {TColorReduction::rmQuantize, TDitherMode::dmFloydSteinberg, 5,
-        {0xe9c970ef29024099ull, 0x162e686ee8357d56ull, 0x81abbb1da537b403ull}},
+        {0xe9c970ef29024099ull, 0x162e686ee8357d56ull, 0x81abbb1da537b403ull, 0x6ad38dca707d56b6ull}},
       {TColorReduction::rmQuantize, TDitherMode::dmStucki, 3,
-        {0x33b77e987288e75full, 0x73103fd4a88ad78eull, 0xdc4cbcde6bb3ff48ull}},
+        {0x33b77e987288e75full, 0x73103fd4a88ad78eull, 0xdc4cbcde6bb3ff48ull, 0x57064269fe77d1f4ull}},
       {TColorReduction::rmQuantizeWindows, TDitherMode::dmNearest, 8,
-        {0x70ada7e75ff1eee6ull, 0x356c353cdadff484ull, 0x7a04d432f20b240full}},
+        {0x70ada7e75ff1eee6ull, 0x356c353cdadff484ull, 0x7a04d432f20b240full, 0x68b7ca83e58b25c1ull}},
       {TColorReduction::rmNetscape, TDitherMode::dmFloydSteinberg, 8,
-        {0x7f0d301f88cdaaa2ull, 0x296771b60dfc2d95ull, 0x7dc2d646275c3b68ull}},
+        {0x7f0d301f88cdaaa2ull, 0x296771b60dfc2d95ull, 0x7dc2d646275c3b68ull, 0xdd52fd8f2a1b114cull}},
       {TColorReduction::rmNetscape, TDitherMode::dmBurkes, 8,
-        {0x73edd5500cd7e8a4ull, 0x41dbd8c8333aeefeull, 0x393899c5ec73df85ull}},
+        {0x73edd5500cd7e8a4ull, 0x41dbd8c8333aeefeull, 0x393899c5ec73df85ull, 0x0b421e0622a9972bull}},
       {TColorReduction::rmGrayScale, TDitherMode::dmSierra, 8,
-        {0xed7a667ec514ef0full, 0x7cadd48ec2c0bb57ull, 0xd1c98e3ce301ee85ull}},
+        {0xed7a667ec514ef0full, 0x7cadd48ec2c0bb57ull, 0xd1c98e3ce301ee85ull, 0xa26e1cb69fd5f6b1ull}},
       {TColorReduction::rmMonochrome, TDitherMode::dmJaJuNI, 8,
-        {0x950adcf0b1ec0015ull, 0xb87bf5ce5992faf2ull, 0x3a15507b0dbb21adull}},
+        {0x950adcf0b1ec0015ull, 0xb87bf5ce5992faf2ull, 0x3a15507b0dbb21adull, 0xd745f9243ef66f8bull}},
       {TColorReduction::rmWindows20, TDitherMode::dmSteveArche, 8,
-        {0x0fe751d8531b91c7ull, 0x98206171d3fd28e3ull, 0x6863333a538df99aull}},
+        {0x0fe751d8531b91c7ull, 0x98206171d3fd28e3ull, 0x6863333a538df99aull, 0xa7a8ebb2bd8233d9ull}},
   };
   const auto pictures = KnownPictures();
   for (const Case& c : cases)

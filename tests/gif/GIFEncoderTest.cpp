@@ -48,9 +48,40 @@ TEST(GIFEncoder, HashProbeVisitsEverySlot) {
   std::vector<uint32_t> keys;
   for (uint32_t key = 0; keys.size() < 4000 && key < (1u << 20); ++key)
     if (THashTable::HashSlot(key) % 2 == 0) keys.push_back(key);
-  for (size_t i = 0; i < keys.size(); ++i) table.Insert(keys[i], int(i));
-  for (size_t i = 0; i < keys.size(); ++i) ASSERT_EQ(int(i), table.Lookup(keys[i]));
-  EXPECT_EQ(-1, table.Lookup((1u << 20) - 1));
+  for (size_t i = 0; i < keys.size(); ++i) table.Store(table.Probe(keys[i]), keys[i], int(i));
+  for (size_t i = 0; i < keys.size(); ++i) ASSERT_EQ(int(i), table.Code(table.Probe(keys[i])));
+  EXPECT_EQ(-1, table.Code(table.Probe((1u << 20) - 1)));
+}
+
+TEST(GIFEncoder, LZWOutputStaysTheSameByteForByte) {
+  // FNV-1a digests of today's LZW output: a faster table must choose the same codes. The
+  // frames fill the table many times over: near-random indexes of 256 and 16 colours,
+  // smooth ramps, interlaced or not.
+  struct Case {
+    int bits, width, height;
+    bool interlaced, ramp;
+    uint64_t digest;
+  } cases[] = {
+      {8, 300, 200, false, false, 0x989912561ab984ebull},
+      {4, 300, 200, true, false, 0xf8f8a834d40093e5ull},
+      {8, 300, 200, false, true, 0x2773624dbf78bc9cull},
+      {2, 97, 61, true, true, 0xc80735e183d6b8c4ull},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> pixels(size_t(c.width) * c.height);
+    uint32_t seed = 99;
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) {
+        seed = seed * 1103515245 + 12345;
+        const int value = c.ramp ? (x + y) / 3 + int(seed >> 30) : int(seed >> 20);
+        pixels[size_t(y) * c.width + x] = uint8_t(value % (1 << c.bits));
+      }
+    uint64_t digest = 14695981039346656037ull;
+    for (uint8_t byte : Encode(TLZWEncoder(), c.bits, 1 << c.bits, pixels, c.width, c.height, c.interlaced))
+      digest = (digest ^ byte) * 1099511628211ull;
+    EXPECT_EQ(c.digest, digest) << std::hex << "0x" << digest << std::dec << " for " << c.bits << " bits, " << c.width << " x "
+                                << c.height << (c.interlaced ? ", interlaced" : "") << (c.ramp ? ", ramp" : "");
+  }
 }
 
 TEST(GIFWriter, FullSubBlocksAreFollowedDirectlyByTheTerminator) {

@@ -28,6 +28,10 @@ TEST(LZWDecoder, DecodesCodeSequences) {
       {"repeated clear codes", {{4, 3}, {4, 3}, {4, 3}, {3, 3}, {3, 3}, {3, 3}, {3, 4}, {5, 4}}, {3, 3, 3, 3}},
       {"early end keeps the fill", {{4, 3}, {1, 3}, {5, 3}}, {1, 0, 0, 0}},
       {"end right after the clear", {{4, 3}, {5, 3}}, {0, 0, 0, 0}},
+      // Damaged data: 7 lies past the next free code 6; after the clear the table is sound.
+      {"code past the next free one repeats the previous string", {{4, 3}, {1, 3}, {7, 3}, {4, 3}, {2, 3}, {5, 3}},
+       {1, 1, 1, 2}},
+      {"string longer than the frame is cut", {{4, 3}, {3, 3}, {6, 3}, {7, 3}, {5, 4}}, {3, 3, 3, 3}},
   };
   for (const DecodeCase& c : cases) {
     LoadResult result = LoadGif(FourPixelGif(c.codes).Trailer().bytes);
@@ -134,6 +138,13 @@ TEST(LZWDecoder, InterlacedRowsOfShortFrames) {
     for (size_t r = 0; r < order.size(); ++r) expected[order[r]] = uint8_t(r % 4);
     EXPECT_EQ(expected, PixelsOf(*result.image, 0)) << "height " << height;
   }
+  // Data that ends inside a row fills that row as far as it goes: rows 0 and 2 of 3.
+  GifBytes cut;
+  cut.Header(3, 3, 4).Transparency(3).Descriptor(0, 0, 3, 3, 0x40);
+  cut.ImageData(2, {{4, 3}, {1, 3}, {1, 3}, {1, 3}, {2, 4}, {5, 4}}).Trailer();
+  const LoadResult result = LoadGif(cut.bytes);
+  ASSERT_EQ("", result.error);
+  EXPECT_EQ((std::vector<uint8_t>{1, 1, 1, 3, 3, 3, 2, 3, 3}), PixelsOf(*result.image, 0));
 }
 
 }  // namespace
