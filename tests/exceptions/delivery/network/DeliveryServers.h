@@ -21,9 +21,10 @@ inline std::string CaptureFolder() {
 
 inline std::string CaptureFile(const std::string& name) { return ReadFileText(CaptureFolder() + name); }
 
-// Waits (briefly) for a folder the server renames once a message is stored.
+// Waits for a file or folder the servers put in place whole once a message is stored (up
+// to 20 seconds: their threads may run late on a loaded machine).
 inline bool WaitForCapture(const std::string& name) {
-  for (int round = 0; round < 200; ++round) {
+  for (int round = 0; round < 2000; ++round) {
     if (GetFileAttributesA((CaptureFolder() + name).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
     Sleep(10);
   }

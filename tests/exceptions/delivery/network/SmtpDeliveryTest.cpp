@@ -183,7 +183,9 @@ TEST(MxLookup, UnknownDomainsAndSilentServersEndInAnError) {
       EXPECT_EQ(error.Message(), "Cannot resolve the \"" + std::string(address + 2) + "\" MX record.");
     }
   }
-  // The silent second server saw the query, byte for byte.
+  // The silent second server saw the query, byte for byte (its thread may write it a little
+  // after the lookup gave up).
+  ASSERT_TRUE(WaitForCapture("dns-query.bin"));
   EXPECT_EQ(CaptureFile("dns-query.bin"), BuildMxQuery("nomx.test"));
 }
 

@@ -154,8 +154,10 @@ def start_silent_dns():
     def run():
         while True:
             data, _ = sock.recvfrom(512)
-            with open(os.path.join(CAPTURE, "dns-query.bin"), "wb") as out:
+            # Whole or not at all: the test reads it as soon as its lookup gives up.
+            with open(os.path.join(CAPTURE, "dns-query.tmp"), "wb") as out:
                 out.write(data)
+            os.replace(os.path.join(CAPTURE, "dns-query.tmp"), os.path.join(CAPTURE, "dns-query.bin"))
 
     serve_forever(run)
 
