@@ -1,7 +1,5 @@
 #include "dialogs/SendProgressDialog.h"
 
-
-
 #include "capture/InternalWarning.h"
 #include "dialogs/DialogFonts.h"
 #include "dialogs/DialogPainting.h"
@@ -20,12 +18,20 @@ constexpr DWORD kReadyPollInterval = 50;
 constexpr DWORD kReadyWaitLimit = 5000;
 
 HBITMAP sendBitmap = nullptr;
-std::atomic<bool> showingEnded = false;
+// Each start asks for a window of its own number. A window that ends late (closed by one
+// session while the next starts) must not end the next one's wait, and a window that
+// comes after its starter gave up on it, or after a newer start, closes itself: nobody
+// would close it.
+std::atomic<unsigned> startedShowing = 0;
+std::atomic<unsigned> endedShowing = 0;
+std::atomic<unsigned> abandonedShowing = 0;
+
+bool IsStale(unsigned showing) { return showing != startedShowing || showing == abandonedShowing; }
 
 void InitDialog(HWND dialog, bool keepInFront) {
+  SendProgress().ProgressDialog = dialog;  // first: from now on the fonts and bitmap are its own
   PrepareDialogWindow(dialog, false);
   CreateDialogFonts(dialog);
-  SendProgress().ProgressDialog = dialog;
   SendProgressDialogShowing = true;
   SetWindowTextA(dialog, DialogText(110).c_str());
   SetItemTextAndFont(dialog, SendStatusControl, "...", DialogFonts().Message);
@@ -52,17 +58,26 @@ void Paint(HWND dialog) {
   EndPaint(dialog, &paint);
 }
 
+void EndWindow(HWND dialog) {
+  if (DialogReport().HandledInline) DestroyWindow(dialog);
+  else EndDialog(dialog, 0);
+}
+
 void Close(HWND dialog) {
   SendProgressDialogShowing = false;  // at once: a modal window goes only when its loop ends
   if (SendProgress().ProgressDialog == dialog) SendProgress().ProgressDialog = nullptr;
-  if (DialogReport().HandledInline) DestroyWindow(dialog);
-  else EndDialog(dialog, 0);
+  EndWindow(dialog);
 }
 
 INT_PTR CALLBACK SendProgressDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG:
+      if (IsStale(static_cast<unsigned>(lParam) >> 8)) {  // leaves the newer window's state alone
+        EndWindow(dialog);
+        return FALSE;
+      }
       InitDialog(dialog, lParam & 0x7F);
+      if (IsStale(static_cast<unsigned>(lParam) >> 8)) Close(dialog);  // given up on while it was made
       return lParam & 0x7F;  // no focus, and so no activation, in the background
     case WM_SETFOCUS:
       SendProgress().ProgressDialogReady = true;
@@ -77,6 +92,8 @@ INT_PTR CALLBACK SendProgressDialogProc(HWND dialog, UINT message, WPARAM wParam
       Close(dialog);
       return TRUE;
     case WM_DESTROY:
+      // A window that goes late, when a newer one already shows, leaves it what is shared.
+      if (HWND current = SendProgress().ProgressDialog; current && current != dialog) return TRUE;
       SendProgressDialogShowing = false;
       UnsetAutoTopMost(dialog);
       DestroyDialogFonts();
@@ -102,17 +119,17 @@ TSendProgressState& SendProgress() {
   return state;
 }
 
-void TSendDialogThread::Execute() { ShowSendProgressDialog(KeepInFront); }
+void TSendDialogThread::Execute() { ShowSendProgressDialog(KeepInFront, Showing); }
 
-void ShowSendProgressDialog(bool keepInFront) {
+void ShowSendProgressDialog(bool keepInFront, unsigned showing) {
   DialogPainted = false;
-  const LPARAM parameter = keepInFront ? 1 : 0;
+  const LPARAM parameter = static_cast<LPARAM>(showing << 8 | (keepInFront ? 1 : 0));
   if (DialogReport().HandledInline) {
     if (!CreateDialogParamA(DialogResourceModule(), "VX_Server", nullptr, SendProgressDialogProc, parameter))
-      showingEnded = true;
+      endedShowing = showing;
   } else {
     DialogBoxParamA(DialogResourceModule(), "VX_Server", nullptr, SendProgressDialogProc, parameter);
-    showingEnded = true;
+    endedShowing = showing;
   }
   DialogPainted = false;
 }
@@ -122,23 +139,24 @@ void StartSendProgressDialog(bool keepInFront) {
   state.ProgressDialog = nullptr;
   state.CurrentMessage = state.TotalMessages = 0;
   state.ProgressDialogReady = false;
-  showingEnded = false;
+  const unsigned showing = ++startedShowing;
   if (!ProgressWanted()) {
     DialogPainted = true;
     return;
   }
   if (DialogReport().HandledInline) {
-    ShowSendProgressDialog(keepInFront);
+    ShowSendProgressDialog(keepInFront, showing);
   } else {
-    auto* thread = new TSendDialogThread(keepInFront);
+    auto* thread = new TSendDialogThread(keepInFront, showing);
     thread->FreeOnTerminate = true;
     SetThreadPriority(thread->Handle(), THREAD_PRIORITY_HIGHEST);
     thread->Start();
   }
   // Ready when it has the focus, or once it shows at all: focus may never come.
-  for (DWORD waited = 0; waited < kReadyWaitLimit && !state.ProgressDialogReady && !showingEnded;
+  for (DWORD waited = 0; waited < kReadyWaitLimit && !state.ProgressDialogReady && endedShowing != showing;
        waited += kReadyPollInterval) {
-    if (HWND dialog = state.ProgressDialog; dialog && IsWindowVisible(dialog)) break;
+    if (HWND dialog = state.ProgressDialog; dialog && IsWindowVisible(dialog)) return;
     Sleep(kReadyPollInterval);
   }
+  if (!state.ProgressDialog) abandonedShowing = showing;
 }

@@ -28,12 +28,13 @@ TSendProgressState& SendProgress();
 // thread when the handling runs inline. Returns once the window is ready, or could not be
 // shown, or after a few seconds at most. No window when the options do not ask for one.
 void StartSendProgressDialog(bool keepInFront);
-void ShowSendProgressDialog(bool keepInFront);
+void ShowSendProgressDialog(bool keepInFront, unsigned showing);
 
 class TSendDialogThread : public TThread, public TComponentThread {
  public:
-  explicit TSendDialogThread(bool keepInFront) : KeepInFront(keepInFront) {}
+  TSendDialogThread(bool keepInFront, unsigned showing) : KeepInFront(keepInFront), Showing(showing) {}
   uint8_t KeepInFront;
+  unsigned Showing;  // the start it shows the window for
 
  protected:
   void Execute() override;

@@ -19,7 +19,8 @@ constexpr int kDontSend = 1001;
 HWND RaiseAnError(RunningProgram& program) {
   SendMessageA(program.AskRowList("Monday"), CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
   PostMessageA(program.Window(), WM_COMMAND, cmAskCalculate, 0);
-  return WaitForWindow(program.ProcessId(), "Error occurred");
+  HWND dialog = WaitForWindow(program.ProcessId(), "Error occurred");
+  return dialog && WaitUntilPainted(dialog) ? dialog : nullptr;
 }
 
 DWORD ChildProcessOf(DWORD parent) {

@@ -22,10 +22,9 @@ HWND WaitLongForWindow(DWORD processId, const std::string& caption) {
   return nullptr;
 }
 
-// Closes a dialog of the component as a user would, after it has been drawn: a dialog
-// closed before its first paint counts as not shown, and its message comes again in a box.
+// Closes a dialog of the component as a user would, after it has been drawn.
 void CloseOncePainted(HWND dialog) {
-  for (int i = 0; i < 100 && GetUpdateRect(dialog, nullptr, FALSE); ++i) Sleep(50);
+  WaitUntilPainted(dialog);
   PostMessageA(dialog, WM_CLOSE, 0, 0);
 }
 

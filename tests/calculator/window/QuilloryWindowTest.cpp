@@ -569,6 +569,7 @@ TEST_F(QuilloryWindowTest, AnErrorOfTheAskPageIsReportedInTheComponentsDialogAnd
   ASSERT_TRUE(dialog);
   EXPECT_TRUE(ChildWithText(dialog, "Static", "The application has encountered a problem. We are sorry for the "
                                               "inconvenience."));
+  ASSERT_TRUE(WaitUntilPainted(dialog));
   PostMessageA(dialog, WM_CLOSE, 0, 0);
   ASSERT_TRUE(WaitUntilGone(dialog));
   EXPECT_EQ(WaitForWindow(id, "Error"), nullptr) << "no standard message after the component's dialog";

@@ -252,6 +252,13 @@ inline bool WaitUntilGone(HWND window) {
   return !IsWindow(window) || !IsWindowVisible(window);
 }
 
+// A dialog of the component closed before its first paint counts as not shown, and its
+// message comes again in a box of the same caption: tests act on one only once it is drawn.
+inline bool WaitUntilPainted(HWND dialog) {
+  for (int i = 0; i < 1200 && IsWindow(dialog) && GetUpdateRect(dialog, nullptr, FALSE); ++i) Sleep(50);
+  return IsWindow(dialog) && !GetUpdateRect(dialog, nullptr, FALSE);
+}
+
 inline HWND WaitForWindow(DWORD processId, const std::string& caption) {
   for (int i = 0; i < 1200; ++i) {
     for (HWND window : VisibleWindowsOf(processId))

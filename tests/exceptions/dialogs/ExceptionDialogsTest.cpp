@@ -956,6 +956,23 @@ TEST_F(ExceptionDialogs, SendProgressDialogInTheBackgroundAndInline) {
   DestroyWindow(program);
 }
 
+// Sessions one after another: each closes its window and the next starts at once, while
+// the closed window's thread may still be ending. Every start gets a window of its own, and
+// none is left on the screen after the last session.
+TEST_F(ExceptionDialogs, SendProgressWindowsOfSessionsInARowEachShowAndGo) {
+  options_->SetEmailSendMode(1);
+  options_->SetSendOptions(soShowProgress);
+  options_->SetCustomizedText(110, "Sending in a row");
+  for (int session = 0; session < 30; ++session) {
+    StartSendProgressDialog(false);
+    HWND dialog = SendProgress().ProgressDialog;
+    ASSERT_NE(dialog, nullptr) << "session " << session;
+    SetSendProgressWindow(dialog);
+    CloseSendProgressDialog();
+  }
+  EXPECT_TRUE(WaitUntil([] { return CountDialogs("Sending in a row") == 0; })) << "a progress window stayed";
+}
+
 // The dialogs laid out with a larger message font, as a user with a larger system font
 // sees them.
 TEST_F(ClassicDialog, LayOutWithALargerSystemFont) {
