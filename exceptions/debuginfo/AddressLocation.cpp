@@ -28,7 +28,7 @@ bool LookupOwnTables(uint32_t address, TVeltrixStackEntry& entry) {
     const void* code = reinterpret_cast<const void*>(start);
     return HasFramePrologue(code) || StartsWithPushBx(code);
   };
-  reader.IsHiddenUnit = [](const std::string& unit) { return componentUnitsHidden && IsComponentUnit(unit); };
+  if (componentUnitsHidden) reader.IsHiddenUnit = IsComponentUnit;
   return LookupOwnDebugRecords(*module->OwnDebugRecords, reader, address, entry);
 }
 

@@ -317,11 +317,15 @@ void SkipVersionBlock(TCursor& cursor, uint16_t version) {
   if (version >= 405 && version <= 499) cursor.Take(cursor.Value<uint32_t>());
 }
 
+bool IsHidden(const std::string& unitName, const TOwnRecordsReader& reader) {
+  return reader.IsHiddenUnit && reader.IsHiddenUnit(unitName);
+}
+
 // Fills the entry from the matched row of the unit; a unit the component hides leaves
 // the module only. True for a located address.
-bool Answer(const std::string& unitName, const TRowMatch& match, bool framed, const TOwnRecordsReader& reader,
-            uint32_t offset, TVeltrixStackEntry& entry) {
-  if (reader.IsHiddenUnit && reader.IsHiddenUnit(unitName)) {
+bool Answer(const std::string& unitName, bool hidden, const TRowMatch& match, bool framed,
+            const TOwnRecordsReader& reader, uint32_t offset, TVeltrixStackEntry& entry) {
+  if (hidden) {
     entry.EntryKind = TStackEntryKind::ModuleOnly;
     entry.UnitName.clear();
     entry.ClassName.clear();
@@ -352,7 +356,8 @@ bool LookupInUnit(TCursor& cursor, const TOwnRecordsReader& reader, const TNameD
     cursor.SetPosition(unit.TagsEnd);
     return false;
   }
-  found = Answer(UnitName(unit.Name, reader, names), match, StartsWithFrame(match, reader), reader, offset, entry);
+  const std::string unitName = UnitName(unit.Name, reader, names);
+  found = Answer(unitName, IsHidden(unitName, reader), match, StartsWithFrame(match, reader), reader, offset, entry);
   return true;
 }
 
@@ -361,6 +366,8 @@ struct TUnitNames {
   std::string Password;
   bool Readable;
   std::string Unit;
+  bool (*HiddenBy)(const std::string&);  // the test that gave `Hidden`
+  bool Hidden;
   std::vector<TProcedureName> Procedures;
 };
 
@@ -369,6 +376,7 @@ struct TUnitNames {
 struct TUnitRows {
   bool Walked = false;
   std::vector<TRow> Rows;  // in code order; the last one is the row after the last step
+  std::vector<uint32_t> Ends;  // each row's end, apart: the search then reads far less memory
   std::vector<TNamedProcedure> Procedures;
   // Per procedure whether its code begins with a frame set-up, once asked (-1: not yet):
   // the question reads the module's memory, which costs more than the rest of a lookup.
@@ -396,6 +404,7 @@ TUnitRows DecodeUnitRows(TCursor& cursor, const TOwnRecordsReader& reader, const
     rows.Walked = true;
   }
   if (rows.Walked) rows.Rows.clear();
+  for (const TRow& row : rows.Rows) rows.Ends.push_back(row.Next);
   rows.Framed = std::make_unique<std::atomic<int8_t>[]>(rows.Procedures.size());
   for (size_t i = 0; i < rows.Procedures.size(); ++i) rows.Framed[i] = -1;
   return rows;
@@ -464,7 +473,10 @@ class TOwnTablesIndex {
         names->Password = reader.Password;
         names->Readable = reader.DataReadable;
         names->Unit = UnitName(units_[unit].Header.Name, reader, decoder);
-        for (int32_t i = 0; i < static_cast<int32_t>(rows.Procedures.size()); ++i)
+        names->HiddenBy = reader.IsHiddenUnit;
+        names->Hidden = IsHidden(names->Unit, reader);
+        // A hidden unit answers with no names: its procedures are not deciphered.
+        for (int32_t i = 0; !names->Hidden && i < static_cast<int32_t>(rows.Procedures.size()); ++i)
           names->Procedures.push_back(MatchOf(0, i, -1, rows.Procedures, decoder).Procedure);
         namesMade_.push_back(std::move(names));
         names_[unit].store(made = namesMade_.back().get(), std::memory_order_release);
@@ -522,18 +534,22 @@ bool LookupIndexed(TOwnDebugTables& tables, const TOwnRecordsReader& reader, con
     }
     // Code offsets only grow here: the row holding the offset is the first that ends
     // after it, or else the row after the last step.
-    auto row = std::upper_bound(rows.Rows.begin(), rows.Rows.end() - 1, offset,
-                                [](uint32_t o, const TRow& r) { return o < r.Next; });
-    if (const TUnitNames* known = index.Names(unit, rows, reader, names)) {
-      TRowMatch match = MatchOf(row->Line, -1, row->InForce, rows.Procedures, names);
-      if (row->Current >= 0) match.Procedure = known->Procedures[row->Current];
-      const bool framed = rows.StartsWithFrame(row->InForce, match, reader);
-      found = Answer(known->Unit, match, framed, reader, offset, entry);
+    const auto end = std::upper_bound(rows.Ends.begin(), rows.Ends.end() - 1, offset);
+    const TRow& row = rows.Rows[static_cast<size_t>(end - rows.Ends.begin())];
+    const TUnitNames* known = index.Names(unit, rows, reader, names);
+    const bool hidden = known && (known->HiddenBy == reader.IsHiddenUnit ? known->Hidden : IsHidden(known->Unit, reader));
+    if (hidden) return !Answer(known->Unit, true, {}, false, reader, offset, entry);
+    if (known && !known->Hidden) {
+      TRowMatch match = MatchOf(row.Line, -1, row.InForce, rows.Procedures, names);
+      if (row.Current >= 0) match.Procedure = known->Procedures[row.Current];
+      const bool framed = rows.StartsWithFrame(row.InForce, match, reader);
+      found = Answer(known->Unit, false, match, framed, reader, offset, entry);
       return true;
     }
-    const TRowMatch match = MatchOf(row->Line, row->Current, row->InForce, rows.Procedures, names);
-    const bool framed = rows.StartsWithFrame(row->InForce, match, reader);
-    found = Answer(UnitName(index.Header(unit).Name, reader, names), match, framed, reader, offset, entry);
+    const TRowMatch match = MatchOf(row.Line, row.Current, row.InForce, rows.Procedures, names);
+    const bool framed = rows.StartsWithFrame(row.InForce, match, reader);
+    const std::string unitName = UnitName(index.Header(unit).Name, reader, names);
+    found = Answer(unitName, IsHidden(unitName, reader), match, framed, reader, offset, entry);
     return true;
   });
   return found;

@@ -21,8 +21,9 @@ struct TOwnRecordsReader {
   // Whether the procedure starting at the address begins with a frame set-up or a push
   // of EBX; a procedure that does neither has its first line one lower.
   std::function<bool(uint32_t address)> StartsWithFrame;
-  // The component's own units, whose frames are shown with the module only.
-  std::function<bool(const std::string& unitName)> IsHiddenUnit;
+  // The component's own units, whose frames are shown with the module only; none while
+  // they are shown. A fixed answer per name: the tables keep it for each unit.
+  bool (*IsHiddenUnit)(const std::string& unitName) = nullptr;
 };
 
 class TOwnTablesIndex;
