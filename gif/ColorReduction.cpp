@@ -89,7 +89,7 @@ template <int Direction, class Lookup>
 void FloydSteinbergRow(const uint8_t* in, uint8_t* out, int width, const int32_t* current, int32_t* next,
                        Lookup& lookup) {
   int carried[3] = {0, 0, 0}, behind[3] = {0, 0, 0}, below[3] = {0, 0, 0};
-  uint32_t last = UINT32_MAX;  // the previous corrected colour's answer, as in NearestRow
+  uint32_t last = UINT32_MAX;  // the previous corrected colour's key: a colour of the same key has its answer
   uint8_t index = 0, chosen[3] = {0, 0, 0};
   int x = Direction > 0 ? 0 : width - 1;
   for (int i = 0; i < width; ++i, x += Direction) {
