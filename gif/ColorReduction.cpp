@@ -62,15 +62,13 @@ std::unique_ptr<TDitherEngine> CreateDitherer(TDitherMode mode, int width, TColo
 // results are the same as through the ditherer classes.
 template <int Direction, class Lookup>
 void NearestRow(const uint8_t* in, uint8_t* out, int width, Lookup& lookup) {
-  // A pixel whose colour has the previous pixel's answer takes it without asking.
-  uint32_t last = UINT32_MAX;
-  uint8_t index = 0, r, g, b;
+  // Every pixel asks: the look-ups do not depend on each other and overlap, where a test
+  // for the previous pixel's answer would be mispredicted on photographs.
+  uint8_t r, g, b;
   for (int i = 0; i < width; ++i) {
     const int x = Direction > 0 ? i : width - 1 - i;
     const uint8_t* pixel = in + x * 3;
-    const uint32_t key = (uint32_t(pixel[2]) << 16 | pixel[1] << 8 | pixel[0]) & Lookup::kSameAnswerMask;
-    if (key != last) index = lookup.Lookup(pixel[2], pixel[1], pixel[0], r, g, b), last = key;
-    out[x] = index;
+    out[x] = lookup.Lookup(pixel[2], pixel[1], pixel[0], r, g, b);
   }
 }
 
@@ -91,7 +89,7 @@ template <int Direction, class Lookup>
 void FloydSteinbergRow(const uint8_t* in, uint8_t* out, int width, const int32_t* current, int32_t* next,
                        Lookup& lookup) {
   int carried[3] = {0, 0, 0}, behind[3] = {0, 0, 0}, below[3] = {0, 0, 0};
-  uint32_t last = UINT32_MAX;  // the previous corrected colour's answer, as in NearestRow
+  uint32_t last = UINT32_MAX;  // the previous corrected colour's key: a colour of the same key has its answer
   uint8_t index = 0, chosen[3] = {0, 0, 0};
   int x = Direction > 0 ? 0 : width - 1;
   for (int i = 0; i < width; ++i, x += Direction) {

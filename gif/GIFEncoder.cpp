@@ -6,7 +6,24 @@
 #include "gif/GIFException.h"
 #include "gif/GIFUtils.h"
 
-void THashTable::Clear() { slots_.fill(0xFFFFFFFFu); }
+namespace {
+thread_local std::unique_ptr<TLZWTable> spareTable;
+}
+
+std::unique_ptr<TLZWTable> TLZWTable::Take() {
+  // A nested save (from a progress handler) finds no spare and makes its own.
+  return spareTable ? std::move(spareTable) : std::make_unique<TLZWTable>();
+}
+
+void TLZWTable::Return(std::unique_ptr<TLZWTable> table) {
+  table->Clear();
+  spareTable = std::move(table);
+}
+
+void TLZWTable::Clear() {
+  for (size_t i = 0; i < storedCount_; ++i) children_[stored_[i]] = 0;
+  storedCount_ = 0;
+}
 
 void TGIFEncoder::Encode(TStream& stream, int bitsPerPixel, int colorCount, const uint8_t* pixels, bool interlaced,
                          int height, int width) {
@@ -28,7 +45,7 @@ void TGIFEncoder::Encode(TStream& stream, int bitsPerPixel, int colorCount, cons
   packer_ = {writer_.get()};
   if (pixels && width > 0 && height > 0) Compress();
   EmitCode(endCode_);
-  if (packer_.pending > 0) writer_->WriteByte(static_cast<uint8_t>(packer_.bucket));
+  packer_.Finish();
   writer_->Flush();
   writer_.reset();
   WriteByte(stream, 0);
@@ -57,31 +74,22 @@ void TGIFEncoder::Clear() {
 
 void TLZWEncoder::EmitCode(int code) { Emit(code); }
 
-void TLZWEncoder::Clear() {
-  TGIFEncoder::Clear();
-  table_.Clear();
-  firstFreeCode_ = clearCode_ + 2;
-}
-
 void TLZWEncoder::Compress() {
   Clear();
+  std::unique_ptr<TLZWTable> table = TLZWTable::Take();
   // The walk keeps its state in locals: bytes stored through the writer could alias members.
   TCodePacker packer = packer_;
   int prefix = -1, nextCode = firstFreeCode_, width = bitsPerCode_, maxCode = maxCode_;
   auto emit = [&](int code) { packer.Put(code, width); };
   const uint8_t *begin, *end;
-  for (TPixelRuns runs(*this); runs.Next(begin, end);)
-    for (const uint8_t* p = begin; p < end; ++p) {
+  for (TPixelRuns runs(*this); runs.Next(begin, end);) {
+    const uint8_t* p = begin;
+    if (prefix < 0 && p < end) prefix = CheckedPixel(*p++);
+    for (; p < end; ++p) {
       const int pixel = CheckedPixel(*p);
-      if (prefix < 0) {
-        prefix = pixel;
-        continue;
-      }
-      const uint32_t key = uint32_t(prefix) << 8 | uint32_t(pixel);
-      const uint32_t slot = table_.Probe(key);
-      const int code = table_.Code(slot);
-      if (code >= 0) {
-        prefix = code;
+      uint16_t& slot = table->Slot(prefix, pixel);
+      if (slot != 0) {
+        prefix = slot;
         continue;
       }
       emit(prefix);
@@ -94,12 +102,14 @@ void TLZWEncoder::Compress() {
         emit(clearCode_);
         width = initialBitsPerCode_;
         maxCode = (1 << width) - 1;
-        table_.Clear();
+        table->Clear();
         nextCode = clearCode_ + 2;
       } else {
-        table_.Store(slot, key, nextCode++);
+        table->Store(slot, nextCode++);
       }
     }
+  }
+  TLZWTable::Return(std::move(table));
   packer_ = packer;
   bitsPerCode_ = width, maxCode_ = maxCode, firstFreeCode_ = nextCode;
   Emit(prefix);

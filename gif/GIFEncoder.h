@@ -2,35 +2,36 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "gif/GIFException.h"
 #include "gif/GIFWriter.h"
 #include "io/Stream.h"
 
-// The LZW string table: open addressing over 8192 slots (32 kB), entries key << 12 | code,
-// a multiplicative hash and linear probing. It holds one entry per code (at most 4096),
-// so a free slot always ends a probe.
-class THashTable {
+// The LZW string table indexed directly: the code of the string "prefix code, then pixel"
+// sits at pixel << 12 | prefix, 0 when there is none (0 is never a string's code). A
+// look-up is then one load, and the strings of one pixel grown one after the other, as
+// along a run, share cache lines. Clearing resets only the entries stored since the last
+// clear.
+class TLZWTable {
  public:
-  THashTable() { Clear(); }
-  void Clear();
-  // The slot that holds the key, or else the free slot where it goes.
-  uint32_t Probe(uint32_t key) const {
-    uint32_t slot = HashSlot(key);
-    while (!IsFree(slots_[slot]) && slots_[slot] >> 12 != key) slot = NextProbeSlot(slot);
-    return slot;
-  }
-  // The code stored in a slot, -1 when it is free.
-  int Code(uint32_t slot) const { return IsFree(slots_[slot]) ? -1 : static_cast<int>(slots_[slot] & 0xFFF); }
-  void Store(uint32_t slot, uint32_t key, int code) { slots_[slot] = key << 12 | uint32_t(code); }
+  TLZWTable() : children_(size_t(256) << 12, 0), stored_(4096) {}
+  // A cleared table: the one this thread used last, else a new one (2 MB are worth keeping).
+  static std::unique_ptr<TLZWTable> Take();
+  // Clears the table and keeps it for this thread's next frame.
+  static void Return(std::unique_ptr<TLZWTable> table);
 
-  static constexpr uint32_t kSize = 8192;
-  static uint32_t HashSlot(uint32_t key) { return (key * 2654435761u) >> 19; }
-  static uint32_t NextProbeSlot(uint32_t slot) { return (slot + 1) & (kSize - 1); }
+  uint16_t& Slot(int prefix, int pixel) { return children_[size_t(pixel) << 12 | size_t(prefix)]; }
+  void Store(uint16_t& slot, int code) {
+    slot = static_cast<uint16_t>(code);
+    stored_[storedCount_++] = static_cast<uint32_t>(&slot - children_.data());
+  }
+  void Clear();
 
  private:
-  static bool IsFree(uint32_t entry) { return entry >= 0xFFFFF000u; }
-  std::array<uint32_t, kSize> slots_;
+  std::vector<uint16_t> children_;
+  std::vector<uint32_t> stored_;  // where Store wrote since the last clear
+  size_t storedCount_ = 0;
 };
 
 // Writes one frame's pixels as GIF image data: the minimum code size, the codes in
@@ -46,14 +47,23 @@ class TGIFEncoder {
   TGIFWarning OnWarning;
 
  protected:
-  // Packs codes least significant bit first into bytes for the sub-block writer.
+  // Packs codes least significant bit first into bytes for the sub-block writer, four at
+  // a time.
   struct TCodePacker {
     TGIFWriter* writer = nullptr;
     uint64_t bucket = 0;  // the bits not yet written, and nothing above them
     int pending = 0;
     void Put(int code, int width) {
       bucket |= uint64_t(code) << pending;
-      for (pending += width; pending >= 8; pending -= 8, bucket >>= 8) writer->WriteByte(static_cast<uint8_t>(bucket));
+      pending += width;
+      if (pending < 32) return;
+      writer->WriteWord(static_cast<uint32_t>(bucket));
+      bucket >>= 32, pending -= 32;
+    }
+    // Writes the bits left, the last byte padded.
+    void Finish() {
+      for (; pending > 0; pending -= 8, bucket >>= 8) writer->WriteByte(static_cast<uint8_t>(bucket));
+      pending = 0;
     }
   };
 
@@ -81,6 +91,8 @@ class TGIFEncoder {
     return pixel;
   }
 
+  size_t PixelCount() const { return size_t(width_) * height_; }
+
   int bitsPerPixel_ = 0;
   int colorCount_ = 0;
   int bitsPerCode_ = 0, initialBitsPerCode_ = 0, maxCode_ = 0;
@@ -95,11 +107,10 @@ class TGIFEncoder {
   std::unique_ptr<TGIFWriter> writer_;
 };
 
-// Hashed LZW compression (the default).
+// LZW compression (the default).
 class TLZWEncoder : public TGIFEncoder {
  protected:
   void EmitCode(int code) override;
-  void Clear() override;
   void Compress() override;
 
  private:
@@ -115,8 +126,6 @@ class TLZWEncoder : public TGIFEncoder {
       maxCode_ = bitsPerCode_ == 12 ? 4096 : (1 << bitsPerCode_) - 1;
     }
   }
-
-  THashTable table_;
 };
 
 // Run-length compression into codes any LZW decoder understands.

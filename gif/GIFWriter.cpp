@@ -1,5 +1,7 @@
 #include "gif/GIFWriter.h"
 
+#include <algorithm>
+#include <cstring>
 #include <exception>
 
 TGIFWriter::~TGIFWriter() {
@@ -13,7 +15,13 @@ TGIFWriter::~TGIFWriter() {
 
 int32_t TGIFWriter::Write(const void* buffer, int32_t count) {
   const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
-  for (int32_t i = 0; i < count; ++i) WriteByte(bytes[i]);
+  for (int32_t left = count; left > 0;) {
+    const int32_t part = std::min<int32_t>(left, static_cast<int32_t>(buffer_.size()) - fill_);
+    std::memcpy(buffer_.data() + fill_, bytes, size_t(part));
+    dirty_ = true;
+    fill_ += part, bytes += part, left -= part;
+    if (fill_ == static_cast<int32_t>(buffer_.size())) Flush();
+  }
   return count;
 }
 

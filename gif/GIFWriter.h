@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "gif/GIFStream.h"
 
@@ -19,6 +20,17 @@ class TGIFWriter : public TGIFStream {
     dirty_ = true;
     buffer_[fill_++] = value;
     if (fill_ == 256) Flush();
+  }
+  // Four bytes, least significant first.
+  void WriteWord(uint32_t word) {
+    if (fill_ + 4 > 256) {
+      for (int i = 0; i < 4; ++i, word >>= 8) WriteByte(static_cast<uint8_t>(word));
+      return;
+    }
+    const uint8_t bytes[4] = {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24)};
+    std::memcpy(buffer_.data() + fill_, bytes, 4);
+    dirty_ = true;
+    if ((fill_ += 4) == 256) Flush();
   }
   // Writes the buffered bytes as one sub-block.
   void Flush();

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <set>
-
 #include "GIFTestData.h"
 #include "gif/GIFEncoder.h"
 #include "gif/GIFException.h"
@@ -37,20 +35,29 @@ TEST(GIFEncoder, PixelOutsideTheColorTableIsRefused) {
   }
 }
 
-TEST(GIFEncoder, HashProbeVisitsEverySlot) {
-  std::set<uint32_t> seen;
-  uint32_t slot = 1234;
-  for (uint32_t i = 0; i < THashTable::kSize; ++i, slot = THashTable::NextProbeSlot(slot)) seen.insert(slot);
-  ASSERT_EQ(THashTable::kSize, seen.size());
-
-  // Keys crowding one slot still find a free place and come back.
-  THashTable table;
-  std::vector<uint32_t> keys;
-  for (uint32_t key = 0; keys.size() < 4000 && key < (1u << 20); ++key)
-    if (THashTable::HashSlot(key) % 2 == 0) keys.push_back(key);
-  for (size_t i = 0; i < keys.size(); ++i) table.Store(table.Probe(keys[i]), keys[i], int(i));
-  for (size_t i = 0; i < keys.size(); ++i) ASSERT_EQ(int(i), table.Code(table.Probe(keys[i])));
-  EXPECT_EQ(-1, table.Code(table.Probe((1u << 20) - 1)));
+TEST(GIFEncoder, TableForgetsEveryStringOnClear) {
+  // Strings stored over two generations, the second after a clear: only the second's are
+  // found, and after another clear none.
+  TLZWTable table;
+  auto storeGeneration = [&](uint32_t seed, int count) {
+    for (int code = 258; code < 258 + count; ++code) {
+      seed = seed * 1103515245 + 12345;
+      uint16_t& slot = table.Slot(int(seed >> 20) % code, int(seed >> 8) & 255);
+      if (slot == 0) table.Store(slot, code);
+    }
+  };
+  auto storedCount = [&] {
+    int count = 0;
+    for (int prefix = 0; prefix < 4096; ++prefix)
+      for (int pixel = 0; pixel < 256; ++pixel) count += table.Slot(prefix, pixel) != 0;
+    return count;
+  };
+  storeGeneration(1, 3837);
+  table.Clear();
+  storeGeneration(2, 100);
+  EXPECT_EQ(100, storedCount());
+  table.Clear();
+  EXPECT_EQ(0, storedCount());
 }
 
 TEST(GIFEncoder, LZWOutputStaysTheSameByteForByte) {
@@ -128,12 +135,15 @@ TEST(GIFEncoder, DataLeftWhenAnErrorEndsTheFrameThatCannotBeWrittenIsAWarning) {
   // refuses them. That failure goes to the warnings: the error that stopped the frame is
   // what the caller gets.
   std::vector<std::string> warnings;
-  const uint8_t pixels[] = {0, 1, 2, 3, 0, 1, 2, 7};
+  // Enough pixels before the bad one for whole bytes of codes to leave the encoder's bit
+  // buffer (it holds up to 31 bits).
+  uint8_t pixels[40];
+  for (int i = 0; i < 40; ++i) pixels[i] = uint8_t(i < 39 ? i * 7 % 4 : 7);
   TShortStream target(1);  // the minimum code size byte gets through
   try {
     TLZWEncoder encoder;
     encoder.OnWarning = [&](const void*, int, const std::string& message) { warnings.push_back(message); };
-    encoder.Encode(target, 2, 4, pixels, false, 1, 8);
+    encoder.Encode(target, 2, 4, pixels, false, 1, 40);
     ADD_FAILURE() << "no error";
   } catch (const GIFException& e) {
     EXPECT_EQ("Color not in color table", e.Message());
