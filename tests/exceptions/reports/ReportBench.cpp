@@ -12,12 +12,11 @@
 #include <vector>
 
 #include "ReportFixture.h"
-#include "capture/ThreadHandles.h"
 #include "capture/VeltrixThreadsList.h"
-#include "debuginfo/CallStackBuilder.h"
 #include "debuginfo/ModuleRegistry.h"
 #include "reports/LiveReportSources.h"
 #include "reports/ReportTexts.h"
+#include "support/WaitingThreads.h"
 
 namespace {
 
@@ -39,47 +38,6 @@ double MedianMs(int runs, Compose compose) {
 
 [[gnu::noinline]] uint32_t HereAddress() { return reinterpret_cast<uint32_t>(__builtin_return_address(0)); }
 
-struct TWaitingThread {
-  HANDLE Handle = nullptr;
-  uintptr_t StackTop = 0;
-  HANDLE Ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-};
-
-HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-
-[[gnu::noinline]] int Descend(int depth, TWaitingThread& thread) {
-  if (depth == 0) {
-    SetEvent(thread.Ready);
-    WaitForSingleObject(release, INFINITE);
-    return 0;
-  }
-  const int result = Descend(depth - 1, thread) + 1;
-  asm volatile("");
-  return result;
-}
-
-DWORD WINAPI ThreadMain(void* argument) {
-  auto& thread = *static_cast<TWaitingThread*>(argument);
-  thread.StackTop = StackBase();
-  return static_cast<DWORD>(Descend(kDepth, thread));
-}
-
-// Each thread stopped in turn and its stack built with every address looked up, as the
-// handling builds the other threads' stacks.
-void BuildStacks(std::vector<TWaitingThread>& threads, TVeltrixStackList& list) {
-  list.Clear();
-  for (TWaitingThread& thread : threads) {
-    SuspendThread(thread.Handle);
-    CONTEXT context{};
-    context.ContextFlags = CONTEXT_CONTROL | CONTEXT_INTEGER;
-    GetThreadContext(thread.Handle, &context);
-    TCallStackSettings settings;
-    settings.ThreadID = GetThreadId(thread.Handle);
-    BuildCallStack(list, context.Eip, context.Esp, thread.StackTop - 4, settings);
-    ResumeThread(thread.Handle);
-  }
-}
-
 }  // namespace
 
 int main() {
@@ -91,13 +49,9 @@ int main() {
   const double layout = MedianMs(21, [&] { BuildLogText(inputs, fixture); });
   const size_t length = LastReportText.size();
 
-  std::vector<TWaitingThread> threads(kThreads);
-  for (TWaitingThread& thread : threads) {
-    thread.Handle = CreateThread(nullptr, 0, ThreadMain, &thread, 0, nullptr);
-    WaitForSingleObject(thread.Ready, INFINITE);
-  }
+  TWaitingThreads threads(kThreads, kDepth);
   TVeltrixStackList built;
-  BuildStacks(threads, built);  // reads the own tables once
+  threads.BuildStacks(built);  // reads the own tables once
   TVeltrixThreadsList registry;
   TExceptionFacts facts;
   facts.Address = HereAddress();
@@ -106,14 +60,16 @@ int main() {
   facts.HandlingStart = Now();
   inputs.Modules = ModulesRegistry();
   inputs.Stack = &built;
-  const double stacks = MedianMs(5, [&] { BuildStacks(threads, built); });
+  const double stacks = MedianMs(5, [&] {
+    built.Clear();
+    threads.BuildStacks(built);
+  });
   const double live = MedianMs(5, [&] {
-    BuildStacks(threads, built);
+    built.Clear();
+    threads.BuildStacks(built);
     TLiveReportSources sources(*fixture.options, facts, &registry);
     BuildLogText(inputs, sources);
   });
-  SetEvent(release);
-  for (TWaitingThread& thread : threads) WaitForSingleObject(thread.Handle, INFINITE);
 
   std::printf("report of %d threads x %d entries: %zu characters from fixed values, %d entries built\n", kThreads,
               kDepth, length, built.Count());
