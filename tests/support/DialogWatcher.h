@@ -56,6 +56,9 @@ class TDialogWatcher {
     char className[16] = {};
     GetClassNameA(window, className, sizeof className);
     if (!IsWindowVisible(window) || std::string(className) != "#32770") return TRUE;
+    // Only once drawn: the component takes a dialog closed before its first paint for one
+    // never shown, and shows its message again.
+    if (GetUpdateRect(window, nullptr, FALSE)) return TRUE;
     if (const std::string caption = Text(window); !caption.empty()) reinterpret_cast<TDialogWatcher*>(self)->look_(window, caption);
     return TRUE;
   }

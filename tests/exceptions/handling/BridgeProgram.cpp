@@ -108,7 +108,7 @@ HWND OwnDialog() {
   return found;
 }
 
-// Clicks the dialog's custom button twice, as soon as the dialog shows (10 s at most),
+// Clicks the dialog's custom button twice, once the dialog shows (10 s at most) and is drawn,
 // and prints whether the dialog stayed open after each click; closes it when it did.
 DWORD WINAPI ClickCustomButtonTwice(void*) {
   HWND dialog = nullptr;
@@ -117,6 +117,9 @@ DWORD WINAPI ClickCustomButtonTwice(void*) {
     dialog = OwnDialog();
   }
   if (!dialog) return 1;
+  // A dialog closed before its first paint counts as not shown: its message would come
+  // again in a box that nobody here answers.
+  for (int wait = 0; wait < 6000 && GetUpdateRect(dialog, nullptr, FALSE); ++wait) Sleep(10);
   SendMessageA(GetDlgItem(dialog, kCustomButton), BM_CLICK, 0, 0);
   std::printf("dialog after the first click: %s\n", IsWindowVisible(dialog) ? "open" : "closed");
   SendMessageA(GetDlgItem(dialog, kCustomButton), BM_CLICK, 0, 0);
