@@ -100,7 +100,6 @@ TEST(LogFile, ACopyWithBareLineFeedsLoadsTheSameReports) {
 // rule says: the report stays whole, the items after the message keep their place, and
 // the message reads back as its CR LF form does.
 TEST(LogFile, AMessageWithBareLineBreaksKeepsTheReportWhole) {
-  const std::string path = TempLogName("breaks.vxf");
   for (const std::string breaks : {"\n", "\r"}) {
     for (const std::string message : {"first line@@second line", "@@@@Veltrix 6.0.3", "a@b@@", "a@\r\n@b"}) {
       TReportFixture fixture;
@@ -110,6 +109,7 @@ TEST(LogFile, AMessageWithBareLineBreaksKeepsTheReportWhole) {
       fixture.values["2.6"] = ReplaceAll(message, "@", "\r\n");
       BuildLogText(fixture.Inputs(), fixture);
       const std::string crlfReport = LastReportText;
+      const std::string path = TempLogName("breaks.vxf");
       SavedLog(path, {report, crlfReport});
       TLogFile log(path, true);
       ASSERT_EQ(log.Count(), 2) << message;
