@@ -31,6 +31,9 @@
 //   order               prints the order in which shut-down will run the modules'
 //                       finalisers (a module "Basics" between the run-time's and the
 //                       leak detector's)
+//   heldoptions         (HandlingLeakProgram.exe, with leak detection) a block leaks,
+//                       and the options file that shut-down leaves for the leak report
+//                       is held open by a module that finalises between the two
 //   imports             prints the import entry of RaiseException after start-up and
 //                       after shut-down (HandlingProgramPlain.exe, the same program
 //                       without an option block, leaves the component inactive)
@@ -51,6 +54,7 @@
 #include "options/GuardedCall.h"
 #include "options/OptionBits.h"
 #include "options/VeltrixModuleOptions.h"
+#include "reports/ReportFileNames.h"
 #include "rt/ModuleTable.h"
 #include "rt/RuntimeModule.h"
 #include "rt/StandardErrors.h"
@@ -98,7 +102,7 @@ void SetModeOptions() {
 
 int RaiseCount() {
   if (mode == "twice") return 2;
-  if (mode == "freeze") return 0;
+  if (mode == "freeze" || mode == "heldoptions") return 0;
   if (mode == "suspended") return 0;
   if (mode == "synchronize") return 0;
   return mode == "limit" ? 5 : 1;
@@ -188,6 +192,15 @@ void FreezeWhileAllocating() {
   DestroyWindow(window);
 }
 
+char* volatile leakedBlock = nullptr;
+
+// Finalised after the component's main module wrote the options file, before the leak
+// report reads it: the file stays open, shared with nobody, to the end of the process.
+void HoldTheOptionsFile() {
+  CreateFileA(DumpFileName(reinterpret_cast<uint32_t>(GetModuleHandleA(nullptr))).c_str(), GENERIC_READ, 0, nullptr,
+              OPEN_EXISTING, 0, nullptr);
+}
+
 // Each run appends a line; true on the first run.
 bool FirstRun(const std::string& marker) {
   const bool first = GetFileAttributesA(marker.c_str()) == INVALID_FILE_ATTRIBUTES;
@@ -203,6 +216,7 @@ int main(int argc, char** argv) {
   if (mode == "suspended") CloseHandle(CreateThread(nullptr, 0, EndAHungRun, nullptr, 0, nullptr));
   ProgramModules().Add("Runtime", InitializeRuntime, FinalizeRuntime);
   if (mode == "order") ProgramModules().Add("Basics", nullptr, nullptr);  // further run-time modules
+  if (mode == "heldoptions") ProgramModules().Add("Basics", nullptr, HoldTheOptionsFile);
   AddLeakDetectorModule(ProgramModules());
   AddComponentModules(ProgramModules());
   ProgramModules().Initialize();
@@ -218,6 +232,7 @@ int main(int argc, char** argv) {
     RegisterEventHandlers(vetoHandlers);
   }
   if (mode == "freeze") FreezeWhileAllocating();
+  if (mode == "heldoptions") leakedBlock = new char[16];
   if (mode == "internal" || mode == "silent") RunFailingStep();
   if (mode == "imports") {
     std::printf("active %d, started %s", ComponentActive ? 1 : 0, RaiseExceptionEntryKind());

@@ -295,8 +295,8 @@ TEST(HandlingProgram, WithoutAnOptionBlockTheComponentStaysInactiveAndTheImports
 
 // Runs the program under this process as its debugger: collects its debug output and
 // answers the internal-failure report's question with No.
-std::vector<std::string> DebugOutputOf(const std::string& mode) {
-  std::string commandLine = "\"" + kProgram + "\" " + mode;
+std::vector<std::string> DebugOutputOf(const std::string& mode, const std::string& program = kProgram) {
+  std::string commandLine = "\"" + program + "\" " + mode;
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
@@ -308,6 +308,7 @@ std::vector<std::string> DebugOutputOf(const std::string& mode) {
     DEBUG_EVENT event{};
     if (!WaitForDebugEvent(&event, 100)) {
       if (HWND box = FindWindowA(nullptr, "Probably internal bug")) PostMessageA(box, WM_COMMAND, IDNO, 0);
+      if (HWND box = FindWindowA(nullptr, "Error")) PostMessageA(box, WM_COMMAND, IDOK, 0);
       continue;
     }
     DWORD status = DBG_CONTINUE;
@@ -339,6 +340,8 @@ std::vector<std::string> ErrorLines(const std::vector<std::string>& lines) {
   return errors;
 }
 
+// A guarded step's failure, and the late leak report's when the options file that
+// shut-down left is held by another program.
 TEST(HandlingProgram, AFailureInsideTheHandlingIsReportedOnlyToADebugger) {
   DeleteFileA(kReportFile.c_str());
   const std::vector<std::string> errors = ErrorLines(DebugOutputOf("internal"));
@@ -352,6 +355,11 @@ TEST(HandlingProgram, AFailureInsideTheHandlingIsReportedOnlyToADebugger) {
   DeleteFileA(kReportFile.c_str());
 
   EXPECT_TRUE(ErrorLines(DebugOutputOf("silent")).empty());
+  DeleteFileA(ProgramBeside("HandlingLeakProgram.log").c_str());
+  const std::vector<std::string> leakErrors = ErrorLines(DebugOutputOf("heldoptions", ProgramBeside("HandlingLeakProgram.exe")));
+  ASSERT_EQ(leakErrors.size(), 1u);
+  EXPECT_EQ(leakErrors[0].rfind("[ERROR] - Section: Internal_ResetLeaks - ", 0), 0u) << leakErrors[0];
+  DeleteFileA(ProgramBeside("HandlingLeakProgram.log").c_str());
   EXPECT_EQ(RunProgram("internal").ExitCode, 0u);
   EXPECT_EQ(GetFileAttributesA(kReportFile.c_str()), INVALID_FILE_ATTRIBUTES) << "nothing without a debugger";
 }
