@@ -54,12 +54,14 @@ bool Answers(HWND window) {
 // The report runs on this thread as if the main thread had raised it; the main thread
 // stays suspended meanwhile and resumes whatever happens. It is held only where it holds
 // and awaits none of the locks the handling takes (a heap's among them), and this thread
-// makes what it needs before: its own state (thread-locals are allocated on first use)
-// and the suspension's list of locks.
+// makes what it needs before: its own state (thread-locals are allocated on first use),
+// the suspension's list of locks, and the mark that keeps the replaced ResumeThread from
+// keeping a copy of its stack each time a try lets the main thread run on.
 class TMainThreadHeld {
  public:
   explicit TMainThreadHeld(HANDLE thread) : thread_(thread), state_(ThreadExceptionState()) {
     TSafeSuspension suspension(1);
+    state_.InProcessing = true;
     held_ = suspension.Suspend(thread_);
     state_.InProcessing = held_;
   }
