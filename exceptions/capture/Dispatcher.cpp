@@ -228,6 +228,7 @@ bool HandleException(const TThrownObject& thrown, uintptr_t address, bool addres
         TExceptionNotice& notice = request.Notice;
         notice.ThreadID = GetCurrentThreadId() == FreezeWatchdogThreadID ? MainThreadID() : GetCurrentThreadId();
         if (!notice.Context && state.Context.ContextFlags) notice.Context = &state.Context;
+        if (!notice.Record && state.FaultObject && state.FaultObject == thrown.Object) notice.Record = &state.FaultRecord;
         if (!notice.StackTop) notice.StackTop = StackBase();
         if (!notice.Frame) notice.Frame = state.SavedFrame;
         NoteFocusedWindow(notice);

@@ -18,6 +18,7 @@ enum class TOutputChannel : uint8_t { Automatic = 0, ApplicationHandler = 1, Htm
 struct TExceptionNotice {
   bool Handled = false;  // the program caught it; reported because the options ask so
   const CONTEXT* Context = nullptr;
+  const EXCEPTION_RECORD* Record = nullptr;  // the system's record, when the object is a fault's
   uintptr_t StackTop = 0;
   uintptr_t Frame = 0;
   uintptr_t FrameSource = 0;  // where Frame's bytes lay on the stack when Frame is a copy of it

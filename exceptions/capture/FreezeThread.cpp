@@ -6,6 +6,7 @@
 #include "capture/EngineSystem.h"
 #include "capture/ForwardingMode.h"
 #include "capture/ReplacedFunctions.h"
+#include "capture/SafeSuspension.h"
 #include "capture/ThreadExceptionState.h"
 #include "capture/VeltrixThreadsList.h"
 #include "options/HostEnvironment.h"
@@ -51,22 +52,32 @@ bool Answers(HWND window) {
 }
 
 // The report runs on this thread as if the main thread had raised it; the main thread
-// stays suspended meanwhile and resumes whatever happens.
+// stays suspended meanwhile and resumes whatever happens. It is held only where it holds
+// and awaits none of the locks the handling takes (a heap's among them), and this thread
+// makes what it needs before: its own state (thread-locals are allocated on first use),
+// the suspension's list of locks, and the mark that keeps the replaced ResumeThread from
+// keeping a copy of its stack each time a try lets the main thread run on.
 class TMainThreadHeld {
  public:
-  explicit TMainThreadHeld(HANDLE thread) : thread_(thread) {
-    SuspendThread(thread_);
-    ThreadExceptionState().InProcessing = true;
+  explicit TMainThreadHeld(HANDLE thread) : thread_(thread), state_(ThreadExceptionState()) {
+    TSafeSuspension suspension(1);
+    state_.InProcessing = true;
+    held_ = suspension.Suspend(thread_);
+    state_.InProcessing = held_;
   }
   ~TMainThreadHeld() {
+    if (!held_) return;
     ResumeThreadHook(thread_);
-    ThreadExceptionState().InProcessing = false;
+    state_.InProcessing = false;
   }
   TMainThreadHeld(const TMainThreadHeld&) = delete;
   TMainThreadHeld& operator=(const TMainThreadHeld&) = delete;
+  bool Held() const { return held_; }
 
  private:
   HANDLE thread_;
+  TThreadExceptionState& state_;
+  bool held_ = false;
 };
 
 // A library that takes the program's options leaves the watching to the program's component.
@@ -90,10 +101,11 @@ void TFreezeThread::Execute() {
   const HWND window = WaitForMainWindow();
   while (window && !Terminated()) {
     if (!StaysSilent(window) || Terminated()) continue;
-    ReportFrozenMainThread();
-    // One report for one freeze: the count starts again once the window has answered.
-    while (!Terminated() && !Answers(window)) {
-    }
+    bool reported = ReportFrozenMainThread();
+    // One report for one freeze: the count starts again once the window has answered. A
+    // main thread never met where it could be held is tried again while the freeze lasts.
+    while (!Terminated() && !Answers(window))
+      if (!reported) reported = ReportFrozenMainThread();
   }
 }
 
@@ -119,26 +131,28 @@ bool TFreezeThread::StaysSilent(HWND window) {
   return !Terminated();
 }
 
-void TFreezeThread::ReportFrozenMainThread() {
+bool TFreezeThread::ReportFrozenMainThread() {
   const TVeltrixModuleOptions* options = RunningModuleOptions;
   const TMainThread main = MainThreadRecord();
-  if (!options || !main.Handle) return;
+  if (!options || !main.Handle) return true;
   // Made before the main thread stops: it may hold the heap's lock while suspended.
   EFrozenApplication error(options->GetExpandedText(kFrozenText));
   // A handling in progress keeps the main thread waiting; it is no freeze of the program,
   // and suspending its thread there could stop the handling itself.
   TMainHandlingTryLock lock;
-  if (!lock.Owns()) return;
+  if (!lock.Owns()) return true;
   TMainThreadHeld held(main.Handle);
+  if (!held.Held()) return false;
   CONTEXT context{};
   context.ContextFlags = kFullContextFlags;
-  if (!GetThreadContext(main.Handle, &context) || !context.Eip || !context.Esp) return;
+  if (!GetThreadContext(main.Handle, &context) || !context.Eip || !context.Esp) return true;
   TExceptionNotice notice;
   notice.Context = &context;
   notice.Frame = context.Esp;
   notice.StackTop = main.StackTop;
   HandleException(TThrownObject{&error, &typeid(EFrozenApplication)}, context.Eip, false, notice, TOutcomeKind::None,
                   GetModuleHandleA(nullptr), TOutputChannel::Automatic);
+  return true;
 }
 
 void StartFreezeThread() {

@@ -16,7 +16,8 @@ class TFreezeThread : public TThread, public TComponentThread {
   HWND WaitForMainWindow();
   // Pings until the window has stayed silent for the limit; false when asked to end first.
   bool StaysSilent(HWND window);
-  void ReportFrozenMainThread();
+  // False when the main thread could not be held where the handling can run beside it.
+  bool ReportFrozenMainThread();
 };
 
 // Starts the watchdog when the running options switch it on and none runs (never in the

@@ -388,7 +388,7 @@ void CountAllLeaks() {
 bool AllocatedDuringCreation(const uint32_t (&object)[kLeakStackDepth], uintptr_t creatorStart,
                              const uint32_t (&calls)[kLeakStackDepth]) {
   if (!object[0] || !object[1] || !creatorStart) return false;
-  for (int i = 1; i + 1 < kLeakStackDepth - 1; ++i)
+  for (int i = 1; i + 1 < kLeakStackDepth; ++i)  // the pair at 33 and 34 included
     if (calls[i + 1] == object[1] && calls[i] > object[0] && FunctionStartOf(calls[i]) == creatorStart) return true;
   return false;
 }

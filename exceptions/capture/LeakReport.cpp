@@ -50,8 +50,11 @@ std::string Text(TCustomizedTextIndex index) {
   return RunningModuleOptions ? RunningModuleOptions->GetExpandedText(index) : std::string();
 }
 
+// The list is the handling's from the moment it is set: a handling running on another
+// thread keeps its own until it ends.
 template <class Error>
 void Dispatch(Error& error, uint32_t address, std::unique_ptr<TVeltrixStackList> stack) {
+  TMainHandlingLock lock;
   CurrentCallStack = std::move(stack);
   HandleException(TThrownObject{&error, &typeid(Error)}, address, false, {}, TOutcomeKind::None,
                   GetModuleHandleA(nullptr), TOutputChannel::Automatic);

@@ -16,6 +16,7 @@
 #include "options/OptionBits.h"
 #include "capture/ThreadExceptionState.h"
 #include "capture/ThreadHandles.h"
+#include "capture/UnhandledFaultFilter.h"
 #include "options/VeltrixModuleOptions.h"
 #include "capture/VeltrixThreadsList.h"
 #include "rt/ExceptProc.h"
@@ -204,6 +205,12 @@ void RegisterCallingThread(TVeltrixThreadsList& registry) {
 
 }  // namespace
 
+TThrownObject ThrownObjectOf(const std::exception_ptr& object) {
+  // The C++ library's exception_ptr holds the thrown object, which follows its header.
+  const void* thrown = *reinterpret_cast<const void* const*>(&object);
+  return thrown ? ThrownObjectOf(static_cast<const _Unwind_Exception*>(thrown) - 1) : TThrownObject{};
+}
+
 void NoteRaise(const TThrownObject& thrown, uintptr_t address, bool addressIsReturnAddress, const CONTEXT& context) {
   TThreadExceptionState& state = ThreadExceptionState();
   if (thrown.Object != state.LastRaisedObject) {
@@ -290,6 +297,9 @@ std::exception_ptr ExceptObjectHook(const EXCEPTION_RECORD& record, const CONTEX
   std::exception_ptr object = savedConversion(record, context);
   if (ComponentActive) {
     NoteFault(record, context);
+    TThreadExceptionState& state = ThreadExceptionState();
+    state.FaultRecord = record;
+    state.FaultObject = ThrownObjectOf(object).Object;
     ForwardFault(record, context);
   }
   return object;
@@ -306,10 +316,8 @@ void WINAPI RtlUnwindEntry(void* targetFrame, void* targetAddress, EXCEPTION_REC
     ThreadExceptionState().RaiseStackPointer = reinterpret_cast<uintptr_t>(&targetFrame);
     CONTEXT context{};
     std::exception_ptr object = savedConversion(*record, context);
-    // The C++ library's exception_ptr holds the thrown object, which follows its header.
-    if (void* thrown = *reinterpret_cast<void**>(&object)) {
-      TFirstChanceRaise raise{ThrownObjectOf(static_cast<_Unwind_Exception*>(thrown) - 1),
-                              reinterpret_cast<uintptr_t>(record->ExceptionAddress), false};
+    if (const TThrownObject thrown = ThrownObjectOf(object); thrown.Object) {
+      TFirstChanceRaise raise{thrown, reinterpret_cast<uintptr_t>(record->ExceptionAddress), false};
       HandleFirstChance(raise, true);
     }
   }
@@ -409,11 +417,13 @@ void InstallCapture() {
   savedConversion = ExceptObjProc;
   ExceptObjProc = ExceptObjectHook;
   HookImportsSilently();
+  InstallUnhandledFaultFilter();
   ComponentActive = true;
 }
 
 void RemoveCapture() {
   ComponentActive = false;
+  RemoveUnhandledFaultFilter();
   WaitForHandling();
   ExceptObjProc = savedConversion;
   ExceptProc = previousExceptProc;

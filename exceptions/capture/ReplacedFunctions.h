@@ -12,6 +12,8 @@
 // own work only while the component is active and otherwise passes the call through.
 
 void CaptureRaiseHook(const TRaiseInfo& raise);
+// The object an exception pointer of the fault conversion holds.
+TThrownObject ThrownObjectOf(const std::exception_ptr& object);
 // What the raise hook and the fault conversion note for the calling thread: where its
 // exception's call stack starts, and its registers.
 void NoteRaise(const TThrownObject& thrown, uintptr_t address, bool addressIsReturnAddress, const CONTEXT& context);
@@ -38,8 +40,9 @@ DWORD WINAPI ResumeThreadHook(HANDLE thread);
 // Puts every replacement in place: the run-time's hooks, then the import entries of the
 // program and of the C run-time library for RaiseException, RtlUnwind, WriteFile,
 // CreateThread, ResumeThread and ExitThread (each on its own: a module that does not
-// import one still gets the others). Creates the thread registry with the calling thread
-// in it and switches the component on. RemoveCapture undoes all of it.
+// import one still gets the others), then the filter of unhandled faults. Creates the
+// thread registry with the calling thread in it and switches the component on.
+// RemoveCapture undoes all of it.
 void InstallCapture();
 void RemoveCapture();
 

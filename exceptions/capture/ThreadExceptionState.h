@@ -17,6 +17,10 @@ struct TThreadExceptionState {
   // object again keeps that address).
   const void* LastRaisedObject = nullptr;
   uintptr_t LastRaiseAddress = 0;
+  // The system's record of the last fault turned into an object on this thread, and
+  // that object (the access violation's message names the operation and the module).
+  EXCEPTION_RECORD FaultRecord{};
+  const void* FaultObject = nullptr;
 };
 
 constexpr DWORD kFilledContextFlags = CONTEXT_CONTROL | CONTEXT_INTEGER | CONTEXT_SEGMENTS;

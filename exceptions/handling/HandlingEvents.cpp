@@ -17,6 +17,7 @@ namespace {
 constexpr size_t kCustomDataField = 47;
 constexpr int kCustomDataBlock = 7;
 constexpr int kCustomDataTitle = 91;
+constexpr int kTerminateAction = 8;  // the user asked to terminate or restart
 
 // A failed delivery's kind is that of the warning it left; without one, the generic
 // kind of the transport (5 e-mail, 7 web).
@@ -74,6 +75,10 @@ void AddRequestedCustomData(const TVeltrixModuleOptions& options) {
 bool NotifyAction(int action, bool proceed) { return RaisedAction(action, proceed); }
 
 void ConnectDialogEvents(TDialogReport& report) {
+  // The dialog runs it in the raising thread already.
+  report.TerminateActionEvent = [](bool& terminate) {
+    RaiseActionNotify(CurrentExceptionRecord(), kTerminateAction, terminate);
+  };
   report.CustomButtonEvent = [](bool& closeDialog) { RaiseCustomButtonClick(closeDialog); };
   report.AddReportBlock = [](int blockNumber, const std::string& title, const TLabelledLines& lines) {
     TStringList block;

@@ -29,8 +29,9 @@ void AddRequestedCustomData(const TVeltrixModuleOptions& options);
 // The action-notify event for the handling's own steps (0 before the dialog, 1 after it)
 // with the continue flag as it stands: false when a handler cleared it.
 bool NotifyAction(int action, bool proceed);
-// The events of the dialogs (and the blocks they add to the report), of saving to the
-// log and of the delivery.
+// The events of the dialogs (the custom button, the terminate-or-restart request as
+// action 8, and the blocks they add to the report), of saving to the log and of the
+// delivery.
 void ConnectDialogEvents(TDialogReport& report);
 void ConnectLogSaveEvents(TLogSaveEvents& events);
 void ConnectDeliveryEvents(TDeliveryEvents& events);

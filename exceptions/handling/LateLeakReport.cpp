@@ -10,6 +10,8 @@
 #include "capture/VeltrixModuleOptionsEx.h"
 #include "debuginfo/AddressLocation.h"
 #include "debuginfo/ModuleRegistry.h"
+#include "handling/InternalFailureReport.h"
+#include "options/HostEnvironment.h"
 #include "reports/ReportFileNames.h"
 #include "rt/RemadeAfterExit.h"
 
@@ -60,17 +62,39 @@ void DropQueuedQuit() {
   }
 }
 
+// A failure of a step is the component's own: it is reported as such (to a debugger), and
+// the leak report goes on as far as it can.
 void Reset() {
-  DropQueuedQuit();
-  // An earlier report of the run filled objects that the static destructors have freed.
-  RemakeStaticsAfterExit();
-  RecreateEngineState();
-  reportCallbacks.Reset();
+  try {
+    DropQueuedQuit();
+    // An earlier report of the run filled objects that the static destructors have freed.
+    RemakeStaticsAfterExit();
+    RecreateEngineState();
+    reportCallbacks.Reset();
+  } catch (...) {
+    ReportInternalError("Internal_ResetLeaks");
+  }
+}
+
+void AddLeak(const std::string& blockType, uint32_t size, uint32_t count, const TLeakCallStack& calls) {
+  try {
+    reportCallbacks.AddLeak(blockType, size, count, calls);
+  } catch (...) {
+    ReportInternalError("Internal_AddLeak");
+  }
 }
 
 void ShowLeaks() {
-  reportCallbacks.ShowLeaks();
-  FreeEngineState();
+  try {
+    reportCallbacks.ShowLeaks();
+  } catch (...) {
+    ReportInternalError("Internal_ShowLeaks");
+  }
+  try {
+    FreeEngineState();
+  } catch (...) {
+    ShowErrorBox("Error in Internal_ShowLeaks Finalization.");
+  }
 }
 
 void DeleteOptionsFile() { DeleteFileA(DumpFileName(reinterpret_cast<uint32_t>(reportingModule)).c_str()); }
@@ -83,6 +107,7 @@ TLeakCallbacks LateLeakReportCallbacks(HMODULE module) {
   reportCallbacks = LeakReportCallbacks();
   TLeakCallbacks callbacks = reportCallbacks;
   callbacks.Reset = Reset;
+  callbacks.AddLeak = AddLeak;
   callbacks.ShowLeaks = ShowLeaks;
   callbacks.CleanUp = DeleteOptionsFile;
   return callbacks;

@@ -11,6 +11,9 @@
 
 namespace {
 
+constexpr uint16_t kDialogOptionCleared = 0x40;
+constexpr TCustomizedTextIndex kErrorText = 26, kRestartText = 27;
+
 std::unique_ptr<TVeltrixModuleOptions> copiedOptions;
 
 const TVeltrixModuleOptions* OptionsOfModule(HMODULE module) {
@@ -35,4 +38,10 @@ TVeltrixModuleOptions& ChooseOptionsInForce(uintptr_t exceptionAddress, HMODULE 
   copiedOptions = TVeltrixModuleOptions::Create("", false);
   copiedOptions->Assign(chosen);
   return *copiedOptions;
+}
+
+void AdaptToDevelopmentEnvironment(TVeltrixModuleOptions& options) {
+  options.SetDialogOptions(options.DialogOptions() & ~kDialogOptionCleared);
+  options.SetCustomizedText(kErrorText, "The IDE has raised an exception.\r\n ");
+  options.SetCustomizedText(kRestartText, "Restart the IDE");
 }

@@ -15,3 +15,7 @@ class TVeltrixModuleOptions;
 // run time. Another module's are copied from its record; the copy lives until the next
 // handling chooses, as a delivery in the background still reads it.
 TVeltrixModuleOptions& ChooseOptionsInForce(uintptr_t exceptionAddress, HMODULE handingModule);
+
+// In the development environment itself its own process raised the exception: the
+// dialog names the environment and offers to restart it, and DialogOptions 0x40 is off.
+void AdaptToDevelopmentEnvironment(TVeltrixModuleOptions& options);

@@ -30,7 +30,9 @@
 #include "handling/ThreadCallStacks.h"
 #include "handling/WebHostOutput.h"
 #include "options/FileNameParts.h"
+#include "options/HostEnvironment.h"
 #include "options/VeltrixModuleOptions.h"
+#include "reports/CallStackSection.h"
 #include "reports/LiveReportSources.h"
 #include "reports/LogManager.h"
 #include "options/OptionBits.h"
@@ -90,6 +92,21 @@ void SetReportEnvironment(uintptr_t address, const std::string& message, const s
   SetEnvironmentVariableA("_ExceptMsg", message.c_str());
   SetEnvironmentVariableA("_BugReport", report.c_str());
   SetEnvironmentVariableA("_LineBreak", "\r\n");
+}
+
+// The raising thread's stack goes under the exception's caption even when its address
+// gave no entry the report shows (a call through a null pointer, code outside any module,
+// a fault address folded into the repetitions of a recursion): the first entry shown
+// stands for it.
+void MarkExceptionThread(TVeltrixStackList& stack, uint8_t callStackOptions) {
+  TVeltrixStackEntry* first = nullptr;
+  for (int i = 0; i < stack.Count(); ++i) {
+    TVeltrixStackEntry& entry = *stack.Items(i);
+    if (!IsReportedEntryKind(entry, callStackOptions)) continue;
+    if (entry.ErrorLineFlag) return;
+    if (!first) first = &entry;
+  }
+  if (first) first->ErrorLineFlag = true;
 }
 
 // The located entries of the exception's own module (that of the first entry).
@@ -186,6 +203,8 @@ class THandling {
     step_ = 101;
     TVeltrixModuleOptions* options = &ChooseOptionsInForce(address_, request_.Module);
     optionsInForce = options;
+    step_ = 104;
+    if (IsHostIDE()) AdaptToDevelopmentEnvironment(*options);
     options->SetModuleName(ModuleFileName(request_.Module));
     step_ = 2;
     OverrideExceptionMessage({});
@@ -197,6 +216,7 @@ class THandling {
     if (decision.Handler == TFilterHandler::Component) {
       step_ = 4;
       BuildRaisingThreadCallStack();
+      MarkExceptionThread(*CurrentCallStack, options->CallStackOptions());
       bugID_ = BugIdentifier(request_.Thrown.ClassName(), BugLocations(*CurrentCallStack));
       if (OutputFor(request_.Channel) == TChannelOutput::Dialog && decision.DialogType != 0) BringApplicationToFront();
       AppendOtherCallStacks(*options, snapshot);
@@ -244,7 +264,7 @@ class THandling {
     }
     step_ = 7;
     const TExceptionNotice& notice = request_.Notice;
-    TExceptionFacts facts{request_.Thrown, address_, notice.Frame,       notice.Context, nullptr,
+    TExceptionFacts facts{request_.Thrown, address_, notice.Frame,       notice.Context, notice.Record,
                           StartupTime(),   handlingStart_, notice.FocusClassName, notice.FocusText, userEmail,
                           IsConsoleProgram()};
     facts.StackAddress = notice.FrameSource;

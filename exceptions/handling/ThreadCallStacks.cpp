@@ -50,7 +50,11 @@ void AppendStack(TVeltrixStackList& list, uint32_t address, const uint8_t* words
   settings.ThreadID = threadID;
   settings.RunningThread = running;
   const auto start = reinterpret_cast<uint32_t>(words);
+  const int first = list.Count();
   BuildCallStack(list, address, start, start + size - 1, settings);
+  // Only the exception's address is the error line: another thread's current instruction
+  // is looked up as exactly, but its stack goes under its own thread's caption.
+  for (int i = first; i < list.Count(); ++i) list.Items(i)->ErrorLineFlag = false;
 }
 
 }  // namespace

@@ -50,9 +50,16 @@ std::string ParametersOfCommandLine() {
   return ParametersText(parameters);
 }
 
+// Execution is told apart from a write: a call through a null pointer, or into memory
+// without execute rights, is no write.
+std::string OperationText(ULONG_PTR kind) {
+  if (kind == 0) return "Read";
+  return kind == EXCEPTION_EXECUTE_FAULT ? "Execution" : "Write";
+}
+
 std::string AccessViolationMessage(const TExceptionFacts& facts) {
   const EXCEPTION_RECORD& record = *facts.Record;
-  const std::string operation = record.ExceptionInformation[0] != 0 ? "Write" : "Read";
+  const std::string operation = OperationText(record.ExceptionInformation[0]);
   const uint32_t target = static_cast<uint32_t>(record.ExceptionInformation[1]);
   MEMORY_BASIC_INFORMATION memory{};
   const bool committed =
@@ -89,6 +96,13 @@ std::string GetExceptionMessageText(const TExceptionFacts& facts) {
   return MessageWithFullStop(facts.Object.Message());
 }
 
+TLiveReportSources::TLiveReportSources(const TVeltrixModuleOptions& options, const TExceptionFacts& facts,
+                                       TVeltrixThreadsList* threads)
+    : options_(options), facts_(facts), threads_(threads) {
+  ExceptionClassText = GetExceptionClassName(facts.Object);
+  ExceptionMessageText = GetExceptionMessageText(facts);
+}
+
 std::string TLiveReportSources::GeneralValue(int header, int item) {
   switch (header) {
     case 1: return ApplicationValue(item);
@@ -122,8 +136,8 @@ std::string TLiveReportSources::ExceptionValue(int item) {
     case 2: return facts_.Address ? IntToHex(facts_.Address, 8) : "";
     case 3: return NameAndDescription(module);
     case 4: return module ? module->Version : "";
-    case 5: return ExceptionClassText = GetExceptionClassName(facts_.Object);
-    default: return ExceptionMessageText = GetExceptionMessageText(facts_);
+    case 5: return ExceptionClassText;
+    default: return ExceptionMessageText;
   }
 }
 

@@ -34,15 +34,17 @@ extern std::string ExceptionMessageText;
 // "Unknown exception type" for anything that is not a valid object.
 std::string GetExceptionClassName(const TThrownObject& object);
 // The message with a final full stop; an access violation names the module and the
-// operation; "Unknown error message." for anything that is no exception.
+// operation (the record's first word: 0 read, 8 execution, else write); "Unknown error
+// message." for anything that is no exception.
 std::string GetExceptionMessageText(const TExceptionFacts& facts);
 
 // The running process as the report's source: the system's values, the thread
-// registry's priorities and thread classes, the memory around the fault.
+// registry's priorities and thread classes, the memory around the fault. Made for each
+// report: it sets ExceptionClassText and ExceptionMessageText, whether the report shows
+// them or not.
 class TLiveReportSources : public TReportSources {
  public:
-  TLiveReportSources(const TVeltrixModuleOptions& options, const TExceptionFacts& facts, TVeltrixThreadsList* threads)
-      : options_(options), facts_(facts), threads_(threads) {}
+  TLiveReportSources(const TVeltrixModuleOptions& options, const TExceptionFacts& facts, TVeltrixThreadsList* threads);
 
   std::string GeneralValue(int header, int item) override;
   bool ActiveControlsAllowed() override { return !facts_.WebOrConsoleProgram; }

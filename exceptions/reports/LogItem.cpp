@@ -64,7 +64,9 @@ void TLogItem::AddItem(const std::string& label, const std::string& value, bool 
   ++item_;
   if (!shown) return;
   std::string written = value;
-  if (value.find("\r\n") != std::string::npos) written = ReplaceAll(EscapeLogValueLines(value), "\r\n", "\r\n ");
+  // A bare CR or LF breaks the line as CR LF does: left as it is, the log's reader would
+  // take it for a line of its own (or, four of them, for the end of the report).
+  if (value.find_first_of("\r\n") != std::string::npos) written = ReplaceAll(EscapeLogValueLines(value), "\r\n", "\r\n ");
   text_ += "\r\n  " + std::to_string(header_) + "." + std::to_string(item_) + " " + label + ": " + written;
 }
 

@@ -4,6 +4,7 @@
 #include "options/HostServices.h"
 #include "options/OptionBits.h"
 #include "options/VeltrixModuleOptions.h"
+#include "reports/LogFileLock.h"
 #include "reports/ReportTexts.h"
 #include "rt/Exception.h"
 #include "rt/NumberText.h"
@@ -29,6 +30,7 @@ void Warn(const TLogSaveEvents& events, const std::string& text) {
 bool TryAppendAndSave(const TVeltrixModuleOptions& options, const TLogSaveEvents& events, bool continueFlag,
                       bool& appended) {
   try {
+    TLogFileLock lock(ExpandedLogFileName(options));
     OpenLogFile(options);
     if (IsDuplicateReport) return true;
     if (!appended) {
@@ -73,6 +75,7 @@ void UpdateDuplicateCount(const TVeltrixModuleOptions& options, const std::strin
   IsDuplicateReport = false;
   if (!(options.LogOptions() & loCountDuplicates)) return;
   try {
+    TLogFileLock lock(ExpandedLogFileName(options));
     OpenLogFile(options);
     const int found = CurrentLog->FindField({"2.7"}, {bugIdentifier});
     IsDuplicateReport = found >= 0;
@@ -82,8 +85,8 @@ void UpdateDuplicateCount(const TVeltrixModuleOptions& options, const std::strin
       CurrentLog->Save();
     }
   } catch (...) {
-    CloseLogFile();
-    throw;
+    // A log that cannot be read counts nothing: the report goes on to be shown and sent,
+    // and saving it tells of the log's failure.
   }
   CloseLogFile();
 }

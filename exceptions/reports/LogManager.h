@@ -24,7 +24,8 @@ void CloseLogFile();
 
 // With duplicate counting on (LogOptions 0x01): sets IsDuplicateReport when the log holds
 // a report with this bug identifier, and with `increment` raises that report's count and
-// saves the log. Clears IsDuplicateReport otherwise. The log is closed afterwards.
+// saves the log. Clears IsDuplicateReport otherwise, and when the log cannot be opened,
+// read or written (the report is then no duplicate). The log is closed afterwards.
 void UpdateDuplicateCount(const TVeltrixModuleOptions& options, const std::string& bugIdentifier, bool increment);
 
 // What the handling lets the log saving do in the raising thread, and where it reports

@@ -95,4 +95,34 @@ TEST_F(LeakReport, NoLeakOrAnOverrunAndADoubleFreeReportThemselves) {
   }
 }
 
+DWORD WINAPI ReportAnOverrunOfAllocateHere(void*) {
+  TLeakCallStack allocation{};
+  allocation[0] = reinterpret_cast<uint32_t>(&AllocateHere) + 1;
+  LeakReportCallbacks().Overrun(allocation);
+  return 0;
+}
+
+// An overrun found on one thread while another thread's handling holds the lock with its
+// own call stack: that list stays the handling's until it ends; the overrun is reported
+// afterwards with the block's allocation stack.
+TEST_F(LeakReport, AnOverrunWaitsForTheRunningHandlingBeforeTakingTheCallStack) {
+  HANDLE thread;
+  TVeltrixStackList* running;
+  {
+    TMainHandlingLock handling;
+    CurrentCallStack = std::make_unique<TVeltrixStackList>();
+    running = CurrentCallStack.get();
+    thread = CreateThread(nullptr, 0, ReportAnOverrunOfAllocateHere, nullptr, 0, nullptr);
+    // What a replaced list would show at once; the report itself has to wait.
+    for (int i = 0; i < 50 && CurrentCallStack.get() == running; ++i) Sleep(10);
+    EXPECT_EQ(CurrentCallStack.get(), running);
+    CurrentCallStack.reset();
+  }
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  ASSERT_EQ(reports.size(), 1u);
+  ASSERT_FALSE(reports[0].Stack.empty());
+  EXPECT_EQ(reports[0].Stack[0].ProcedureName, "AllocateHere");
+}
+
 }  // namespace

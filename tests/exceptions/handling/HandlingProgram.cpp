@@ -15,6 +15,11 @@
 //                       for the steps to reproduce
 //   link                (HandlingWindowProgram.exe) the classic dialog, whose link opens
 //                       the detailed one
+//   veto                (HandlingWindowProgram.exe) the classic dialog offers to end the
+//                       program; a handler of the program refuses the first request
+//   freeze <folder>     (HandlingWindowProgram.exe) a main window that stops answering
+//                       for 3 s while its thread allocates and frees, under a freeze
+//                       limit of 1 s; the log in the folder keeps the report
 //   synchronize         the exception raised by a method that a thread of the class
 //                       library has the main thread run, and escaping that thread
 //   suspended           the exception while other threads hold the heaps', the loader's
@@ -26,6 +31,9 @@
 //   order               prints the order in which shut-down will run the modules'
 //                       finalisers (a module "Basics" between the run-time's and the
 //                       leak detector's)
+//   heldoptions         (HandlingLeakProgram.exe, with leak detection) a block leaks,
+//                       and the options file that shut-down leaves for the leak report
+//                       is held open by a module that finalises between the two
 //   imports             prints the import entry of RaiseException after start-up and
 //                       after shut-down (HandlingProgramPlain.exe, the same program
 //                       without an option block, leaves the component inactive)
@@ -33,16 +41,20 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "LockingThreads.h"
 #include "capture/ComponentState.h"
 #include "capture/LeakDetectorModule.h"
 #include "capture/ReplacedFunctions.h"
+#include "capture/VeltrixLogList.h"
 #include "handling/ExceptionLog.h"
 #include "options/GuardedCall.h"
 #include "options/OptionBits.h"
 #include "options/VeltrixModuleOptions.h"
+#include "reports/ReportFileNames.h"
 #include "rt/ModuleTable.h"
 #include "rt/RuntimeModule.h"
 #include "rt/StandardErrors.h"
@@ -72,6 +84,16 @@ void SetModeOptions() {
   if (mode == "suspended")
     options->SetBehaviourOptions(options->BehaviourOptions() | boSuspendLibraryThreads | boSuspendWindowsThreads);
   if (mode == "link") options->SetExceptionDialogType(2);
+  if (mode == "veto") {
+    options->SetExceptionDialogType(2);
+    options->SetTerminateBtnOperation(1);
+    options->SetTerminateBtnAfter(0);
+  }
+  if (mode == "freeze") {
+    options->SetExceptionDialogType(0);
+    options->SetFreezeTimeout(1);
+    options->SetFreezeActivate(true);
+  }
   if (mode == "request") {
     options->SetExceptionDialogType(3);
     options->SetLogOptions(options->LogOptions() | loAskReproduceSteps);
@@ -80,6 +102,7 @@ void SetModeOptions() {
 
 int RaiseCount() {
   if (mode == "twice") return 2;
+  if (mode == "freeze" || mode == "heldoptions") return 0;
   if (mode == "suspended") return 0;
   if (mode == "synchronize") return 0;
   return mode == "limit" ? 5 : 1;
@@ -146,6 +169,38 @@ void RaiseWhileLocksAreHeld() {
   lockingThreads = nullptr;
 }
 
+// Refuses the first request to end the program.
+void VetoFirstTermination(void*, const TVeltrixExceptionRecord&, int action, bool& continueStep) {
+  static bool vetoed = false;
+  if (action != 8 || vetoed) return;
+  vetoed = true;
+  continueStep = false;
+}
+
+TVeltrixEventHandlers vetoHandlers;
+
+// The window stays silent while its thread allocates and frees, most of the time inside
+// the heap's lock.
+void FreezeWhileAllocating() {
+  HWND window = CreateWindowExA(0, "STATIC", "Frozen", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                                nullptr, nullptr, nullptr);
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+  std::vector<std::unique_ptr<char[]>> blocks(64);
+  const DWORD start = GetTickCount();
+  for (unsigned i = 0; GetTickCount() - start < 3000; ++i) blocks[i % blocks.size()].reset(new char[16 + i % 4096]);
+  DestroyWindow(window);
+}
+
+char* volatile leakedBlock = nullptr;
+
+// Finalised after the component's main module wrote the options file, before the leak
+// report reads it: the file stays open, shared with nobody, to the end of the process.
+void HoldTheOptionsFile() {
+  CreateFileA(DumpFileName(reinterpret_cast<uint32_t>(GetModuleHandleA(nullptr))).c_str(), GENERIC_READ, 0, nullptr,
+              OPEN_EXISTING, 0, nullptr);
+}
+
 // Each run appends a line; true on the first run.
 bool FirstRun(const std::string& marker) {
   const bool first = GetFileAttributesA(marker.c_str()) == INVALID_FILE_ATTRIBUTES;
@@ -161,6 +216,7 @@ int main(int argc, char** argv) {
   if (mode == "suspended") CloseHandle(CreateThread(nullptr, 0, EndAHungRun, nullptr, 0, nullptr));
   ProgramModules().Add("Runtime", InitializeRuntime, FinalizeRuntime);
   if (mode == "order") ProgramModules().Add("Basics", nullptr, nullptr);  // further run-time modules
+  if (mode == "heldoptions") ProgramModules().Add("Basics", nullptr, HoldTheOptionsFile);
   AddLeakDetectorModule(ProgramModules());
   AddComponentModules(ProgramModules());
   ProgramModules().Initialize();
@@ -170,6 +226,13 @@ int main(int argc, char** argv) {
     Halt(0);
   }
   SetModeOptions();
+  if (mode == "freeze" && argc > 2) RunningModuleOptions->SetLogFolder(argv[2]);
+  if (mode == "veto") {
+    vetoHandlers.ExceptionActionNotify.Routine = VetoFirstTermination;
+    RegisterEventHandlers(vetoHandlers);
+  }
+  if (mode == "freeze") FreezeWhileAllocating();
+  if (mode == "heldoptions") leakedBlock = new char[16];
   if (mode == "internal" || mode == "silent") RunFailingStep();
   if (mode == "imports") {
     std::printf("active %d, started %s", ComponentActive ? 1 : 0, RaiseExceptionEntryKind());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -84,6 +85,25 @@ TEST(HandlingProgram, StartUpMovesTheLeakDetectorsFinalizerLate) {
   EXPECT_EQ(RunProgram("order").Output, "ExceptionLog ESockets EHook ECore Basics ELeaks Runtime \r\n");
   EXPECT_EQ(RunChild("\"" + ProgramBeside("HandlingProgramPlain.exe") + "\" order").Output,
             "ExceptionLog ESockets EHook ECore ELeaks Basics Runtime \r\n");
+}
+
+// Counting repeated reports in a log that cannot be opened (its place and the fallback in
+// the profile folder held by this process) counts nothing: both reports are still made.
+TEST(HandlingProgram, ALogThatCannotBeOpenedLosesNoReport) {
+  char profile[MAX_PATH] = {};
+  GetEnvironmentVariableA("USERPROFILE", profile, MAX_PATH);
+  const std::string fallbackFolder = std::string(profile) + "\\Veltrix";
+  CreateDirectoryA(fallbackFolder.c_str(), nullptr);
+  CreateDirectoryA((fallbackFolder + "\\HandlingProgram").c_str(), nullptr);
+  std::vector<HANDLE> locks;
+  for (const std::string& name : {ProgramBeside("HandlingProgram.vxf"), fallbackFolder + "\\HandlingProgram\\HandlingProgram.vxf"})
+    locks.push_back(CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr));
+  const TChildResult child = RunProgram("twice");
+  for (HANDLE lock : locks) CloseHandle(lock);
+  DeleteFileA(ProgramBeside("HandlingProgram.vxf").c_str());
+  DeleteFileA((fallbackFolder + "\\HandlingProgram\\HandlingProgram.vxf").c_str());
+  EXPECT_EQ(Matches(child.Output, std::regex("2.7 ID +: ([0-9A-F]{4})\r\n")).size(), 2u) << child.Output;
+  EXPECT_NE(child.Output.find("goes on"), std::string::npos) << child.Output;
 }
 
 TEST(HandlingProgram, TheErrorLimitEndsTheProgramAtTheThirdErrorWithinAMinute) {
@@ -209,6 +229,44 @@ TEST(HandlingProgram, TheClassicDialogsLinkOpensTheDetailedDialogWithItsPages) {
   DeleteFileA(ProgramBeside("HandlingWindowProgram.vxf").c_str());
 }
 
+// A handler of the program that refuses the request to end it: the dialog shows again,
+// and the second request ends the program.
+TEST(HandlingProgram, AHandlerOfTheProgramCanRefuseToEndIt) {
+  TRunningProgram program("\"" + ProgramBeside("HandlingWindowProgram.exe") + "\" veto");
+  for (int request = 1; request <= 2; ++request) {
+    HWND dialog = DialogOf(program.ID(), "Error occurred");
+    ASSERT_TRUE(dialog) << "request " << request;
+    SendMessageA(GetDlgItem(dialog, 104), BM_CLICK, 0, 0);
+    PostMessageA(dialog, WM_COMMAND, 1001, 0);
+    for (int i = 0; i < 1200 && IsWindow(dialog); ++i) Sleep(50);
+  }
+  EXPECT_EQ(program.ExitCode(60000), 1u);
+  DeleteFileA(ProgramBeside("HandlingWindowProgram.vxf").c_str());
+}
+
+// Main windows that stop answering while their thread allocates and frees, several
+// programs at once: each freeze is reported and kept in the log, and no program hangs.
+TEST(HandlingProgram, AFreezeSpentAllocatingIsReportedAndNothingHangs) {
+  constexpr int kRuns = 8;
+  std::vector<std::string> folders;
+  std::vector<std::unique_ptr<TRunningProgram>> programs;
+  for (int run = 0; run < kRuns; ++run) {
+    folders.push_back(UniqueTempPath("freeze-" + std::to_string(run)).string());
+    CreateDirectoryA(folders.back().c_str(), nullptr);
+    DeleteFileA((folders.back() + "\\HandlingWindowProgram.vxf").c_str());
+    programs.push_back(std::make_unique<TRunningProgram>("\"" + ProgramBeside("HandlingWindowProgram.exe") +
+                                                         "\" freeze \"" + folders.back() + "\""));
+  }
+  for (int run = 0; run < kRuns; ++run) {
+    EXPECT_EQ(programs[run]->ExitCode(120000), 0u) << "run " << run << " hung";
+    const std::string log = folders[run] + "\\HandlingWindowProgram.vxf";
+    const std::string stored = ReadFileText(log);
+    EXPECT_NE(stored.find("EFrozenApplication"), std::string::npos) << "run " << run << ":\n" << stored;
+    DeleteFileA(log.c_str());
+    RemoveDirectoryA(folders[run].c_str());
+  }
+}
+
 // The report of what a method run in the main thread for another thread raised, made
 // when it escapes that thread, shows where the method raised it.
 TEST(HandlingProgram, AnExceptionOfASynchronizedMethodIsReportedWhereTheMethodRaisedIt) {
@@ -237,8 +295,8 @@ TEST(HandlingProgram, WithoutAnOptionBlockTheComponentStaysInactiveAndTheImports
 
 // Runs the program under this process as its debugger: collects its debug output and
 // answers the internal-failure report's question with No.
-std::vector<std::string> DebugOutputOf(const std::string& mode) {
-  std::string commandLine = "\"" + kProgram + "\" " + mode;
+std::vector<std::string> DebugOutputOf(const std::string& mode, const std::string& program = kProgram) {
+  std::string commandLine = "\"" + program + "\" " + mode;
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
@@ -250,6 +308,7 @@ std::vector<std::string> DebugOutputOf(const std::string& mode) {
     DEBUG_EVENT event{};
     if (!WaitForDebugEvent(&event, 100)) {
       if (HWND box = FindWindowA(nullptr, "Probably internal bug")) PostMessageA(box, WM_COMMAND, IDNO, 0);
+      if (HWND box = FindWindowA(nullptr, "Error")) PostMessageA(box, WM_COMMAND, IDOK, 0);
       continue;
     }
     DWORD status = DBG_CONTINUE;
@@ -281,6 +340,8 @@ std::vector<std::string> ErrorLines(const std::vector<std::string>& lines) {
   return errors;
 }
 
+// A guarded step's failure, and the late leak report's when the options file that
+// shut-down left is held by another program.
 TEST(HandlingProgram, AFailureInsideTheHandlingIsReportedOnlyToADebugger) {
   DeleteFileA(kReportFile.c_str());
   const std::vector<std::string> errors = ErrorLines(DebugOutputOf("internal"));
@@ -294,6 +355,11 @@ TEST(HandlingProgram, AFailureInsideTheHandlingIsReportedOnlyToADebugger) {
   DeleteFileA(kReportFile.c_str());
 
   EXPECT_TRUE(ErrorLines(DebugOutputOf("silent")).empty());
+  DeleteFileA(ProgramBeside("HandlingLeakProgram.log").c_str());
+  const std::vector<std::string> leakErrors = ErrorLines(DebugOutputOf("heldoptions", ProgramBeside("HandlingLeakProgram.exe")));
+  ASSERT_EQ(leakErrors.size(), 1u);
+  EXPECT_EQ(leakErrors[0].rfind("[ERROR] - Section: Internal_ResetLeaks - ", 0), 0u) << leakErrors[0];
+  DeleteFileA(ProgramBeside("HandlingLeakProgram.log").c_str());
   EXPECT_EQ(RunProgram("internal").ExitCode, 0u);
   EXPECT_EQ(GetFileAttributesA(kReportFile.c_str()), INVALID_FILE_ATTRIBUTES) << "nothing without a debugger";
 }

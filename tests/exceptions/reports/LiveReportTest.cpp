@@ -122,9 +122,31 @@ TEST_F(LiveReportTest, AnAccessViolationNamesItsModuleAndOperation) {
   const std::string longForm = GetExceptionMessageText(facts_);
   EXPECT_NE(longForm.find("\\LiveReportTest.exe'. Write of address 00000010."), std::string::npos) << longForm;
 
+  record.ExceptionInformation[0] = EXCEPTION_EXECUTE_FAULT;
+  record.ExceptionInformation[1] = 0;
+  facts_.Address = 0;
+  EXPECT_EQ(GetExceptionMessageText(facts_), "Access violation at address 00000000. Execution of address 00000000.");
+
   facts_.Object = {};
   EXPECT_EQ(GetExceptionMessageText(facts_), "Unknown error message.");
   EXPECT_EQ(GetExceptionClassName(facts_.Object), "Unknown exception type");
+}
+
+// The dialogs, the environment and the mail take the class and message from the texts
+// kept per report: a report that hides them still sets them.
+TEST_F(LiveReportTest, TheExceptionsClassAndMessageAreKeptWhenTheReportHidesThem) {
+  EConvertError first("First");
+  facts_.Object = {&first, &typeid(EConvertError)};
+  Compose();
+  TReportFields fields = options_->ReportFields();
+  fields.reset(10).reset(11);  // items 2.5 and 2.6
+  options_->SetReportFields(fields);
+  EAccessViolation second("Second");
+  facts_.Object = {&second, &typeid(EAccessViolation)};
+  Compose();
+  EXPECT_EQ(ItemValue(GeneralSectionText, "2.5"), "<missing>");
+  EXPECT_EQ(ExceptionClassText, "EAccessViolation");
+  EXPECT_EQ(ExceptionMessageText, "Second.");
 }
 
 // The test runs in a zone half an hour off the hour (TZ set by the test list). The

@@ -96,6 +96,31 @@ TEST(LogFile, ACopyWithBareLineFeedsLoadsTheSameReports) {
   ExpectReports(TLogFile(bare, true), reports);
 }
 
+// A message's line breaks, whatever their form, are written as the log's multi-line
+// rule says: the report stays whole, the items after the message keep their place, and
+// the message reads back as its CR LF form does.
+TEST(LogFile, AMessageWithBareLineBreaksKeepsTheReportWhole) {
+  for (const std::string breaks : {"\n", "\r"}) {
+    for (const std::string message : {"first line@@second line", "@@@@Veltrix 6.0.3", "a@b@@", "a@\r\n@b"}) {
+      TReportFixture fixture;
+      fixture.values["2.6"] = ReplaceAll(message, "@", breaks);
+      BuildLogText(fixture.Inputs(), fixture);
+      const std::string report = LastReportText;
+      fixture.values["2.6"] = ReplaceAll(message, "@", "\r\n");
+      BuildLogText(fixture.Inputs(), fixture);
+      const std::string crlfReport = LastReportText;
+      const std::string path = TempLogName("breaks.vxf");
+      SavedLog(path, {report, crlfReport});
+      TLogFile log(path, true);
+      ASSERT_EQ(log.Count(), 2) << message;
+      EXPECT_EQ(log.Report(0), crlfReport + "\r\n\r\n\r\n") << message;
+      EXPECT_EQ(log.GetFieldValue("2.6", 0), log.GetFieldValue("2.6", 1)) << message;
+      EXPECT_EQ(log.GetFieldValue("2.7", 0), "1A2B3C4D-5E6F7A8B") << message;
+      EXPECT_NE(report.find("\r\n\r\nUser:\r\n"), std::string::npos) << report;
+    }
+  }
+}
+
 TEST(LogFile, DamagedOrForeignContentLoadsWhatIsThere) {
   const std::string path = TempLogName("damaged.vxf");
   WriteFileText(path, "12345");

@@ -89,7 +89,8 @@ TEST_F(LogManagerTest, WithoutALogFileNothingIsWrittenButTheWholeLogIsSent) {
   EXPECT_EQ(SentReportText, LastReportText + "\r\n\r\n\r\n\r\n");
 }
 
-// The log and the fallback in the profile folder both held open by another program.
+// The log and the fallback in the profile folder both held open by another program: the
+// failure is the "Log" warning of the save.
 TEST_F(LogManagerTest, ALogThatCannotBeOpenedIsReportedAsAWarning) {
   const std::string fallbackFolder = GetProfileFolder() + "\\Veltrix";
   CreateDirectoryA(fallbackFolder.c_str(), nullptr);
@@ -98,6 +99,12 @@ TEST_F(LogManagerTest, ALogThatCannotBeOpenedIsReportedAsAWarning) {
   std::vector<HANDLE> locks;
   for (const std::string& name : {logName_, fallback})
     locks.push_back(CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr));
+  // Counting repeated reports finds none: the report goes on to its dialog and delivery.
+  fixture_.options->SetLogOptions(fixture_.options->LogOptions() | 0x01);
+  IsDuplicateReport = true;
+  EXPECT_NO_THROW(UpdateDuplicateCount(*fixture_.options, "1A2B3C4D-5E6F7A8B", true));
+  EXPECT_FALSE(IsDuplicateReport);
+  EXPECT_EQ(CurrentLog, nullptr);
   SaveReportToLogFile(*fixture_.options, Recorder());
   for (HANDLE lock : locks) CloseHandle(lock);
   DeleteFileA(fallback.c_str());
