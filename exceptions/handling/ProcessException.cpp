@@ -12,6 +12,7 @@
 #include "capture/VeltrixThreadsList.h"
 #include "codecs/Crc16.h"
 #include "debuginfo/CallStackBuilder.h"
+#include "debuginfo/ModuleOptionFlagSet.h"
 #include "debuginfo/ModuleRegistry.h"
 #include "debuginfo/ProcessesList.h"
 #include "dialogs/DialogState.h"
@@ -98,11 +99,12 @@ void SetReportEnvironment(uintptr_t address, const std::string& message, const s
 // gave no entry the report shows (a call through a null pointer, code outside any module,
 // a fault address folded into the repetitions of a recursion): the first entry shown
 // stands for it.
-void MarkExceptionThread(TVeltrixStackList& stack, uint8_t callStackOptions) {
+void MarkExceptionThread(TVeltrixStackList& stack, const TVeltrixModuleOptions& options) {
+  const uint8_t shownKinds = ModuleOptionFlagSet(options);
   TVeltrixStackEntry* first = nullptr;
   for (int i = 0; i < stack.Count(); ++i) {
     TVeltrixStackEntry& entry = *stack.Items(i);
-    if (!IsReportedEntryKind(entry, callStackOptions)) continue;
+    if (!ShowsEntryKind(shownKinds, static_cast<unsigned>(entry.EntryKind))) continue;
     if (entry.ErrorLineFlag) return;
     if (!first) first = &entry;
   }
@@ -216,7 +218,7 @@ class THandling {
     if (decision.Handler == TFilterHandler::Component) {
       step_ = 4;
       BuildRaisingThreadCallStack();
-      MarkExceptionThread(*CurrentCallStack, options->CallStackOptions());
+      MarkExceptionThread(*CurrentCallStack, *options);
       bugID_ = BugIdentifier(request_.Thrown.ClassName(), BugLocations(*CurrentCallStack));
       if (OutputFor(request_.Channel) == TChannelOutput::Dialog && decision.DialogType != 0) BringApplicationToFront();
       AppendOtherCallStacks(*options, snapshot);

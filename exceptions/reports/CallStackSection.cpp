@@ -53,13 +53,12 @@ struct TShownEntry {
 std::vector<TShownEntry> ShownEntries(const TVeltrixStackList& stack, const TVeltrixModuleOptions& options,
                                       TThreadInfoSource& threads, const TReportStep& step) {
   std::vector<TShownEntry> shown;
-  const unsigned kinds = ModuleOptionFlagSet(options);
+  const uint8_t kinds = ModuleOptionFlagSet(options);
   const TVeltrixStackEntry* previous = nullptr;
   for (int i = 0; i < stack.Count(); ++i) {
     const TVeltrixStackEntry& entry = *stack.Items(i);
     step.Enter(kStepEntryFilter);
-    const auto kind = static_cast<unsigned>(entry.EntryKind);
-    if (kind > 7 || !(kinds >> kind & 1)) continue;
+    if (!ShowsEntryKind(kinds, static_cast<unsigned>(entry.EntryKind))) continue;
     step.Enter(kStepCellTexts);
     TRow cells = EntryCells(entry);
     const bool newCaption = !previous || previous->ThreadID != entry.ThreadID ||
