@@ -290,8 +290,8 @@ TEST_F(QuilloryWindowTest, RightClickOnAPickerOrThePaneOpensItsPopupMenu) {
   for (HWND control : {Descendants(program.Page("Count"), "SysDateTimePick32").at(0), program.Find("RichEdit20A")}) {
     PostMessageA(control, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(4, 4));
     PostMessageA(control, WM_RBUTTONUP, 0, MAKELPARAM(4, 4));
-    HWND menu = nullptr;
-    for (int i = 0; i < 100 && !menu; ++i) {
+    HWND menu = nullptr;  // up to 10 s: a loaded machine has taken over 2
+    for (int i = 0; i < 500 && !menu; ++i) {
       for (HWND window : VisibleWindowsOf(program.ProcessId()))
         if (ClassOf(window) == "#32768") menu = window;
       if (!menu) Sleep(20);
@@ -300,7 +300,7 @@ TEST_F(QuilloryWindowTest, RightClickOnAPickerOrThePaneOpensItsPopupMenu) {
     // Escape closes the menu; the menu loop reads the program's thread queue.
     PostThreadMessageA(GetWindowThreadProcessId(program.Window(), nullptr), WM_KEYDOWN, VK_ESCAPE, 0);
     PostMessageA(program.Window(), WM_CANCELMODE, 0, 0);
-    for (int i = 0; i < 100 && menu && IsWindowVisible(menu); ++i) Sleep(20);
+    for (int i = 0; i < 500 && menu && IsWindowVisible(menu); ++i) Sleep(20);
     EXPECT_FALSE(menu && IsWindowVisible(menu));
   }
   EXPECT_TRUE(program.Close());

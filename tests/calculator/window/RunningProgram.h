@@ -104,7 +104,7 @@ class RunningProgram {
                         &process_))
       return;
     WaitForInputIdle(process_.hProcess, 10000);
-    for (int i = 0; i < 200 && !window_; ++i) {
+    for (int i = 0; i < 1200 && !window_; ++i) {  // a minute, as WaitForWindow
       for (HWND window : VisibleWindowsOf(process_.dwProcessId))
         if (WindowText(window) == "Quillory") window_ = window;
       if (!window_) Sleep(50);
