@@ -183,10 +183,13 @@ TEST(MxLookup, UnknownDomainsAndSilentServersEndInAnError) {
       EXPECT_EQ(error.Message(), "Cannot resolve the \"" + std::string(address + 2) + "\" MX record.");
     }
   }
-  // The silent second server saw the query, byte for byte (its thread may write it a little
-  // after the lookup gave up).
-  ASSERT_TRUE(WaitForCapture("dns-query.bin"));
-  EXPECT_EQ(CaptureFile("dns-query.bin"), BuildMxQuery("nomx.test"));
+  // The silent second server saw the query, byte for byte. It keeps the last query it got:
+  // on a loaded machine "missing.test" may reach it too, and its thread may write a little
+  // after the lookup gave up.
+  const std::string expected = BuildMxQuery("nomx.test");
+  std::string seen;
+  for (int round = 0; round < 2000 && seen != expected; ++round, Sleep(10)) seen = CaptureFile("dns-query.bin");
+  EXPECT_EQ(seen, expected);
 }
 
 TEST_F(SmtpDelivery, DirectDeliveryGoesToTheMailExchanger) {
