@@ -9,6 +9,7 @@
 #include "Calendar.h"
 #include "VerInfoRes.h"
 #include "rt/FormatDateTime.h"
+#include "support/TempPath.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ TEST(VerInfoRes, ReadsVersionBuildStringsAndFlags) {
 }
 
 TEST(VerInfoRes, FilesWithoutUsableVersionInformationRaise) {
-  const std::string textFile = ::testing::TempDir() + "VerInfoResText.txt";
+  const std::string textFile = UniqueTempPath("VerInfoResText.txt").string();
   HANDLE file = CreateFileA(textFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   DWORD written;
   WriteFile(file, "text", 4, &written, nullptr);

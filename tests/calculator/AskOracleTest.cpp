@@ -9,6 +9,7 @@
 #include "AskCalculator.h"
 #include "Calendar.h"
 #include "rt/FormatDateTime.h"
+#include "support/TempPath.h"
 
 // Compares the Ask calculator's dates with those of Python's calendar module for every
 // instance and week mask, monthly and yearly, including ranges that reach both ends of
@@ -40,7 +41,7 @@ std::vector<TAskQuery> Queries() {
 
 TEST(AskOracle, DatesAgreeWithPythonsCalendar) {
   const std::vector<TAskQuery> queries = Queries();
-  const std::string input = ::testing::TempDir() + "ask_oracle_queries.txt";
+  const std::string input = UniqueTempPath("ask_oracle_queries.txt").string();
   {
     std::ofstream out(input);
     for (const TAskQuery& q : queries)

@@ -11,6 +11,7 @@
 #include "DayCountReport.h"
 #include "rt/FormatDateTime.h"
 #include "rt/StandardErrors.h"
+#include "support/TempPath.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ TEST(DayCount, AgreesWithPythonsCalendar) {
     input += FormatDateTime("yyyy-mm-dd ", c.a) + FormatDateTime("yyyy-mm-dd ", c.b) + (c.includeStart ? "1 " : "0 ") +
              (c.includeEnd ? "1 " : "0 ") + std::to_string(c.mask) + "\n";
   }
-  const std::string inputFile = testing::TempDir() + "count_days_input.txt";
+  const std::string inputFile = UniqueTempPath("count_days_input.txt").string();
   std::FILE* file = std::fopen(inputFile.c_str(), "w");
   ASSERT_NE(file, nullptr);
   std::fputs(input.c_str(), file);
@@ -158,7 +159,7 @@ TEST(DayCount, HolidaysOfTheWholeCalendarAgreeWithPython) {
     options.holidays.push_back(Once("Once", once));
     input += "4 " + FormatDateTime("yyyy-mm-dd", once) + "\n";
   }
-  const std::string inputFile = testing::TempDir() + "holiday_dates_input.txt";
+  const std::string inputFile = UniqueTempPath("holiday_dates_input.txt").string();
   std::FILE* file = std::fopen(inputFile.c_str(), "w");
   ASSERT_NE(file, nullptr);
   std::fputs(input.c_str(), file);

@@ -32,6 +32,7 @@
 
 #include "disasm/DisAsm.h"
 #include "ObjdumpOracle.h"
+#include "support/TempPath.h"
 
 namespace {
 
@@ -404,7 +405,7 @@ Comparison Compare(const std::vector<uint8_t>& bytes, const std::vector<ObjdumpL
 }
 
 void ExpectAgreement(const std::vector<uint8_t>& bytes, const std::string& what) {
-  const std::string work = testing::TempDir() + "disasm-oracle.bin";
+  const std::string work = UniqueTempPath("disasm-oracle.bin").string();
   const std::vector<ObjdumpLine> lines = RunObjdump(bytes, work);
   ASSERT_FALSE(lines.empty()) << what;
   const Comparison comparison = Compare(bytes, lines);

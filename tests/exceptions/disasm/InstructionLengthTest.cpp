@@ -6,6 +6,7 @@
 
 #include "ObjdumpOracle.h"
 #include "disasm/InstructionLength.h"
+#include "support/TempPath.h"
 
 // Instruction lengths checked against the GNU disassembler: a table of encodings that
 // exercises every rule (prefixes, both opcode maps, each addressing form, immediates
@@ -104,7 +105,7 @@ bool IsVexForm(const std::vector<uint8_t>& code, size_t offset) {
 size_t ExpectSameLengths(const std::vector<uint8_t>& code, const std::string& what) {
   std::vector<uint8_t> padded = code;
   padded.resize(code.size() + 16, 0x90);
-  const std::vector<ObjdumpLine> lines = RunObjdump(code, testing::TempDir() + "instruction-length.bin");
+  const std::vector<ObjdumpLine> lines = RunObjdump(code, UniqueTempPath("instruction-length.bin").string());
   size_t compared = 0, failures = 0;
   for (const ObjdumpLine& line : lines) {
     // objdump shows trailing bytes it cannot decode as ".byte", and joins a wait (9B) with

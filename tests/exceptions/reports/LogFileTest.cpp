@@ -8,11 +8,12 @@
 #include "reports/LogFile.h"
 #include "reports/ReportTexts.h"
 #include "support/FileText.h"
+#include "support/TempPath.h"
 
 namespace {
 
 std::string TempLogName(const char* name) {
-  const std::string path = testing::TempDir() + name;
+  const std::string path = UniqueTempPath(name).string();
   std::remove(path.c_str());
   return path;
 }

@@ -14,7 +14,7 @@
 namespace {
 
 std::string TempName(const char* name) {
-  const std::string path = testing::TempDir() + name;
+  const std::string path = UniqueTempPath(name).string();
   std::remove(path.c_str());
   return path;
 }

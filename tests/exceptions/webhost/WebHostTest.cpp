@@ -13,6 +13,7 @@
 #include "webhost/WebErrorPage.h"
 #include "webhost/WebHostDetection.h"
 #include "webhost/WebHostHooks.h"
+#include "support/TempPath.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ class TWebHostTest : public testing::Test {
     InternalErrorHook = nullptr;
   }
   static std::string TempFile(const char* name) {
-    const std::string path = testing::TempDir() + name;
+    const std::string path = UniqueTempPath(name).string();
     DeleteFileA(path.c_str());
     return path;
   }
