@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,10 @@ class RunningProgram {
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
     base_ = std::string(temp) + "QuilloryWindowTest" + std::to_string(GetCurrentProcessId()) + "\\";
+    // Wine numbers processes afresh in every session: a folder of this name may hold what an
+    // earlier run that was cut off left behind (a log, settings).
+    std::error_code ignored;
+    std::filesystem::remove_all(base_, ignored);
     CreateDirectoryA(base_.c_str(), nullptr);
     CreateDirectoryA((base_ + "Bin").c_str(), nullptr);
     std::string exe = base_ + "Bin\\Quillory.exe";
