@@ -277,14 +277,16 @@ def make_certificates():
     def openssl(*args):
         subprocess.run(["openssl", *args], cwd=folder, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
-    ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes"]
-    openssl("req", "-x509", *ec, "-keyout", "ca.key", "-out", "ca.crt", "-days", "2", "-subj", "/CN=Delivery Test CA")
-    openssl("req", *ec, "-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=web.example.test")
+    # RSA: Wine's check of an ECDSA signature fails when r or s is shorter than the curve
+    # (one signature in about 128), which made a trusted server look untrusted now and then.
+    key = ["-newkey", "rsa:2048", "-nodes"]
+    openssl("req", "-x509", *key, "-keyout", "ca.key", "-out", "ca.crt", "-days", "2", "-subj", "/CN=Delivery Test CA")
+    openssl("req", *key, "-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=web.example.test")
     with open(os.path.join(folder, "san.ext"), "w") as out:
         out.write("subjectAltName=DNS:web.example.test\n")
     openssl("x509", "-req", "-in", "server.csr", "-CA", "ca.crt", "-CAkey", "ca.key", "-CAcreateserial",
             "-out", "server.crt", "-days", "2", "-extfile", "san.ext")
-    openssl("req", "-x509", *ec, "-keyout", "untrusted.key", "-out", "untrusted.crt", "-days", "2",
+    openssl("req", "-x509", *key, "-keyout", "untrusted.key", "-out", "untrusted.crt", "-days", "2",
             "-subj", "/CN=web.example.test", "-addext", "subjectAltName=DNS:web.example.test")
     # The system's trusted roots, as this network namespace sees them, include the CA.
     bundle = os.path.join(folder, "ca-certificates.crt")
