@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "ShellLauncher.h"
+#include "support/ProcessWindow.h"
 
 namespace {
 
@@ -24,10 +25,7 @@ class TErrorBoxCloser {
  private:
   void Run() {
     for (int i = 0; i < 1000 && !stop_; ++i) {
-      HWND box = FindWindowA("#32770", "Error");
-      DWORD process = 0;
-      if (box) GetWindowThreadProcessId(box, &process);
-      if (box && process == GetCurrentProcessId()) {
+      if (HWND box = FindOwnWindow("#32770", "Error")) {
         char text[2048] = {};
         GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
         text_ = text;

@@ -4,15 +4,17 @@
 #include <string>
 #include <thread>
 
-// Answers the next message box with the caption by a button (or closes a window with
-// that caption, for WM_CLOSE), from another thread as a user would, and keeps its text; a
-// window that does not come within the wait gets no answer.
+#include "support/ProcessWindow.h"
+
+// Answers the next message box of this process with the caption by a button (or closes a
+// window with that caption, for WM_CLOSE), from another thread as a user would, and keeps
+// its text; a window that does not come within the wait gets no answer.
 class TBoxAnswer {
  public:
   TBoxAnswer(const std::string& caption, WPARAM command, int waitMs = 5000)
       : thread_([this, caption, command, waitMs] {
           for (int waited = 0; waited < waitMs; waited += 20) {
-            HWND box = FindWindowA(nullptr, caption.c_str());
+            HWND box = FindOwnWindow(nullptr, caption.c_str());
             if (box && IsWindowVisible(box)) {
               EnumChildWindows(box, CollectText, reinterpret_cast<LPARAM>(&text_));
               // A box may show before its text is in place.

@@ -10,6 +10,7 @@
 #include "capture/Dispatcher.h"
 #include "rt/ExceptProc.h"
 #include "rt/StandardErrors.h"
+#include "support/ProcessWindow.h"
 #include "ui/Application.h"
 #include "ui/Button.h"
 #include "ui/Form.h"
@@ -232,7 +233,7 @@ TEST_F(DispatcherGui, TheWaitingMainThreadPumpsNothingAfterAStackOverflow) {
 }  // namespace
 
 void CALLBACK CloseMessageBox(HWND, UINT, UINT_PTR, DWORD) {
-  if (HWND box = FindWindowA("#32770", nullptr)) PostMessageA(box, WM_COMMAND, IDOK, 0);
+  if (HWND box = FindOwnWindow("#32770", nullptr)) PostMessageA(box, WM_COMMAND, IDOK, 0);
 }
 
 TEST_F(DispatcherGui, ShowExceptionOutsideTheApplicationHandlerIsReportedFirst) {

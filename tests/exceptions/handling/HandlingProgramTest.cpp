@@ -8,6 +8,7 @@
 
 #include "support/ChildProcess.h"
 #include "support/FileText.h"
+#include "support/ProcessWindow.h"
 #include "support/TempPath.h"
 
 // The component started by a program's module table (HandlingProgram.exe, beside this
@@ -307,8 +308,8 @@ std::vector<std::string> DebugOutputOf(const std::string& mode, const std::strin
   for (bool running = true; running;) {
     DEBUG_EVENT event{};
     if (!WaitForDebugEvent(&event, 100)) {
-      if (HWND box = FindWindowA(nullptr, "Probably internal bug")) PostMessageA(box, WM_COMMAND, IDNO, 0);
-      if (HWND box = FindWindowA(nullptr, "Error")) PostMessageA(box, WM_COMMAND, IDOK, 0);
+      if (HWND box = FindProcessWindow(process.dwProcessId, nullptr, "Probably internal bug")) PostMessageA(box, WM_COMMAND, IDNO, 0);
+      if (HWND box = FindProcessWindow(process.dwProcessId, nullptr, "Error")) PostMessageA(box, WM_COMMAND, IDOK, 0);
       continue;
     }
     DWORD status = DBG_CONTINUE;
