@@ -20,9 +20,32 @@ void TLZWTable::Return(std::unique_ptr<TLZWTable> table) {
   spareTable = std::move(table);
 }
 
-void TLZWTable::Clear() {
-  for (size_t i = 0; i < storedCount_; ++i) children_[stored_[i]] = 0;
-  storedCount_ = 0;
+const uint8_t* TLZWTable::Walk(const uint8_t* p, const uint8_t* end, int colorCount, TWalk& walk) {
+  // Locals throughout: the compiler keeps them in registers.
+  uint16_t* const codes = codes_.data();
+  uint64_t* const extended = extended_.data();
+  uint16_t* const found = walk.found;
+  int prefix = walk.prefix, nextCode = walk.nextCode, foundCount = walk.foundCount;
+  for (; p < end; ++p) {
+    const int pixel = *p;
+    if (pixel >= colorCount) break;
+    uint64_t& word = extended[size_t(prefix) * kWordsPerRow + size_t(pixel >> 6)];
+    const uint64_t bit = Bit(pixel);
+    uint16_t& code = codes[Index(prefix, pixel)];
+    if (word & bit) {
+      prefix = code;
+      continue;
+    }
+    if (nextCode > 4094) break;
+    found[foundCount++] = static_cast<uint16_t>(prefix);
+    word |= bit;
+    code = static_cast<uint16_t>(nextCode);
+    std::fill_n(&extended[size_t(nextCode) * kWordsPerRow], kWordsPerRow, 0);
+    ++nextCode;
+    prefix = pixel;
+  }
+  walk = {prefix, nextCode, found, foundCount};
+  return p;
 }
 
 void TGIFEncoder::Encode(TStream& stream, int bitsPerPixel, int colorCount, const uint8_t* pixels, bool interlaced,
@@ -77,42 +100,47 @@ void TLZWEncoder::EmitCode(int code) { Emit(code); }
 void TLZWEncoder::Compress() {
   Clear();
   std::unique_ptr<TLZWTable> table = TLZWTable::Take();
-  // The walk keeps its state in locals: bytes stored through the writer could alias members.
+  // The table's walk gathers codes, packed afterwards: bytes stored through the writer could
+  // alias anything, which would keep the walk's state in memory.
+  std::array<uint16_t, 4096> found;
+  TLZWTable::TWalk walk{-1, firstFreeCode_, found.data(), 0};
   TCodePacker packer = packer_;
-  int prefix = -1, nextCode = firstFreeCode_, width = bitsPerCode_, maxCode = maxCode_;
-  auto emit = [&](int code) { packer.Put(code, width); };
+  int width = bitsPerCode_, maxCode = maxCode_, packedCode = walk.nextCode;  // the next free code at found[0]
+  auto widen = [&](int nextCode) {
+    if (nextCode > maxCode) {
+      ++width;
+      maxCode = width == 12 ? 4096 : (1 << width) - 1;
+    }
+  };
+  auto pack = [&] {
+    for (int i = 0; i < walk.foundCount; ++i) {
+      packer.Put(found[size_t(i)], width);
+      widen(packedCode++);
+    }
+    walk.foundCount = 0;
+  };
   const uint8_t *begin, *end;
   for (TPixelRuns runs(*this); runs.Next(begin, end);) {
     const uint8_t* p = begin;
-    if (prefix < 0 && p < end) prefix = CheckedPixel(*p++);
-    for (; p < end; ++p) {
-      const int pixel = CheckedPixel(*p);
-      uint16_t& slot = table->Slot(prefix, pixel);
-      if (slot != 0) {
-        prefix = slot;
-        continue;
-      }
-      emit(prefix);
-      if (nextCode > maxCode) {
-        ++width;
-        maxCode = width == 12 ? 4096 : (1 << width) - 1;
-      }
-      prefix = pixel;
-      if (nextCode > 4094) {
-        emit(clearCode_);
-        width = initialBitsPerCode_;
-        maxCode = (1 << width) - 1;
-        table->Clear();
-        nextCode = clearCode_ + 2;
-      } else {
-        table->Store(slot, nextCode++);
-      }
+    if (walk.prefix < 0 && p < end) walk.prefix = CheckedPixel(*p++);
+    while ((p = table->Walk(p, end, colorCount_, walk)) < end) {
+      pack();  // the codes before a pixel outside the table reach the writer, as they would one by one
+      const int pixel = CheckedPixel(*p++);
+      packer.Put(walk.prefix, width);
+      widen(walk.nextCode);
+      packer.Put(clearCode_, width);
+      width = initialBitsPerCode_;
+      maxCode = (1 << width) - 1;
+      table->Clear();
+      walk.nextCode = packedCode = clearCode_ + 2;
+      walk.prefix = pixel;
     }
   }
+  pack();
   TLZWTable::Return(std::move(table));
   packer_ = packer;
-  bitsPerCode_ = width, maxCode_ = maxCode, firstFreeCode_ = nextCode;
-  Emit(prefix);
+  bitsPerCode_ = width, maxCode_ = maxCode, firstFreeCode_ = walk.nextCode;
+  Emit(walk.prefix);
 }
 
 void TRLEEncoder::Clear() {

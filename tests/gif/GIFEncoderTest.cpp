@@ -36,28 +36,33 @@ TEST(GIFEncoder, PixelOutsideTheColorTableIsRefused) {
 }
 
 TEST(GIFEncoder, TableForgetsEveryStringOnClear) {
-  // Strings stored over two generations, the second after a clear: only the second's are
-  // found, and after another clear none.
+  // Strings stored over two generations, the second after a clear, with prefixes that are
+  // roots or codes added before: only the second's are found, and after another clear none.
   TLZWTable table;
   auto storeGeneration = [&](uint32_t seed, int count) {
+    int added = 0;
     for (int code = 258; code < 258 + count; ++code) {
       seed = seed * 1103515245 + 12345;
-      uint16_t& slot = table.Slot(int(seed >> 20) % code, int(seed >> 8) & 255);
-      if (slot == 0) table.Store(slot, code);
+      const int prefix = int(seed >> 20) % (code - 2), pixel = int(seed >> 8) & 255;
+      const int known = prefix < 256 ? prefix : prefix + 2;  // not the clear and end codes
+      if (table.Find(known, pixel) == 0) table.Add(known, pixel, code), ++added;
     }
+    return added;
   };
-  auto storedCount = [&] {
+  auto foundCount = [&](int codeCount) {
     int count = 0;
-    for (int prefix = 0; prefix < 4096; ++prefix)
-      for (int pixel = 0; pixel < 256; ++pixel) count += table.Slot(prefix, pixel) != 0;
+    for (int prefix = 0; prefix < 258 + codeCount; ++prefix)
+      for (int pixel = 0; pixel < 256; ++pixel)
+        if (prefix < 256 || prefix >= 258) count += table.Find(prefix, pixel) != 0;
     return count;
   };
-  storeGeneration(1, 3837);
+  const int first = storeGeneration(1, 3837);
+  EXPECT_EQ(first, foundCount(3837));
   table.Clear();
-  storeGeneration(2, 100);
-  EXPECT_EQ(100, storedCount());
+  const int second = storeGeneration(2, 100);
+  EXPECT_EQ(second, foundCount(100));
   table.Clear();
-  EXPECT_EQ(0, storedCount());
+  EXPECT_EQ(0, foundCount(0));
 }
 
 TEST(GIFEncoder, LZWOutputStaysTheSameByteForByte) {
