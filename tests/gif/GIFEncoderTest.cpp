@@ -3,6 +3,7 @@
 #include "GIFTestData.h"
 #include "gif/GIFEncoder.h"
 #include "gif/GIFException.h"
+#include "gif/GIFUtils.h"
 #include "gif/GIFWriter.h"
 
 namespace {
@@ -93,6 +94,21 @@ TEST(GIFEncoder, LZWOutputStaysTheSameByteForByte) {
       digest = (digest ^ byte) * 1099511628211ull;
     EXPECT_EQ(c.digest, digest) << std::hex << "0x" << digest << std::dec << " for " << c.bits << " bits, " << c.width << " x "
                                 << c.height << (c.interlaced ? ", interlaced" : "") << (c.ramp ? ", ramp" : "");
+  }
+}
+
+TEST(GIFUtils, LargestByteSeesEveryByte) {
+  // The largest value placed at the edges of the blocks searched together, and in the tail.
+  struct Case {
+    size_t size, at;
+    uint8_t value;
+  } cases[] = {{1, 0, 7}, {4095, 4094, 3}, {4096, 4095, 200}, {4097, 4096, 9}, {12288, 8191, 254},
+               {12289, 0, 255}, {9000, 8999, 255}};
+  EXPECT_EQ(0, LargestByte({}));
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes(c.size, 1);
+    bytes[c.at] = c.value;
+    EXPECT_EQ(c.value, LargestByte(bytes)) << c.size << " bytes, " << int(c.value) << " at " << c.at;
   }
 }
 
