@@ -23,7 +23,8 @@ uint8_t LargestByte(const std::vector<uint8_t>& bytes) {
   uint8_t largest = 0;
   size_t at = 0;
   for (; at + kBlock <= bytes.size(); at += kBlock) {
-    for (size_t i = at; i < at + kBlock; ++i) largest = std::max(largest, bytes[i]);
+    const uint8_t* block = bytes.data() + at;
+    for (size_t i = 0; i < kBlock; ++i) largest = std::max(largest, block[i]);
     if (largest == 255) return largest;
   }
   for (; at < bytes.size(); ++at) largest = std::max(largest, bytes[at]);
