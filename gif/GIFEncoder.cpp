@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "gif/GIFException.h"
 #include "gif/GIFUtils.h"
@@ -74,6 +75,28 @@ void TGIFEncoder::Encode(TStream& stream, int bitsPerPixel, int colorCount, cons
   WriteByte(stream, 0);
 }
 
+void TGIFEncoder::TCodePacker::PutAll(const uint16_t* codes, int count, int width) {
+  std::array<uint8_t, 1024> bytes;  // a batch of 12-bit codes and the bits left before it fill 1020 at most
+  constexpr int kCodesPerBatch = int(bytes.size() - 4) * 8 / 12;
+  for (int at = 0; at < count; at += kCodesPerBatch) {
+    // Locals throughout, as stores into the byte array could otherwise alias them.
+    uint64_t bits = bucket;
+    int bitCount = pending;
+    size_t size = 0;
+    for (int i = at, last = std::min(count, at + kCodesPerBatch); i < last; ++i) {
+      bits |= uint64_t(codes[i]) << bitCount;
+      bitCount += width;
+      if (bitCount < 32) continue;
+      const uint32_t word = static_cast<uint32_t>(bits);
+      const uint8_t wordBytes[4] = {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24)};
+      std::memcpy(bytes.data() + size, wordBytes, 4);
+      size += 4, bits >>= 32, bitCount -= 32;
+    }
+    bucket = bits, pending = bitCount;
+    writer->Write(bytes.data(), static_cast<int32_t>(size));
+  }
+}
+
 bool TGIFEncoder::TPixelRuns::Next(const uint8_t*& begin, const uint8_t*& end) {
   const TGIFEncoder& e = encoder_;
   if (!e.interlaced_) {
@@ -113,9 +136,12 @@ void TLZWEncoder::Compress() {
     }
   };
   auto pack = [&] {
-    for (int i = 0; i < walk.foundCount; ++i) {
-      packer.Put(found[size_t(i)], width);
-      widen(packedCode++);
+    // The codes up to the one after which the codes widen share a width.
+    for (int at = 0, count; at < walk.foundCount; at += count) {
+      count = std::min(walk.foundCount - at, maxCode + 2 - packedCode);
+      packer.PutAll(found.data() + at, count, width);
+      packedCode += count;
+      widen(packedCode - 1);
     }
     walk.foundCount = 0;
   };

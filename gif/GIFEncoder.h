@@ -84,6 +84,8 @@ class TGIFEncoder {
       writer->WriteWord(static_cast<uint32_t>(bucket));
       bucket >>= 32, pending -= 32;
     }
+    // Puts codes of one width, their bytes gathered before they go to the writer.
+    void PutAll(const uint16_t* codes, int count, int width);
     // Writes the bits left, the last byte padded.
     void Finish() {
       for (; pending > 0; pending -= 8, bucket >>= 8) writer->WriteByte(static_cast<uint8_t>(bucket));
