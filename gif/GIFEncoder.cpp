@@ -1,6 +1,7 @@
 #include "gif/GIFEncoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -9,6 +10,36 @@
 
 namespace {
 thread_local std::unique_ptr<TLZWTable> spareTable;
+}
+
+namespace {
+// How many pixels from `from` on have the value `pixel`.
+size_t RunLength(const uint8_t* from, const uint8_t* end, uint8_t pixel) {
+  static_assert(std::endian::native == std::endian::little, "the first differing byte is the lowest");
+  const uint64_t repeated = 0x0101010101010101ull * pixel;
+  const uint8_t* p = from;
+  for (; end - p >= 8; p += 8) {
+    uint64_t bytes;
+    std::memcpy(&bytes, p, 8);
+    if (const uint64_t differing = bytes ^ repeated) return size_t(p - from) + size_t(std::countr_zero(differing) / 8);
+  }
+  while (p < end && *p == pixel) ++p;
+  return size_t(p - from);
+}
+
+// Whether the four pixels after `p` repeat it: worth crossing as a run.
+bool RunFollows(const uint8_t* p, const uint8_t* end) {
+  if (end - p < 5) return false;
+  uint32_t next;
+  std::memcpy(&next, p + 1, 4);
+  return next == 0x01010101u * *p;
+}
+}  // namespace
+
+TLZWTable::TLZWTable()
+    : codes_(size_t(256) << 12), extended_(size_t(4096) * kWordsPerRow), runCodes_(new uint16_t[size_t(256) << 12]) {
+  for (int pixel = 0; pixel < 256; ++pixel) runCodes_[size_t(pixel) << 12 | 1] = static_cast<uint16_t>(pixel);
+  Clear();
 }
 
 std::unique_ptr<TLZWTable> TLZWTable::Take() {
@@ -22,7 +53,14 @@ void TLZWTable::Return(std::unique_ptr<TLZWTable> table) {
 }
 
 const uint8_t* TLZWTable::Walk(const uint8_t* p, const uint8_t* end, int colorCount, TWalk& walk) {
-  // Locals throughout: the compiler keeps them in registers.
+  // Stopped at an unknown string with a code left for it: a run follows.
+  while ((p = FollowStrings(p, end, colorCount, walk)) < end && *p < colorCount && walk.nextCode <= 4094)
+    p = CrossRun(p, end, walk) + 1;
+  return p;
+}
+
+const uint8_t* TLZWTable::FollowStrings(const uint8_t* p, const uint8_t* end, int colorCount, TWalk& walk) {
+  // Locals throughout, and no calls: the compiler keeps them all in registers.
   uint16_t* const codes = codes_.data();
   uint64_t* const extended = extended_.data();
   uint16_t* const found = walk.found;
@@ -37,7 +75,7 @@ const uint8_t* TLZWTable::Walk(const uint8_t* p, const uint8_t* end, int colorCo
       prefix = code;
       continue;
     }
-    if (nextCode > 4094) break;
+    if (nextCode > 4094 || RunFollows(p, end)) break;
     found[foundCount++] = static_cast<uint16_t>(prefix);
     word |= bit;
     code = static_cast<uint16_t>(nextCode);
@@ -46,6 +84,37 @@ const uint8_t* TLZWTable::Walk(const uint8_t* p, const uint8_t* end, int colorCo
     prefix = pixel;
   }
   walk = {prefix, nextCode, found, foundCount};
+  return p;
+}
+
+const uint8_t* TLZWTable::CrossRun(const uint8_t* p, const uint8_t* end, TWalk& walk) {
+  const int pixel = *p;
+  walk.found[walk.foundCount++] = static_cast<uint16_t>(walk.prefix);
+  Add(walk.prefix, pixel, walk.nextCode++);
+  walk.prefix = pixel;
+  uint16_t* const runs = &runCodes_[size_t(pixel) << 12];
+  size_t left = RunLength(p + 1, end, *p), known = runsKnown_[size_t(pixel)];
+  for (;;) {
+    // The repeats the walk added a pixel at a time.
+    for (int code; known <= left && (code = Find(runs[known], pixel)) != 0; ++known)
+      runs[known + 1] = static_cast<uint16_t>(code);
+    if (left < known) {
+      walk.prefix = runs[1 + left];
+      p += left;
+      break;
+    }
+    // The longest known repeat, then an unknown one.
+    walk.prefix = runs[known];
+    p += known - 1, left -= known - 1;
+    if (walk.nextCode > 4094) break;
+    walk.found[walk.foundCount++] = static_cast<uint16_t>(walk.prefix);
+    Add(walk.prefix, pixel, walk.nextCode);
+    runs[++known] = static_cast<uint16_t>(walk.nextCode++);
+    walk.prefix = pixel;
+    ++p, --left;
+    if (left == 0) break;
+  }
+  runsKnown_[size_t(pixel)] = static_cast<uint16_t>(known);
   return p;
 }
 

@@ -15,10 +15,12 @@
 // a look-up that finds nothing (every other one on a photograph) reads only the bits, and
 // the codes need no clearing. A code's row is emptied when the code is added, the roots'
 // rows when the table is cleared: only roots and codes added since may be prefixes.
+// The strings of one colour repeated are also kept by their length, so that a walk crosses
+// a run of that colour a string at a time rather than a pixel at a time.
 class TLZWTable {
  public:
-  TLZWTable() : codes_(size_t(256) << 12), extended_(size_t(4096) * kWordsPerRow) { Clear(); }
-  // A cleared table: the one this thread used last, else a new one (2 MB are worth keeping).
+  TLZWTable();
+  // A cleared table: the one this thread used last, else a new one (4 MB are worth keeping).
   static std::unique_ptr<TLZWTable> Take();
   // Keeps the table for this thread's next frame.
   static void Return(std::unique_ptr<TLZWTable> table);
@@ -32,7 +34,10 @@ class TLZWTable {
     codes_[Index(prefix, pixel)] = static_cast<uint16_t>(code);
     std::fill_n(&extended_[size_t(code) * kWordsPerRow], kWordsPerRow, 0);
   }
-  void Clear() { std::fill_n(extended_.begin(), 256 * kWordsPerRow, 0); }
+  void Clear() {
+    std::fill_n(extended_.begin(), 256 * kWordsPerRow, 0);
+    runsKnown_.fill(1);
+  }
 
   struct TWalk {
     int prefix, nextCode;
@@ -53,9 +58,19 @@ class TLZWTable {
   const uint64_t& Word(int prefix, int pixel) const {
     return extended_[size_t(prefix) * kWordsPerRow + size_t(pixel >> 6)];
   }
+  // Walk's steps while no run follows the end of a string: stops there, unlike Walk, before
+  // `p`, whose string is unknown.
+  const uint8_t* FollowStrings(const uint8_t* p, const uint8_t* end, int colorCount, TWalk& walk);
+  // Ends the string before `p`, whose pixel starts a run, and walks on through the run;
+  // returns the run's last pixel.
+  const uint8_t* CrossRun(const uint8_t* p, const uint8_t* end, TWalk& walk);
 
   std::vector<uint16_t> codes_;
   std::vector<uint64_t> extended_;
+  // [pixel << 12 | n]: the code of the pixel repeated n times, known for n up to runsKnown_;
+  // learnt as runs are crossed, so the walk may have added longer ones since.
+  std::unique_ptr<uint16_t[]> runCodes_;
+  std::array<uint16_t, 256> runsKnown_;
 };
 
 // Writes one frame's pixels as GIF image data: the minimum code size, the codes in
