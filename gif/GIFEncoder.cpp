@@ -54,11 +54,13 @@ void TLZWTable::Return(std::unique_ptr<TLZWTable> table) {
 
 const uint8_t* TLZWTable::Walk(const uint8_t* p, const uint8_t* end, int colorCount, TWalk& walk) {
   // Stopped at an unknown string with a code left for it: a run follows.
-  while ((p = FollowStrings(p, end, colorCount, walk)) < end && *p < colorCount && walk.nextCode <= 4094)
+  auto follow = colorCount > 255 ? &TLZWTable::FollowStrings<true> : &TLZWTable::FollowStrings<false>;
+  while ((p = (this->*follow)(p, end, colorCount, walk)) < end && *p < colorCount && walk.nextCode <= 4094)
     p = CrossRun(p, end, walk) + 1;
   return p;
 }
 
+template <bool kEveryByteFits>
 const uint8_t* TLZWTable::FollowStrings(const uint8_t* p, const uint8_t* end, int colorCount, TWalk& walk) {
   // Locals throughout, and no calls: the compiler keeps them all in registers.
   uint16_t* const codes = codes_.data();
@@ -67,7 +69,7 @@ const uint8_t* TLZWTable::FollowStrings(const uint8_t* p, const uint8_t* end, in
   int prefix = walk.prefix, nextCode = walk.nextCode, foundCount = walk.foundCount;
   for (; p < end; ++p) {
     const int pixel = *p;
-    if (pixel >= colorCount) break;
+    if (!kEveryByteFits && pixel >= colorCount) break;
     uint64_t& word = extended[size_t(prefix) * kWordsPerRow + size_t(pixel >> 6)];
     const uint64_t bit = Bit(pixel);
     uint16_t& code = codes[Index(prefix, pixel)];

@@ -59,7 +59,8 @@ class TLZWTable {
     return extended_[size_t(prefix) * kWordsPerRow + size_t(pixel >> 6)];
   }
   // Walk's steps while no run follows the end of a string: stops there, unlike Walk, before
-  // `p`, whose string is unknown.
+  // `p`, whose string is unknown. With `kEveryByteFits` (256 colours) pixels are not checked.
+  template <bool kEveryByteFits>
   const uint8_t* FollowStrings(const uint8_t* p, const uint8_t* end, int colorCount, TWalk& walk);
   // Ends the string before `p`, whose pixel starts a run, and walks on through the run;
   // returns the run's last pixel.
