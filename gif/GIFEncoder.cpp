@@ -10,9 +10,7 @@
 
 namespace {
 thread_local std::unique_ptr<TLZWTable> spareTable;
-}
 
-namespace {
 // How many pixels from `from` on have the value `pixel`.
 size_t RunLength(const uint8_t* from, const uint8_t* end, uint8_t pixel) {
   static_assert(std::endian::native == std::endian::little, "the first differing byte is the lowest");
@@ -95,7 +93,7 @@ const uint8_t* TLZWTable::CrossRun(const uint8_t* p, const uint8_t* end, TWalk& 
   Add(walk.prefix, pixel, walk.nextCode++);
   walk.prefix = pixel;
   uint16_t* const runs = &runCodes_[size_t(pixel) << 12];
-  size_t left = RunLength(p + 1, end, *p), known = runsKnown_[size_t(pixel)];
+  size_t left = RunLength(p + 1, end, *p), known = runsKnown_[size_t(pixel)];  // left: the run's pixels after p
   for (;;) {
     // The repeats the walk added a pixel at a time.
     for (int code; known <= left && (code = Find(runs[known], pixel)) != 0; ++known)
@@ -147,7 +145,8 @@ void TGIFEncoder::Encode(TStream& stream, int bitsPerPixel, int colorCount, cons
 }
 
 void TGIFEncoder::TCodePacker::PutAll(const uint16_t* codes, int count, int width) {
-  std::array<uint8_t, 1024> bytes;  // a batch of 12-bit codes and the bits left before it fill 1020 at most
+  // A batch of codes of 12 bits or fewer, with the bits left before it, fills 1020 bytes at most.
+  std::array<uint8_t, 1024> bytes;
   constexpr int kCodesPerBatch = int(bytes.size() - 4) * 8 / 12;
   for (int at = 0; at < count; at += kCodesPerBatch) {
     // Locals throughout, as stores into the byte array could otherwise alias them.
