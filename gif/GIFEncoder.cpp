@@ -1,13 +1,43 @@
 #include "gif/GIFEncoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "gif/GIFException.h"
 #include "gif/GIFUtils.h"
 
 namespace {
 thread_local std::unique_ptr<TLZWTable> spareTable;
+
+// How many pixels from `from` on have the value `pixel`.
+size_t RunLength(const uint8_t* from, const uint8_t* end, uint8_t pixel) {
+  static_assert(std::endian::native == std::endian::little, "the first differing byte is the lowest");
+  const uint64_t repeated = 0x0101010101010101ull * pixel;
+  const uint8_t* p = from;
+  for (; end - p >= 8; p += 8) {
+    uint64_t bytes;
+    std::memcpy(&bytes, p, 8);
+    if (const uint64_t differing = bytes ^ repeated) return size_t(p - from) + size_t(std::countr_zero(differing) / 8);
+  }
+  while (p < end && *p == pixel) ++p;
+  return size_t(p - from);
+}
+
+// Whether the four pixels after `p` repeat it: worth crossing as a run.
+bool RunFollows(const uint8_t* p, const uint8_t* end) {
+  if (end - p < 5) return false;
+  uint32_t next;
+  std::memcpy(&next, p + 1, 4);
+  return next == 0x01010101u * *p;
+}
+}  // namespace
+
+TLZWTable::TLZWTable()
+    : codes_(size_t(256) << 12), extended_(size_t(4096) * kWordsPerRow), runCodes_(new uint16_t[size_t(256) << 12]) {
+  for (int pixel = 0; pixel < 256; ++pixel) runCodes_[size_t(pixel) << 12 | 1] = static_cast<uint16_t>(pixel);
+  Clear();
 }
 
 std::unique_ptr<TLZWTable> TLZWTable::Take() {
@@ -20,9 +50,72 @@ void TLZWTable::Return(std::unique_ptr<TLZWTable> table) {
   spareTable = std::move(table);
 }
 
-void TLZWTable::Clear() {
-  for (size_t i = 0; i < storedCount_; ++i) children_[stored_[i]] = 0;
-  storedCount_ = 0;
+const uint8_t* TLZWTable::Walk(const uint8_t* p, const uint8_t* end, int colorCount, TWalk& walk) {
+  // Stopped at an unknown string with a code left for it: a run follows.
+  auto follow = colorCount > 255 ? &TLZWTable::FollowStrings<true> : &TLZWTable::FollowStrings<false>;
+  while ((p = (this->*follow)(p, end, colorCount, walk)) < end && *p < colorCount && walk.nextCode <= 4094)
+    p = CrossRun(p, end, walk) + 1;
+  return p;
+}
+
+template <bool kEveryByteFits>
+const uint8_t* TLZWTable::FollowStrings(const uint8_t* p, const uint8_t* end, int colorCount, TWalk& walk) {
+  // Locals throughout, and no calls: the compiler keeps them all in registers.
+  uint16_t* const codes = codes_.data();
+  uint64_t* const extended = extended_.data();
+  uint16_t* const found = walk.found;
+  int prefix = walk.prefix, nextCode = walk.nextCode, foundCount = walk.foundCount;
+  for (; p < end; ++p) {
+    const int pixel = *p;
+    if (!kEveryByteFits && pixel >= colorCount) break;
+    uint64_t& word = extended[size_t(prefix) * kWordsPerRow + size_t(pixel >> 6)];
+    const uint64_t bit = Bit(pixel);
+    uint16_t& code = codes[Index(prefix, pixel)];
+    if (word & bit) {
+      prefix = code;
+      continue;
+    }
+    if (nextCode > 4094 || RunFollows(p, end)) break;
+    found[foundCount++] = static_cast<uint16_t>(prefix);
+    word |= bit;
+    code = static_cast<uint16_t>(nextCode);
+    std::fill_n(&extended[size_t(nextCode) * kWordsPerRow], kWordsPerRow, 0);
+    ++nextCode;
+    prefix = pixel;
+  }
+  walk = {prefix, nextCode, found, foundCount};
+  return p;
+}
+
+const uint8_t* TLZWTable::CrossRun(const uint8_t* p, const uint8_t* end, TWalk& walk) {
+  const int pixel = *p;
+  walk.found[walk.foundCount++] = static_cast<uint16_t>(walk.prefix);
+  Add(walk.prefix, pixel, walk.nextCode++);
+  walk.prefix = pixel;
+  uint16_t* const runs = &runCodes_[size_t(pixel) << 12];
+  size_t left = RunLength(p + 1, end, *p), known = runsKnown_[size_t(pixel)];  // left: the run's pixels after p
+  for (;;) {
+    // The repeats the walk added a pixel at a time.
+    for (int code; known <= left && (code = Find(runs[known], pixel)) != 0; ++known)
+      runs[known + 1] = static_cast<uint16_t>(code);
+    if (left < known) {
+      walk.prefix = runs[1 + left];
+      p += left;
+      break;
+    }
+    // The longest known repeat, then an unknown one.
+    walk.prefix = runs[known];
+    p += known - 1, left -= known - 1;
+    if (walk.nextCode > 4094) break;
+    walk.found[walk.foundCount++] = static_cast<uint16_t>(walk.prefix);
+    Add(walk.prefix, pixel, walk.nextCode);
+    runs[++known] = static_cast<uint16_t>(walk.nextCode++);
+    walk.prefix = pixel;
+    ++p, --left;
+    if (left == 0) break;
+  }
+  runsKnown_[size_t(pixel)] = static_cast<uint16_t>(known);
+  return p;
 }
 
 void TGIFEncoder::Encode(TStream& stream, int bitsPerPixel, int colorCount, const uint8_t* pixels, bool interlaced,
@@ -51,6 +144,29 @@ void TGIFEncoder::Encode(TStream& stream, int bitsPerPixel, int colorCount, cons
   WriteByte(stream, 0);
 }
 
+void TGIFEncoder::TCodePacker::PutAll(const uint16_t* codes, int count, int width) {
+  // A batch of codes of 12 bits or fewer, with the bits left before it, fills 1020 bytes at most.
+  std::array<uint8_t, 1024> bytes;
+  constexpr int kCodesPerBatch = int(bytes.size() - 4) * 8 / 12;
+  for (int at = 0; at < count; at += kCodesPerBatch) {
+    // Locals throughout, as stores into the byte array could otherwise alias them.
+    uint64_t bits = bucket;
+    int bitCount = pending;
+    size_t size = 0;
+    for (int i = at, last = std::min(count, at + kCodesPerBatch); i < last; ++i) {
+      bits |= uint64_t(codes[i]) << bitCount;
+      bitCount += width;
+      if (bitCount < 32) continue;
+      const uint32_t word = static_cast<uint32_t>(bits);
+      const uint8_t wordBytes[4] = {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24)};
+      std::memcpy(bytes.data() + size, wordBytes, 4);
+      size += 4, bits >>= 32, bitCount -= 32;
+    }
+    bucket = bits, pending = bitCount;
+    writer->Write(bytes.data(), static_cast<int32_t>(size));
+  }
+}
+
 bool TGIFEncoder::TPixelRuns::Next(const uint8_t*& begin, const uint8_t*& end) {
   const TGIFEncoder& e = encoder_;
   if (!e.interlaced_) {
@@ -77,42 +193,50 @@ void TLZWEncoder::EmitCode(int code) { Emit(code); }
 void TLZWEncoder::Compress() {
   Clear();
   std::unique_ptr<TLZWTable> table = TLZWTable::Take();
-  // The walk keeps its state in locals: bytes stored through the writer could alias members.
+  // The table's walk gathers codes, packed afterwards: bytes stored through the writer could
+  // alias anything, which would keep the walk's state in memory.
+  std::array<uint16_t, 4096> found;
+  TLZWTable::TWalk walk{-1, firstFreeCode_, found.data(), 0};
   TCodePacker packer = packer_;
-  int prefix = -1, nextCode = firstFreeCode_, width = bitsPerCode_, maxCode = maxCode_;
-  auto emit = [&](int code) { packer.Put(code, width); };
+  int width = bitsPerCode_, maxCode = maxCode_, packedCode = walk.nextCode;  // the next free code at found[0]
+  auto widen = [&](int nextCode) {
+    if (nextCode > maxCode) {
+      ++width;
+      maxCode = width == 12 ? 4096 : (1 << width) - 1;
+    }
+  };
+  auto pack = [&] {
+    // The codes up to the one after which the codes widen share a width.
+    for (int at = 0, count; at < walk.foundCount; at += count) {
+      count = std::min(walk.foundCount - at, maxCode + 2 - packedCode);
+      packer.PutAll(found.data() + at, count, width);
+      packedCode += count;
+      widen(packedCode - 1);
+    }
+    walk.foundCount = 0;
+  };
   const uint8_t *begin, *end;
   for (TPixelRuns runs(*this); runs.Next(begin, end);) {
     const uint8_t* p = begin;
-    if (prefix < 0 && p < end) prefix = CheckedPixel(*p++);
-    for (; p < end; ++p) {
-      const int pixel = CheckedPixel(*p);
-      uint16_t& slot = table->Slot(prefix, pixel);
-      if (slot != 0) {
-        prefix = slot;
-        continue;
-      }
-      emit(prefix);
-      if (nextCode > maxCode) {
-        ++width;
-        maxCode = width == 12 ? 4096 : (1 << width) - 1;
-      }
-      prefix = pixel;
-      if (nextCode > 4094) {
-        emit(clearCode_);
-        width = initialBitsPerCode_;
-        maxCode = (1 << width) - 1;
-        table->Clear();
-        nextCode = clearCode_ + 2;
-      } else {
-        table->Store(slot, nextCode++);
-      }
+    if (walk.prefix < 0 && p < end) walk.prefix = CheckedPixel(*p++);
+    while ((p = table->Walk(p, end, colorCount_, walk)) < end) {
+      pack();  // the codes before a pixel outside the table reach the writer, as they would one by one
+      const int pixel = CheckedPixel(*p++);
+      packer.Put(walk.prefix, width);
+      widen(walk.nextCode);
+      packer.Put(clearCode_, width);
+      width = initialBitsPerCode_;
+      maxCode = (1 << width) - 1;
+      table->Clear();
+      walk.nextCode = packedCode = clearCode_ + 2;
+      walk.prefix = pixel;
     }
   }
+  pack();
   TLZWTable::Return(std::move(table));
   packer_ = packer;
-  bitsPerCode_ = width, maxCode_ = maxCode, firstFreeCode_ = nextCode;
-  Emit(prefix);
+  bitsPerCode_ = width, maxCode_ = maxCode, firstFreeCode_ = walk.nextCode;
+  Emit(walk.prefix);
 }
 
 void TRLEEncoder::Clear() {

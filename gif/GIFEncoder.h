@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -9,29 +10,68 @@
 #include "io/Stream.h"
 
 // The LZW string table indexed directly: the code of the string "prefix code, then pixel"
-// sits at pixel << 12 | prefix, 0 when there is none (0 is never a string's code). A
-// look-up is then one load, and the strings of one pixel grown one after the other, as
-// along a run, share cache lines. Clearing resets only the entries stored since the last
-// clear.
+// sits at pixel << 12 | prefix, and counts only where the prefix's row of `extended_` has
+// the pixel's bit. The 128 kB of bits stay in the cache where the 2 MB of codes cannot, so
+// a look-up that finds nothing (every other one on a photograph) reads only the bits, and
+// the codes need no clearing. A code's row is emptied when the code is added, the roots'
+// rows when the table is cleared: only roots and codes added since may be prefixes.
+// The strings of one colour repeated are also kept by their length, so that a walk crosses
+// a run of that colour a string at a time rather than a pixel at a time.
 class TLZWTable {
  public:
-  TLZWTable() : children_(size_t(256) << 12, 0), stored_(4096) {}
-  // A cleared table: the one this thread used last, else a new one (2 MB are worth keeping).
+  TLZWTable();
+  // A cleared table: the one this thread used last, else a new one (4 MB are worth keeping).
   static std::unique_ptr<TLZWTable> Take();
-  // Clears the table and keeps it for this thread's next frame.
+  // Keeps the table for this thread's next frame.
   static void Return(std::unique_ptr<TLZWTable> table);
 
-  uint16_t& Slot(int prefix, int pixel) { return children_[size_t(pixel) << 12 | size_t(prefix)]; }
-  void Store(uint16_t& slot, int code) {
-    slot = static_cast<uint16_t>(code);
-    stored_[storedCount_++] = static_cast<uint32_t>(&slot - children_.data());
+  // The string's code, 0 when there is none (0 is never a string's code).
+  int Find(int prefix, int pixel) const {
+    return Word(prefix, pixel) & Bit(pixel) ? codes_[Index(prefix, pixel)] : 0;
   }
-  void Clear();
+  void Add(int prefix, int pixel, int code) {
+    Word(prefix, pixel) |= Bit(pixel);
+    codes_[Index(prefix, pixel)] = static_cast<uint16_t>(code);
+    std::fill_n(&extended_[size_t(code) * kWordsPerRow], kWordsPerRow, 0);
+  }
+  void Clear() {
+    std::fill_n(extended_.begin(), 256 * kWordsPerRow, 0);
+    runsKnown_.fill(1);
+  }
+
+  struct TWalk {
+    int prefix, nextCode;
+    uint16_t* found;  // the codes of the strings that ended, in order
+    int foundCount;
+  };
+  // Follows the pixels from `p` through the known strings. A string not yet known ends the
+  // one before: that one's code goes to `found`, and the new string gets the next free code.
+  // Stops at `end`, at a pixel not below `colorCount`, and at an unknown string when no code
+  // is left for it; returns where it stopped.
+  const uint8_t* Walk(const uint8_t* p, const uint8_t* end, int colorCount, TWalk& walk);
 
  private:
-  std::vector<uint16_t> children_;
-  std::vector<uint32_t> stored_;  // where Store wrote since the last clear
-  size_t storedCount_ = 0;
+  static constexpr size_t kWordsPerRow = 256 / 64;
+  static size_t Index(int prefix, int pixel) { return size_t(pixel) << 12 | size_t(prefix); }
+  static uint64_t Bit(int pixel) { return uint64_t(1) << (pixel & 63); }
+  uint64_t& Word(int prefix, int pixel) { return extended_[size_t(prefix) * kWordsPerRow + size_t(pixel >> 6)]; }
+  const uint64_t& Word(int prefix, int pixel) const {
+    return extended_[size_t(prefix) * kWordsPerRow + size_t(pixel >> 6)];
+  }
+  // Walk's steps while no run follows the end of a string: stops there, unlike Walk, before
+  // `p`, whose string is unknown. With `kEveryByteFits` (256 colours) pixels are not checked.
+  template <bool kEveryByteFits>
+  const uint8_t* FollowStrings(const uint8_t* p, const uint8_t* end, int colorCount, TWalk& walk);
+  // Ends the string before `p`, whose pixel starts a run, and walks on through the run;
+  // returns the run's last pixel.
+  const uint8_t* CrossRun(const uint8_t* p, const uint8_t* end, TWalk& walk);
+
+  std::vector<uint16_t> codes_;
+  std::vector<uint64_t> extended_;
+  // [pixel << 12 | n]: the code of the pixel repeated n times, known for n up to runsKnown_;
+  // learnt as runs are crossed, so the walk may have added longer ones since.
+  std::unique_ptr<uint16_t[]> runCodes_;
+  std::array<uint16_t, 256> runsKnown_;
 };
 
 // Writes one frame's pixels as GIF image data: the minimum code size, the codes in
@@ -60,6 +100,8 @@ class TGIFEncoder {
       writer->WriteWord(static_cast<uint32_t>(bucket));
       bucket >>= 32, pending -= 32;
     }
+    // Puts codes of one width, their bytes gathered before they go to the writer.
+    void PutAll(const uint16_t* codes, int count, int width);
     // Writes the bits left, the last byte padded.
     void Finish() {
       for (; pending > 0; pending -= 8, bucket >>= 8) writer->WriteByte(static_cast<uint8_t>(bucket));

@@ -239,7 +239,7 @@ void TGIFSubImage::SaveToStream(TStream& stream) {
   colorMap_.SaveToStream(stream);
   // Pixels beyond the table (as damaged files hold them) are written back as they are,
   // with codes wide enough for them.
-  const int largest = pixels_.empty() ? 0 : *std::max_element(pixels_.begin(), pixels_.end());
+  const int largest = LargestByte(pixels_);
   const int bits = std::max(local ? BitsPerPixel() : (image_ ? image_->BitsPerPixel() : 8), BitsForColorCount(largest + 1));
   const int colors = std::max(local ? colorMap_.Count() : 1 << bits, largest + 1);
   std::unique_ptr<TGIFEncoder> encoder;

@@ -16,6 +16,21 @@ int BitsForColorCount(int count) {
   return bits;
 }
 
+uint8_t LargestByte(const std::vector<uint8_t>& bytes) {
+  // Blocks of a fixed size, which the compiler turns into vector instructions; a frame of
+  // 256 colours usually ends the search in its first block.
+  constexpr size_t kBlock = 4096;
+  uint8_t largest = 0;
+  size_t at = 0;
+  for (; at + kBlock <= bytes.size(); at += kBlock) {
+    const uint8_t* block = bytes.data() + at;
+    for (size_t i = 0; i < kBlock; ++i) largest = std::max(largest, block[i]);
+    if (largest == 255) return largest;
+  }
+  for (; at < bytes.size(); ++at) largest = std::max(largest, bytes[at]);
+  return largest;
+}
+
 void WriteByte(TStream& stream, uint8_t value) { stream.WriteBuffer(&value, 1); }
 
 int ReadByte(TStream& stream) {

@@ -12,6 +12,8 @@
 int32_t AlignedRowSize(int32_t width, int32_t bitsPerPixel, int32_t alignment);
 // 0 for no colours, else the smallest b >= 1 with 2^b >= count.
 int BitsForColorCount(int count);
+// The largest of the bytes, 0 for none.
+uint8_t LargestByte(const std::vector<uint8_t>& bytes);
 
 void WriteByte(TStream& stream, uint8_t value);
 // The next byte, or -1 at the end of the data.

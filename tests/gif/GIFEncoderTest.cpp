@@ -3,6 +3,7 @@
 #include "GIFTestData.h"
 #include "gif/GIFEncoder.h"
 #include "gif/GIFException.h"
+#include "gif/GIFUtils.h"
 #include "gif/GIFWriter.h"
 
 namespace {
@@ -36,58 +37,95 @@ TEST(GIFEncoder, PixelOutsideTheColorTableIsRefused) {
 }
 
 TEST(GIFEncoder, TableForgetsEveryStringOnClear) {
-  // Strings stored over two generations, the second after a clear: only the second's are
-  // found, and after another clear none.
+  // Strings stored over two generations, the second after a clear, with prefixes that are
+  // roots or codes added before: only the second's are found, and after another clear none.
   TLZWTable table;
   auto storeGeneration = [&](uint32_t seed, int count) {
+    int added = 0;
     for (int code = 258; code < 258 + count; ++code) {
       seed = seed * 1103515245 + 12345;
-      uint16_t& slot = table.Slot(int(seed >> 20) % code, int(seed >> 8) & 255);
-      if (slot == 0) table.Store(slot, code);
+      const int prefix = int(seed >> 20) % (code - 2), pixel = int(seed >> 8) & 255;
+      const int known = prefix < 256 ? prefix : prefix + 2;  // not the clear and end codes
+      if (table.Find(known, pixel) == 0) table.Add(known, pixel, code), ++added;
     }
+    return added;
   };
-  auto storedCount = [&] {
+  auto foundCount = [&](int codeCount) {
     int count = 0;
-    for (int prefix = 0; prefix < 4096; ++prefix)
-      for (int pixel = 0; pixel < 256; ++pixel) count += table.Slot(prefix, pixel) != 0;
+    for (int prefix = 0; prefix < 258 + codeCount; ++prefix)
+      for (int pixel = 0; pixel < 256; ++pixel)
+        if (prefix < 256 || prefix >= 258) count += table.Find(prefix, pixel) != 0;
     return count;
   };
-  storeGeneration(1, 3837);
+  const int first = storeGeneration(1, 3837);
+  EXPECT_EQ(first, foundCount(3837));
   table.Clear();
-  storeGeneration(2, 100);
-  EXPECT_EQ(100, storedCount());
+  const int second = storeGeneration(2, 100);
+  EXPECT_EQ(second, foundCount(100));
   table.Clear();
-  EXPECT_EQ(0, storedCount());
+  EXPECT_EQ(0, foundCount(0));
 }
 
 TEST(GIFEncoder, LZWOutputStaysTheSameByteForByte) {
   // FNV-1a digests of today's LZW output: a faster table must choose the same codes. The
   // frames fill the table many times over: near-random indexes of 256 and 16 colours,
-  // smooth ramps, interlaced or not.
+  // smooth ramps, and runs of one colour as on a screen, from a few pixels to thousands
+  // (crossing rows, which interlacing walks apart); interlaced or not.
+  enum TPattern { kNoise, kRamp, kRuns };
   struct Case {
     int bits, width, height;
-    bool interlaced, ramp;
+    bool interlaced;
+    TPattern pattern;
     uint64_t digest;
   } cases[] = {
-      {8, 300, 200, false, false, 0x989912561ab984ebull},
-      {4, 300, 200, true, false, 0xf8f8a834d40093e5ull},
-      {8, 300, 200, false, true, 0x2773624dbf78bc9cull},
-      {2, 97, 61, true, true, 0xc80735e183d6b8c4ull},
+      {8, 300, 200, false, kNoise, 0x989912561ab984ebull},
+      {4, 300, 200, true, kNoise, 0xf8f8a834d40093e5ull},
+      {8, 300, 200, false, kRamp, 0x2773624dbf78bc9cull},
+      {2, 97, 61, true, kRamp, 0xc80735e183d6b8c4ull},
+      {8, 640, 480, false, kRuns, 0x4454553939f922f8ull},
+      {8, 640, 480, true, kRuns, 0x4a3ba634de74d4a4ull},
+      {2, 1001, 333, false, kRuns, 0xe051cfede6ea6fe2ull},
+      {4, 333, 201, true, kRuns, 0x7c236d31270bb212ull},
   };
+  static constexpr const char* kPatternNames[] = {"noise", "ramp", "runs"};
   for (const Case& c : cases) {
     std::vector<uint8_t> pixels(size_t(c.width) * c.height);
     uint32_t seed = 99;
+    int value = 0, runLeft = 0;
     for (int y = 0; y < c.height; ++y)
       for (int x = 0; x < c.width; ++x) {
         seed = seed * 1103515245 + 12345;
-        const int value = c.ramp ? (x + y) / 3 + int(seed >> 30) : int(seed >> 20);
+        if (c.pattern == kNoise) {
+          value = int(seed >> 20);
+        } else if (c.pattern == kRamp) {
+          value = (x + y) / 3 + int(seed >> 30);
+        } else if (runLeft-- == 0) {
+          // Mostly short runs, some of a few rows.
+          runLeft = (seed >> 28) == 0 ? int(seed >> 8) % 20000 : int(seed >> 8) % 60;
+          value = int(seed >> 20);
+        }
         pixels[size_t(y) * c.width + x] = uint8_t(value % (1 << c.bits));
       }
     uint64_t digest = 14695981039346656037ull;
     for (uint8_t byte : Encode(TLZWEncoder(), c.bits, 1 << c.bits, pixels, c.width, c.height, c.interlaced))
       digest = (digest ^ byte) * 1099511628211ull;
     EXPECT_EQ(c.digest, digest) << std::hex << "0x" << digest << std::dec << " for " << c.bits << " bits, " << c.width << " x "
-                                << c.height << (c.interlaced ? ", interlaced" : "") << (c.ramp ? ", ramp" : "");
+                                << c.height << (c.interlaced ? ", interlaced, " : ", ") << kPatternNames[c.pattern];
+  }
+}
+
+TEST(GIFUtils, LargestByteSeesEveryByte) {
+  // The largest value placed at the edges of the blocks searched together, and in the tail.
+  struct Case {
+    size_t size, at;
+    uint8_t value;
+  } cases[] = {{1, 0, 7}, {4095, 4094, 3}, {4096, 4095, 200}, {4097, 4096, 9}, {12288, 8191, 254},
+               {12289, 0, 255}, {9000, 8999, 255}};
+  EXPECT_EQ(0, LargestByte({}));
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes(c.size, 1);
+    bytes[c.at] = c.value;
+    EXPECT_EQ(c.value, LargestByte(bytes)) << c.size << " bytes, " << int(c.value) << " at " << c.at;
   }
 }
 
