@@ -87,6 +87,7 @@ void TColorQuantizer::ProcessImage(const TBitmap& bitmap) {
   // straight to the leaf that covers it; the other pixels are kept as runs of one colour
   // and handed to their leaves once the shape is final.
   std::vector<TColorRun> runs;
+  TColorRun run{0, 0};  // the run going on, kept out of memory
   // A colour met before ends in a leaf already; colours recently met are remembered by
   // their hash (pictures of few colours have most of their boxes uncovered).
   std::vector<uint32_t> recent(4096, UINT32_MAX);
@@ -103,11 +104,12 @@ void TColorQuantizer::ProcessImage(const TBitmap& bitmap) {
         continue;
       }
       const uint32_t color = PixelColor(p);
-      if (!runs.empty() && runs.back().color == color) {
-        ++runs.back().count;
+      if (color == run.color) {
+        ++run.count;
         continue;
       }
-      runs.push_back({color, 1});
+      if (run.count) runs.push_back(run);
+      run = {color, 1};
       uint32_t& seen = recent[(color * 2654435761u) >> 20];
       if (seen == color) continue;
       seen = color;
@@ -115,12 +117,24 @@ void TColorQuantizer::ProcessImage(const TBitmap& bitmap) {
       while (leafCount_ > maxColors_) Reduce();
     }
   }
+  if (run.count) runs.push_back(run);
   for (uint32_t box = 0; box < boxSums.size(); ++box)
     if (covered_[box]) nodes_[coverLeaf_[box]].sums.Add(boxSums[box]);
+  HandOverRuns(runs);
+}
+
+void TColorQuantizer::HandOverRuns(const std::vector<TColorRun>& runs) {
+  // Runs mostly take turns among a few colours (text on its background): the leaf of a
+  // colour is remembered by the colour's hash.
+  std::vector<std::pair<uint32_t, int32_t>> leafOf(4096, {UINT32_MAX, -1});
   for (const TColorRun& run : runs) {
-    int32_t index = 0;
-    for (int level = 0; !nodes_[index].leaf; ++level) index = nodes_[index].children[ChildIndex(run.color, level)];
-    nodes_[index].sums.Add(uint8_t(run.color >> 16), uint8_t(run.color >> 8), uint8_t(run.color), run.count);
+    auto& [color, leaf] = leafOf[(run.color * 2654435761u) >> 20];
+    if (color != run.color) {
+      color = run.color;
+      leaf = 0;
+      for (int level = 0; !nodes_[leaf].leaf; ++level) leaf = nodes_[leaf].children[ChildIndex(run.color, level)];
+    }
+    nodes_[leaf].sums.Add(uint8_t(run.color >> 16), uint8_t(run.color >> 8), uint8_t(run.color), run.count);
   }
 }
 

@@ -47,6 +47,8 @@ class TColorQuantizer {
   // Makes the nodes missing on the colour's path down to a leaf.
   void AddPath(uint32_t color);
   void Reduce();
+  // Adds the runs of colours to the leaves they end in.
+  void HandOverRuns(const std::vector<TColorRun>& runs);
 
   std::vector<Node> nodes_;  // node 0 is the root once a colour was added
   int leafCount_ = 0;
