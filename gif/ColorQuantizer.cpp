@@ -98,14 +98,14 @@ void TColorQuantizer::ProcessImage(const TBitmap& bitmap) {
   for (int32_t y = 0; y < height; ++y) {
     const uint8_t* p = bitmap.ScanLine(y);
     for (int32_t x = 0; x < width; ++x, p += 3) {
-      const uint32_t box = BoxKey(p[2], p[1], p[0]);
-      if (covered_[box]) {
-        boxSums[box].Add(p[2], p[1], p[0], 1);
-        continue;
-      }
       const uint32_t color = PixelColor(p);
       if (color == run.color) {
         ++run.count;
+        continue;
+      }
+      const uint32_t box = BoxKey(color);
+      if (covered_[box]) {
+        boxSums[box].Add(p[2], p[1], p[0], 1);
         continue;
       }
       if (run.count) runs.push_back(run);
