@@ -165,17 +165,12 @@ std::unique_ptr<TBitmap> ReduceBitmapColors(const TBitmap& source, TColorReducti
   }
   if (uint8_t(mode) > uint8_t(TDitherMode::dmBurkes) || uint8_t(method) > uint8_t(TColorReduction::rmPalette))
     RaiseGIFError("Invalid reduction method");
-  TBitmap source24;
-  source24.Assign(source);
-  TDIBReader reader(source24, TPixelFormat::pf24bit);
-  PaletteChoice choice = ChoosePalette(method, source24, customPalette, bits);
+  TDIBReader reader(source, TPixelFormat::pf24bit);
+  PaletteChoice choice = ChoosePalette(method, reader.Bitmap(), customPalette, bits);
   if (choice.lookup->Colors() == 0) RaiseGIFError("Invalid reduction method");
   std::unique_ptr<TDitherEngine> ditherer = CreateDitherer(mode, source.Width(), *choice.lookup);
   TDIBWriter writer(*result, choice.palette, source.Height(), source.Width(), TPixelFormat::pf8bit);
-  if (ReduceRowsOfKnownLookup(mode, reader, writer, source.Width(), source.Height(), *choice.lookup)) {
-    writer.Commit();
-    return result;
-  }
+  if (ReduceRowsOfKnownLookup(mode, reader, writer, source.Width(), source.Height(), *choice.lookup)) return result;
   for (int32_t y = 0; y < source.Height(); ++y) {
     const uint8_t* in = reader.ScanLine(y);
     uint8_t* out = writer.ScanLine(y);
@@ -184,6 +179,5 @@ std::unique_ptr<TBitmap> ReduceBitmapColors(const TBitmap& source, TColorReducti
       out[x] = ditherer->Dither(in[x * 3 + 2], in[x * 3 + 1], in[x * 3], r, g, b);
     ditherer->NextLine();
   }
-  writer.Commit();
   return result;
 }

@@ -293,7 +293,6 @@ TEST(DIBWriter, RowSizesAndColorTable) {
   writer.ScanLine(0)[0] = 7;
   writer.ScanLine(1)[2] = 15;
   EXPECT_THROW(writer.ScanLine(2), EInvalidGraphicOperation);
-  writer.Commit();
   ASSERT_EQ(256u, target.PaletteEntries().size());
   EXPECT_EQ((TPaletteEntry{15, 30, 45, 0}), target.PaletteEntries()[15]);
   EXPECT_EQ(TPaletteEntry{}, target.PaletteEntries()[16]);
