@@ -28,15 +28,21 @@ class TFastColorLookup final : public TColorLookup {
   // which holds the index with the entry's colour so that one read gives both.
   uint8_t Lookup(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen,
                  uint8_t& outBlue) override {
-    uint32_t& answer = answers_[Key(red, green, blue)];
-    if (answer == unknown_) answer = Answer(Nearest(red, green, blue));
+    const uint32_t answer = PackedLookup(red, green, blue);
     outRed = uint8_t(answer >> 8), outGreen = uint8_t(answer >> 16), outBlue = uint8_t(answer >> 24);
     return uint8_t(answer);
+  }
+  // The same answer in one word: the index in the low byte, then the entry's red, green
+  // and blue.
+  uint32_t PackedLookup(uint8_t red, uint8_t green, uint8_t blue) {
+    uint32_t& answer = answers_[Key(red, green, blue)];
+    if (answer == unknown_) answer = Answer(Nearest(red, green, blue));
+    return answer;
   }
 
  private:
   static int Key(uint8_t red, uint8_t green, uint8_t blue) { return (red >> 3) | (green >> 3) << 5 | (blue >> 3) << 10; }
-  // The index in the low byte, then the entry's red, green and blue.
+  // The packed answer of an entry.
   uint32_t Answer(int index) const {
     const TPaletteEntry& entry = palette_[index];
     return uint32_t(index) | entry.Red << 8 | entry.Green << 16 | uint32_t(entry.Blue) << 24;

@@ -82,15 +82,28 @@ void NearestRows(TDIBReader& reader, TDIBWriter& writer, int width, int height, 
   }
 }
 
+// A lookup's answer in one word, as TFastColorLookup::PackedLookup gives it.
+template <class Lookup>
+uint32_t PackedLookup(Lookup& lookup, uint8_t red, uint8_t green, uint8_t blue) {
+  uint8_t r, g, b;
+  const uint8_t index = lookup.Lookup(red, green, blue, r, g, b);
+  return index | r << 8 | g << 16 | uint32_t(b) << 24;
+}
+
+uint32_t PackedLookup(TFastColorLookup& lookup, uint8_t red, uint8_t green, uint8_t blue) {
+  return lookup.PackedLookup(red, green, blue);
+}
+
 // One row of Floyd-Steinberg in one direction (+1 or -1), errors in sixteenths. The
 // error carried to the next pixel and the partial sums of the two columns below that still
-// take shares stay in locals; each column of the next row is stored once, complete.
+// take shares stay in locals; each column of the next row is stored once, complete. The
+// answer stays packed in one word: the loop is short of registers.
 template <int Direction, class Lookup>
 void FloydSteinbergRow(const uint8_t* in, uint8_t* out, int width, const int32_t* current, int32_t* next,
                        Lookup& lookup) {
   int carried[3] = {0, 0, 0}, behind[3] = {0, 0, 0}, below[3] = {0, 0, 0};
   uint32_t last = UINT32_MAX;  // the previous corrected colour's key: a colour of the same key has its answer
-  uint8_t index = 0, chosen[3] = {0, 0, 0};
+  uint32_t answer = 0;
   int x = Direction > 0 ? 0 : width - 1;
   for (int i = 0; i < width; ++i, x += Direction) {
     const int32_t* here = current + (x + 1) * 3;
@@ -100,15 +113,14 @@ void FloydSteinbergRow(const uint8_t* in, uint8_t* out, int width, const int32_t
                               std::clamp(pixel[0] + (here[2] + carried[2] + 8) / 16, 0, 255)};
     const uint32_t key = (uint32_t(corrected[0]) << 16 | corrected[1] << 8 | corrected[2]) & Lookup::kSameAnswerMask;
     if (key != last) {
-      index = lookup.Lookup(uint8_t(corrected[0]), uint8_t(corrected[1]), uint8_t(corrected[2]), chosen[0], chosen[1],
-                            chosen[2]);
+      answer = PackedLookup(lookup, uint8_t(corrected[0]), uint8_t(corrected[1]), uint8_t(corrected[2]));
       last = key;
     }
-    out[x] = index;
+    out[x] = uint8_t(answer);
     int32_t* column = next + (x + 1 - Direction) * 3;  // the column behind, now complete
 #pragma GCC unroll 3  // keeps the three channels' sums in registers
     for (int c = 0; c < 3; ++c) {
-      const int error = corrected[c] - chosen[c];
+      const int error = corrected[c] - int(answer >> (8 * c + 8) & 0xFF);
       carried[c] = 7 * error;
       column[c] = behind[c] + 3 * error;
       behind[c] = below[c] + 5 * error;
