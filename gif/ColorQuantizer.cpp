@@ -124,15 +124,20 @@ void TColorQuantizer::ProcessImage(const TBitmap& bitmap) {
 }
 
 void TColorQuantizer::HandOverRuns(const std::vector<TColorRun>& runs) {
-  // Runs mostly take turns among a few colours (text on its background): the leaf of a
-  // colour is remembered by the colour's hash.
+  // A run in a box covered by now goes to the box's leaf. The others mostly take turns
+  // among a few colours (text on its background): their leaf is remembered by the
+  // colour's hash.
   std::vector<std::pair<uint32_t, int32_t>> leafOf(4096, {UINT32_MAX, -1});
   for (const TColorRun& run : runs) {
-    auto& [color, leaf] = leafOf[(run.color * 2654435761u) >> 20];
-    if (color != run.color) {
-      color = run.color;
-      leaf = 0;
-      for (int level = 0; !nodes_[leaf].leaf; ++level) leaf = nodes_[leaf].children[ChildIndex(run.color, level)];
+    int32_t leaf = coverLeaf_[BoxKey(run.color)];
+    if (leaf < 0) {
+      auto& [color, known] = leafOf[(run.color * 2654435761u) >> 20];
+      if (color != run.color) {
+        color = run.color;
+        known = 0;
+        for (int level = 0; !nodes_[known].leaf; ++level) known = nodes_[known].children[ChildIndex(run.color, level)];
+      }
+      leaf = known;
     }
     nodes_[leaf].sums.Add(uint8_t(run.color >> 16), uint8_t(run.color >> 8), uint8_t(run.color), run.count);
   }
