@@ -87,7 +87,7 @@ void TColorQuantizer::ProcessImage(const TBitmap& bitmap) {
   // straight to the leaf that covers it; the other pixels are kept as runs of one colour
   // and handed to their leaves once the shape is final.
   std::vector<TColorRun> runs;
-  TColorRun run{0, 0};  // the run going on, kept out of memory
+  TColorRun run{UINT32_MAX, 0};  // the run going on, kept out of memory; no colour at first
   // A colour met before ends in a leaf already; colours recently met are remembered by
   // their hash (pictures of few colours have most of their boxes uncovered).
   std::vector<uint32_t> recent(4096, UINT32_MAX);

@@ -139,6 +139,18 @@ TEST(ColorQuantizer, FindsTheColorsOfThePicture) {
   const TLogPalette two = BuildOctreePalette(TrueColorBitmap(32, 1, halves), 2, 8, false);
   EXPECT_EQ((TLogPalette{{30, 30, 30, 0}, {222, 222, 222, 0}}), two);
 
+  // Black first, alone or before another colour: it is a colour of the picture too.
+  struct Case {
+    std::vector<Rgb> pixels;
+    TLogPalette expected;
+  } firstBlack[] = {
+      {{{0, 0, 0}}, {{0, 0, 0, 0}, {}}},
+      {{{0, 0, 0}, {0, 0, 0}, {255, 255, 255}}, {{0, 0, 0, 0}, {255, 255, 255, 0}}},
+  };
+  for (const Case& c : firstBlack)
+    EXPECT_EQ(c.expected, BuildOctreePalette(TrueColorBitmap(int(c.pixels.size()), 1, c.pixels), 2, 8, false))
+        << c.pixels.size() << " pixels";
+
   const TLogPalette system = BuildOctreePalette(three, 256, 8, true);
   EXPECT_TRUE(std::equal(system.begin(), system.begin() + 10, SystemPaletteColors().begin()));
   EXPECT_TRUE(std::equal(system.begin() + 246, system.end(), SystemPaletteColors().begin() + 10));
