@@ -57,7 +57,7 @@ class TColorQuantizer {
   // -1. A leaf is only ever merged into its parent, so every colour of such a box ends in a
   // leaf however the tree changes, and cannot change its shape.
   std::vector<int32_t> coverLeaf_;
-  std::vector<uint8_t> covered_;  // coverLeaf_ >= 0, small enough to stay in the nearest cache
+  std::vector<uint8_t> covered_;  // coverLeaf_ >= 0, small enough to stay in the first-level cache
   int maxColors_;
   int colorBits_;
 };
