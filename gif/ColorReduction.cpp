@@ -142,8 +142,8 @@ void FloydSteinbergRows(TDIBReader& reader, TDIBWriter& writer, int width, int h
   // Errors of the current and the next row, three channels per column, one column of
   // margin on each side.
   std::vector<int32_t> current(size_t(width + 2) * 3, 0), next(size_t(width + 2) * 3, 0);
-  // A row skips repeated keys when most keys repeated in the last row that skipped; every
-  // 16th row skips, to look again.
+  // A row skips repeated keys when at least half of the keys repeated in the last row
+  // that skipped; every 16th row skips, to look again.
   bool skip = true;
   for (int y = 0; y < height; ++y) {
     const uint8_t* in = reader.ScanLine(y);
