@@ -18,6 +18,20 @@ TFastColorLookup::TFastColorLookup(const TLogPalette& palette)
   }
 }
 
+void TFastColorLookup::LookupRow(const uint8_t* pixels, uint8_t* out, int width, int direction) {
+  // Locals: the stores to out could alias the members, which the compiler would then read
+  // again for every pixel.
+  uint32_t* const answers = answers_.data();
+  const uint32_t unknown = unknown_;
+  int x = direction > 0 ? 0 : width - 1;
+  for (int i = 0; i < width; ++i, x += direction) {
+    const uint8_t* pixel = pixels + x * 3;
+    uint32_t& answer = answers[Key(pixel[2], pixel[1], pixel[0])];
+    if (answer == unknown) answer = Answer(Nearest(pixel[2], pixel[1], pixel[0]));
+    out[x] = uint8_t(answer);
+  }
+}
+
 int16_t TFastColorLookup::Nearest(uint8_t red, uint8_t green, uint8_t blue) const {
   // All 256 distances in 16-bit steps without branches, which the compiler turns into
   // vector instructions; then the first entry at the smallest distance.

@@ -39,6 +39,9 @@ class TFastColorLookup final : public TColorLookup {
     if (answer == unknown_) answer = Answer(Nearest(red, green, blue));
     return answer;
   }
+  // The indexes of a row of pixels (blue, green, red), asked in the direction given (+1
+  // from the left, -1 from the right) as Lookup would be.
+  void LookupRow(const uint8_t* pixels, uint8_t* out, int width, int direction);
 
  private:
   static int Key(uint8_t red, uint8_t green, uint8_t blue) { return (red >> 3) | (green >> 3) << 5 | (blue >> 3) << 10; }

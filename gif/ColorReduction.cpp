@@ -72,6 +72,10 @@ void NearestRow(const uint8_t* in, uint8_t* out, int width, Lookup& lookup) {
   }
 }
 
+void NearestRows(TDIBReader& reader, TDIBWriter& writer, int width, int height, TFastColorLookup& lookup) {
+  for (int y = 0; y < height; ++y) lookup.LookupRow(reader.ScanLine(y), writer.ScanLine(y), width, y % 2 == 0 ? 1 : -1);
+}
+
 template <class Lookup>
 void NearestRows(TDIBReader& reader, TDIBWriter& writer, int width, int height, Lookup& lookup) {
   for (int y = 0; y < height; ++y) {
