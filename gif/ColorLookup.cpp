@@ -6,14 +6,29 @@
 
 TFastColorLookup::TFastColorLookup(const TLogPalette& palette)
     : TColorLookup(static_cast<int>(std::min<size_t>(palette.size(), 256))),
-      palette_(palette.begin(), palette.begin() + colors_),
-      cache_(32768, -1) {
+      palette_(palette.begin(), palette.begin() + colors_) {
+  unknown_ = colors_ ? Answer(0) ^ 0x100 : 0;
+  answers_.assign(32768, unknown_);
   // Entries past the palette lie farther from every colour than any real entry.
   reds_.fill(kFar), greens_.fill(kFar), blues_.fill(kFar);
   for (int i = 0; i < colors_; ++i) {
     reds_[i] = palette_[i].Red, greens_[i] = palette_[i].Green, blues_[i] = palette_[i].Blue;
-    int16_t& slot = cache_[Key(palette_[i].Red, palette_[i].Green, palette_[i].Blue)];
-    if (slot == -1) slot = static_cast<int16_t>(i);
+    uint32_t& answer = answers_[Key(palette_[i].Red, palette_[i].Green, palette_[i].Blue)];
+    if (answer == unknown_) answer = Answer(i);
+  }
+}
+
+void TFastColorLookup::LookupRow(const uint8_t* pixels, uint8_t* out, int width, int direction) {
+  // Locals: the stores to out could alias the members, which the compiler would then read
+  // again for every pixel.
+  uint32_t* const answers = answers_.data();
+  const uint32_t unknown = unknown_;
+  int x = direction > 0 ? 0 : width - 1;
+  for (int i = 0; i < width; ++i, x += direction) {
+    const uint8_t* pixel = pixels + x * 3;
+    uint32_t& answer = answers[Key(pixel[2], pixel[1], pixel[0])];
+    if (answer == unknown) answer = Answer(Nearest(pixel[2], pixel[1], pixel[0]));
+    out[x] = uint8_t(answer);
   }
 }
 

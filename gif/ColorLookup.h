@@ -24,22 +24,37 @@ class TFastColorLookup final : public TColorLookup {
   explicit TFastColorLookup(const TLogPalette& palette);
   // Colours (0xRRGGBB) equal under this mask share their cache entry and so their answer.
   static constexpr uint32_t kSameAnswerMask = 0xF8F8F8;
-  // Inline: the row loops call it once per pixel, and most answers come from the cache.
+  // Inline: the row loops call it once per pixel, and most answers come from the cache,
+  // which holds the index with the entry's colour so that one read gives both.
   uint8_t Lookup(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen,
                  uint8_t& outBlue) override {
-    int16_t& slot = cache_[Key(red, green, blue)];
-    if (slot == -1) slot = Nearest(red, green, blue);
-    const TPaletteEntry& entry = palette_[slot];
-    outRed = entry.Red, outGreen = entry.Green, outBlue = entry.Blue;
-    return static_cast<uint8_t>(slot);
+    const uint32_t answer = PackedLookup(red, green, blue);
+    outRed = uint8_t(answer >> 8), outGreen = uint8_t(answer >> 16), outBlue = uint8_t(answer >> 24);
+    return uint8_t(answer);
   }
+  // The same answer in one word: the index in the low byte, then the entry's red, green
+  // and blue.
+  uint32_t PackedLookup(uint8_t red, uint8_t green, uint8_t blue) {
+    uint32_t& answer = answers_[Key(red, green, blue)];
+    if (answer == unknown_) answer = Answer(Nearest(red, green, blue));
+    return answer;
+  }
+  // The indexes of a row of pixels (blue, green, red), asked in the direction given (+1
+  // from the left, -1 from the right) as Lookup would be.
+  void LookupRow(const uint8_t* pixels, uint8_t* out, int width, int direction);
 
  private:
   static int Key(uint8_t red, uint8_t green, uint8_t blue) { return (red >> 3) | (green >> 3) << 5 | (blue >> 3) << 10; }
+  // The packed answer of an entry.
+  uint32_t Answer(int index) const {
+    const TPaletteEntry& entry = palette_[index];
+    return uint32_t(index) | entry.Red << 8 | entry.Green << 16 | uint32_t(entry.Blue) << 24;
+  }
   int16_t Nearest(uint8_t red, uint8_t green, uint8_t blue) const;
   static constexpr int16_t kFar = 2048;
   TLogPalette palette_;
-  std::vector<int16_t> cache_;
+  uint32_t unknown_;  // entry 0 with a colour other than its own: never an answer
+  std::vector<uint32_t> answers_;
   std::array<int16_t, 256> reds_, greens_, blues_;  // the palette's channels, then kFar
 };
 

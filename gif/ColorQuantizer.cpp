@@ -17,7 +17,7 @@ uint32_t PixelColor(const uint8_t* p) { return uint32_t(p[2]) << 16 | p[1] << 8 
 }  // namespace
 
 TColorQuantizer::TColorQuantizer(int maxColors, int colorBits)
-    : coverLeaf_(1 << 3 * kBoxLevel, -1), maxColors_(maxColors), colorBits_(colorBits) {}
+    : coverLeaf_(1 << 3 * kBoxLevel, -1), covered_(coverLeaf_.size(), 0), maxColors_(maxColors), colorBits_(colorBits) {}
 
 TColorQuantizer::~TColorQuantizer() = default;
 
@@ -43,7 +43,10 @@ void TColorQuantizer::BecomeLeaf(int32_t index) {
   const uint32_t first = BoxKey(node.color) & ~((size - 1) * 0x421u);  // low bits of each channel cleared
   for (uint32_t r = 0; r < size; ++r)
     for (uint32_t g = 0; g < size; ++g)
-      for (uint32_t b = 0; b < size; ++b) coverLeaf_[first | r << 10 | g << 5 | b] = index;
+      for (uint32_t b = 0; b < size; ++b) {
+        coverLeaf_[first | r << 10 | g << 5 | b] = index;
+        covered_[first | r << 10 | g << 5 | b] = 1;
+      }
 }
 
 void TColorQuantizer::AddPath(uint32_t color) {
@@ -84,23 +87,29 @@ void TColorQuantizer::ProcessImage(const TBitmap& bitmap) {
   // straight to the leaf that covers it; the other pixels are kept as runs of one colour
   // and handed to their leaves once the shape is final.
   std::vector<TColorRun> runs;
+  TColorRun run{UINT32_MAX, 0};  // the run going on, kept out of memory; no colour at first
   // A colour met before ends in a leaf already; colours recently met are remembered by
   // their hash (pictures of few colours have most of their boxes uncovered).
   std::vector<uint32_t> recent(4096, UINT32_MAX);
-  for (int32_t y = 0; y < bitmap.Height(); ++y) {
+  // Pixels of covered boxes are summed per box, and each box's sums go to the leaf that
+  // covers it at the end: a box's leaf only ever merges into the leaf covering it later.
+  std::vector<TColorSums> boxSums(coverLeaf_.size());
+  const int32_t width = bitmap.Width(), height = bitmap.Height();
+  for (int32_t y = 0; y < height; ++y) {
     const uint8_t* p = bitmap.ScanLine(y);
-    for (int32_t x = 0; x < bitmap.Width(); ++x, p += 3) {
-      const int32_t leaf = coverLeaf_[BoxKey(p[2], p[1], p[0])];
-      if (leaf >= 0) {
-        nodes_[leaf].sums.Add(p[2], p[1], p[0], 1);
-        continue;
-      }
+    for (int32_t x = 0; x < width; ++x, p += 3) {
       const uint32_t color = PixelColor(p);
-      if (!runs.empty() && runs.back().color == color) {
-        ++runs.back().count;
+      if (color == run.color) {
+        ++run.count;
         continue;
       }
-      runs.push_back({color, 1});
+      const uint32_t box = BoxKey(color);
+      if (covered_[box]) {
+        boxSums[box].Add(p[2], p[1], p[0], 1);
+        continue;
+      }
+      if (run.count) runs.push_back(run);
+      run = {color, 1};
       uint32_t& seen = recent[(color * 2654435761u) >> 20];
       if (seen == color) continue;
       seen = color;
@@ -108,10 +117,29 @@ void TColorQuantizer::ProcessImage(const TBitmap& bitmap) {
       while (leafCount_ > maxColors_) Reduce();
     }
   }
+  if (run.count) runs.push_back(run);
+  for (uint32_t box = 0; box < boxSums.size(); ++box)
+    if (covered_[box]) nodes_[coverLeaf_[box]].sums.Add(boxSums[box]);
+  HandOverRuns(runs);
+}
+
+void TColorQuantizer::HandOverRuns(const std::vector<TColorRun>& runs) {
+  // A run in a box covered by now goes to the box's leaf. The others mostly take turns
+  // among a few colours (text on its background): their leaf is remembered by the
+  // colour's hash.
+  std::vector<std::pair<uint32_t, int32_t>> leafOf(4096, {UINT32_MAX, -1});
   for (const TColorRun& run : runs) {
-    int32_t index = 0;
-    for (int level = 0; !nodes_[index].leaf; ++level) index = nodes_[index].children[ChildIndex(run.color, level)];
-    nodes_[index].sums.Add(uint8_t(run.color >> 16), uint8_t(run.color >> 8), uint8_t(run.color), run.count);
+    int32_t leaf = coverLeaf_[BoxKey(run.color)];
+    if (leaf < 0) {
+      auto& [color, known] = leafOf[(run.color * 2654435761u) >> 20];
+      if (color != run.color) {
+        color = run.color;
+        known = 0;
+        for (int level = 0; !nodes_[known].leaf; ++level) known = nodes_[known].children[ChildIndex(run.color, level)];
+      }
+      leaf = known;
+    }
+    nodes_[leaf].sums.Add(uint8_t(run.color >> 16), uint8_t(run.color >> 8), uint8_t(run.color), run.count);
   }
 }
 

@@ -47,6 +47,8 @@ class TColorQuantizer {
   // Makes the nodes missing on the colour's path down to a leaf.
   void AddPath(uint32_t color);
   void Reduce();
+  // Adds the runs of colours to the leaves they end in.
+  void HandOverRuns(const std::vector<TColorRun>& runs);
 
   std::vector<Node> nodes_;  // node 0 is the root once a colour was added
   int leafCount_ = 0;
@@ -55,6 +57,7 @@ class TColorQuantizer {
   // -1. A leaf is only ever merged into its parent, so every colour of such a box ends in a
   // leaf however the tree changes, and cannot change its shape.
   std::vector<int32_t> coverLeaf_;
+  std::vector<uint8_t> covered_;  // coverLeaf_ >= 0, small enough to stay in the first-level cache
   int maxColors_;
   int colorBits_;
 };

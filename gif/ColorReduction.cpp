@@ -72,6 +72,10 @@ void NearestRow(const uint8_t* in, uint8_t* out, int width, Lookup& lookup) {
   }
 }
 
+void NearestRows(TDIBReader& reader, TDIBWriter& writer, int width, int height, TFastColorLookup& lookup) {
+  for (int y = 0; y < height; ++y) lookup.LookupRow(reader.ScanLine(y), writer.ScanLine(y), width, y % 2 == 0 ? 1 : -1);
+}
+
 template <class Lookup>
 void NearestRows(TDIBReader& reader, TDIBWriter& writer, int width, int height, Lookup& lookup) {
   for (int y = 0; y < height; ++y) {
@@ -82,15 +86,32 @@ void NearestRows(TDIBReader& reader, TDIBWriter& writer, int width, int height, 
   }
 }
 
+// A lookup's answer in one word, as TFastColorLookup::PackedLookup gives it.
+template <class Lookup>
+uint32_t PackedLookup(Lookup& lookup, uint8_t red, uint8_t green, uint8_t blue) {
+  uint8_t r, g, b;
+  const uint8_t index = lookup.Lookup(red, green, blue, r, g, b);
+  return index | r << 8 | g << 16 | uint32_t(b) << 24;
+}
+
+uint32_t PackedLookup(TFastColorLookup& lookup, uint8_t red, uint8_t green, uint8_t blue) {
+  return lookup.PackedLookup(red, green, blue);
+}
+
 // One row of Floyd-Steinberg in one direction (+1 or -1), errors in sixteenths. The
 // error carried to the next pixel and the partial sums of the two columns below that still
-// take shares stay in locals; each column of the next row is stored once, complete.
-template <int Direction, class Lookup>
-void FloydSteinbergRow(const uint8_t* in, uint8_t* out, int width, const int32_t* current, int32_t* next,
-                       Lookup& lookup) {
+// take shares stay in locals; each column of the next row is stored once, complete. The
+// answer stays packed in one word: the loop is short of registers.
+// A pixel whose key repeats the previous one's has the same answer. Skipping its lookup
+// pays where keys repeat (flat areas of screenshots); on photographs the test is
+// mispredicted and costs more than the lookup. Returns how many keys repeated, when
+// skipping.
+template <int Direction, bool SkipRepeats, class Lookup>
+int FloydSteinbergRow(const uint8_t* in, uint8_t* out, int width, const int32_t* current, int32_t* next,
+                      Lookup& lookup) {
   int carried[3] = {0, 0, 0}, behind[3] = {0, 0, 0}, below[3] = {0, 0, 0};
-  uint32_t last = UINT32_MAX;  // the previous corrected colour's key: a colour of the same key has its answer
-  uint8_t index = 0, chosen[3] = {0, 0, 0};
+  uint32_t last = UINT32_MAX, answer = 0;
+  int repeats = 0;
   int x = Direction > 0 ? 0 : width - 1;
   for (int i = 0; i < width; ++i, x += Direction) {
     const int32_t* here = current + (x + 1) * 3;
@@ -99,16 +120,16 @@ void FloydSteinbergRow(const uint8_t* in, uint8_t* out, int width, const int32_t
                               std::clamp(pixel[1] + (here[1] + carried[1] + 8) / 16, 0, 255),
                               std::clamp(pixel[0] + (here[2] + carried[2] + 8) / 16, 0, 255)};
     const uint32_t key = (uint32_t(corrected[0]) << 16 | corrected[1] << 8 | corrected[2]) & Lookup::kSameAnswerMask;
-    if (key != last) {
-      index = lookup.Lookup(uint8_t(corrected[0]), uint8_t(corrected[1]), uint8_t(corrected[2]), chosen[0], chosen[1],
-                            chosen[2]);
-      last = key;
-    }
-    out[x] = index;
+    if (!SkipRepeats || key != last)
+      answer = PackedLookup(lookup, uint8_t(corrected[0]), uint8_t(corrected[1]), uint8_t(corrected[2]));
+    else
+      ++repeats;
+    last = key;
+    out[x] = uint8_t(answer);
     int32_t* column = next + (x + 1 - Direction) * 3;  // the column behind, now complete
 #pragma GCC unroll 3  // keeps the three channels' sums in registers
     for (int c = 0; c < 3; ++c) {
-      const int error = corrected[c] - chosen[c];
+      const int error = corrected[c] - int(answer >> (8 * c + 8) & 0xFF);
       carried[c] = 7 * error;
       column[c] = behind[c] + 3 * error;
       behind[c] = below[c] + 5 * error;
@@ -117,6 +138,7 @@ void FloydSteinbergRow(const uint8_t* in, uint8_t* out, int width, const int32_t
   }
   int32_t* column = next + (x + 1 - Direction) * 3;  // the last pixel's column, then the margin
   for (int c = 0; c < 3; ++c) column[c] = behind[c], column[c + 3 * Direction] = below[c];
+  return repeats;
 }
 
 template <class Lookup>
@@ -124,11 +146,21 @@ void FloydSteinbergRows(TDIBReader& reader, TDIBWriter& writer, int width, int h
   // Errors of the current and the next row, three channels per column, one column of
   // margin on each side.
   std::vector<int32_t> current(size_t(width + 2) * 3, 0), next(size_t(width + 2) * 3, 0);
+  // A row skips repeated keys when at least half of the keys repeated in the last row
+  // that skipped; every 16th row skips, to look again.
+  bool skip = true;
   for (int y = 0; y < height; ++y) {
+    const uint8_t* in = reader.ScanLine(y);
+    uint8_t* out = writer.ScanLine(y);
+    skip = skip || y % 16 == 0;
+    int repeats;
     if (y % 2 == 0)
-      FloydSteinbergRow<1>(reader.ScanLine(y), writer.ScanLine(y), width, current.data(), next.data(), lookup);
+      repeats = skip ? FloydSteinbergRow<1, true>(in, out, width, current.data(), next.data(), lookup)
+                     : FloydSteinbergRow<1, false>(in, out, width, current.data(), next.data(), lookup);
     else
-      FloydSteinbergRow<-1>(reader.ScanLine(y), writer.ScanLine(y), width, current.data(), next.data(), lookup);
+      repeats = skip ? FloydSteinbergRow<-1, true>(in, out, width, current.data(), next.data(), lookup)
+                     : FloydSteinbergRow<-1, false>(in, out, width, current.data(), next.data(), lookup);
+    if (skip) skip = repeats * 2 >= width;
     current.swap(next);
     std::fill(next.begin(), next.end(), 0);
   }
@@ -165,17 +197,12 @@ std::unique_ptr<TBitmap> ReduceBitmapColors(const TBitmap& source, TColorReducti
   }
   if (uint8_t(mode) > uint8_t(TDitherMode::dmBurkes) || uint8_t(method) > uint8_t(TColorReduction::rmPalette))
     RaiseGIFError("Invalid reduction method");
-  TBitmap source24;
-  source24.Assign(source);
-  TDIBReader reader(source24, TPixelFormat::pf24bit);
-  PaletteChoice choice = ChoosePalette(method, source24, customPalette, bits);
+  TDIBReader reader(source, TPixelFormat::pf24bit);
+  PaletteChoice choice = ChoosePalette(method, reader.Bitmap(), customPalette, bits);
   if (choice.lookup->Colors() == 0) RaiseGIFError("Invalid reduction method");
   std::unique_ptr<TDitherEngine> ditherer = CreateDitherer(mode, source.Width(), *choice.lookup);
   TDIBWriter writer(*result, choice.palette, source.Height(), source.Width(), TPixelFormat::pf8bit);
-  if (ReduceRowsOfKnownLookup(mode, reader, writer, source.Width(), source.Height(), *choice.lookup)) {
-    writer.Commit();
-    return result;
-  }
+  if (ReduceRowsOfKnownLookup(mode, reader, writer, source.Width(), source.Height(), *choice.lookup)) return result;
   for (int32_t y = 0; y < source.Height(); ++y) {
     const uint8_t* in = reader.ScanLine(y);
     uint8_t* out = writer.ScanLine(y);
@@ -184,6 +211,5 @@ std::unique_ptr<TBitmap> ReduceBitmapColors(const TBitmap& source, TColorReducti
       out[x] = ditherer->Dither(in[x * 3 + 2], in[x * 3 + 1], in[x * 3], r, g, b);
     ditherer->NextLine();
   }
-  writer.Commit();
   return result;
 }

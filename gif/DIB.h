@@ -4,25 +4,26 @@
 
 #include "graphics/Bitmap.h"
 
-// Row access to an existing bitmap in a chosen pixel format (the bitmap is converted).
+// Row access to a bitmap in a chosen pixel format: one already in it is read in place,
+// any other through a converted copy.
 class TDIBReader {
  public:
-  TDIBReader(TBitmap& bitmap, TPixelFormat format) : bitmap_(bitmap) { bitmap_.SetPixelFormat(format); }
-  const uint8_t* ScanLine(int32_t row) const { return bitmap_.ScanLine(row); }
+  TDIBReader(const TBitmap& bitmap, TPixelFormat format);
+  const uint8_t* ScanLine(int32_t row) const { return bitmap_->ScanLine(row); }
+  const TBitmap& Bitmap() const { return *bitmap_; }
 
  private:
-  TBitmap& bitmap_;
+  TBitmap converted_;
+  const TBitmap* bitmap_;
 };
 
-// Builds an 8-bit (with palette) or 24-bit device-independent bitmap in memory, rows
-// stored bottom-up after a 40-byte header and, for 8 bits, a 256-entry colour table.
-// Commit hands it to the target bitmap in the BMP file layout.
+// Gives a bitmap new 8-bit (with a 256-entry palette, padded with black) or 24-bit pixels
+// of a size, all zero, when the first row is asked for; the rows are then written in place.
 class TDIBWriter {
  public:
   TDIBWriter(TBitmap& target, const TLogPalette& palette, int32_t height, int32_t width, TPixelFormat format);
 
   uint8_t* ScanLine(int32_t row);
-  void Commit();
 
   int32_t RowSize() const { return rowSize_; }
 
@@ -32,8 +33,7 @@ class TDIBWriter {
   TBitmap& target_;
   TLogPalette palette_;
   int32_t height_, width_;
-  int bitsPerPixel_;
+  TPixelFormat format_;
   int32_t rowSize_;
-  uint32_t headerSize_ = 0;
-  std::vector<uint8_t> dib_;  // file header, info header, colour table, pixels
+  bool built_ = false;
 };

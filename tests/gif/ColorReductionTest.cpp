@@ -139,6 +139,18 @@ TEST(ColorQuantizer, FindsTheColorsOfThePicture) {
   const TLogPalette two = BuildOctreePalette(TrueColorBitmap(32, 1, halves), 2, 8, false);
   EXPECT_EQ((TLogPalette{{30, 30, 30, 0}, {222, 222, 222, 0}}), two);
 
+  // Black first, alone or before another colour: it is a colour of the picture too.
+  struct Case {
+    std::vector<Rgb> pixels;
+    TLogPalette expected;
+  } firstBlack[] = {
+      {{{0, 0, 0}}, {{0, 0, 0, 0}, {}}},
+      {{{0, 0, 0}, {0, 0, 0}, {255, 255, 255}}, {{0, 0, 0, 0}, {255, 255, 255, 0}}},
+  };
+  for (const Case& c : firstBlack)
+    EXPECT_EQ(c.expected, BuildOctreePalette(TrueColorBitmap(int(c.pixels.size()), 1, c.pixels), 2, 8, false))
+        << c.pixels.size() << " pixels";
+
   const TLogPalette system = BuildOctreePalette(three, 256, 8, true);
   EXPECT_TRUE(std::equal(system.begin(), system.begin() + 10, SystemPaletteColors().begin()));
   EXPECT_TRUE(std::equal(system.begin() + 246, system.end(), SystemPaletteColors().begin() + 10));
@@ -227,10 +239,25 @@ std::vector<std::pair<const char*, TBitmap>> KnownPictures() {
                        uint8_t(std::clamp((x + y) * 255 / 348 + (grain >> 1), 0, 255)),
                        uint8_t(std::clamp(255 - y * 255 / 149 + (int(seed >> 24 & 7) - 4), 0, 255))});
     }
+  // A screenshot-like picture: a title bar shading across, a flat window with lines of
+  // two-tone text, and an icon of many colours (flat rows, rows of few repeats, and more
+  // colours than the palette holds).
+  std::vector<Rgb> screen;
+  for (int y = 0; y < 96; ++y)
+    for (int x = 0; x < 160; ++x) {
+      seed = seed * 1103515245 + 12345;
+      Rgb c{236, 233, 216};
+      if (y < 12) c = {uint8_t(10 + x), uint8_t(36 + x / 2), uint8_t(106 + x / 2)};
+      else if (x >= 120 && y >= 60 && y < 92) c = {uint8_t(seed >> 24), uint8_t(seed >> 16), uint8_t(x * 4 + y)};
+      else if (y % 10 >= 3 && y % 10 <= 8 && x >= 8 && x < 112 && (seed >> 16) % 3 == 0)
+        c = (seed >> 20) % 2 ? Rgb{0, 0, 0} : Rgb{128, 128, 140};
+      screen.push_back(c);
+    }
   pictures.emplace_back("gradient", TrueColorBitmap(96, 64, gradient));
   pictures.emplace_back("noise", TrueColorBitmap(64, 64, noise));
   pictures.emplace_back("blocks", TrueColorBitmap(48, 32, blocks));
   pictures.emplace_back("photo", TrueColorBitmap(200, 150, photo));
+  pictures.emplace_back("screen", TrueColorBitmap(160, 96, screen));
   return pictures;
 }
 
@@ -250,28 +277,38 @@ TEST(ColorReduction, OutputStaysTheSameByteForByte) {
     TColorReduction method;
     TDitherMode mode;
     int bits;
-    uint64_t digests[4];  // gradient, noise, blocks, photo
+    uint64_t digests[5];  // gradient, noise, blocks, photo, screen
   } cases[] = {
       {TColorReduction::rmQuantize, TDitherMode::dmNearest, 8,
-        {0x55ef0f292d4d117dull, 0x7e06dcfa9944e4c2ull, 0x45b7847989f29ba5ull, 0x8f834733bc1c9f1full}},
+        {0x55ef0f292d4d117dull, 0x7e06dcfa9944e4c2ull, 0x45b7847989f29ba5ull, 0x8f834733bc1c9f1full,
+         0xc495f001fda6d24eull}},
       {TColorReduction::rmQuantize, TDitherMode::dmFloydSteinberg, 8,
-        {0x02cc339bca22cc32ull, 0x39b57e0e0b5170a4ull, 0x45b7847989f29ba5ull, 0x2d72eeddff6afa1eull}},
+        {0x02cc339bca22cc32ull, 0x39b57e0e0b5170a4ull, 0x45b7847989f29ba5ull, 0x2d72eeddff6afa1eull,
+         0xac9e38cf52271d1full}},
       {TColorReduction::rmQuantize, TDitherMode::dmFloydSteinberg, 5,
-        {0xe9c970ef29024099ull, 0x162e686ee8357d56ull, 0x81abbb1da537b403ull, 0x6ad38dca707d56b6ull}},
+        {0xe9c970ef29024099ull, 0x162e686ee8357d56ull, 0x81abbb1da537b403ull, 0x6ad38dca707d56b6ull,
+         0x9c05f0a1948af78aull}},
       {TColorReduction::rmQuantize, TDitherMode::dmStucki, 3,
-        {0x33b77e987288e75full, 0x73103fd4a88ad78eull, 0xdc4cbcde6bb3ff48ull, 0x57064269fe77d1f4ull}},
+        {0x33b77e987288e75full, 0x73103fd4a88ad78eull, 0xdc4cbcde6bb3ff48ull, 0x57064269fe77d1f4ull,
+         0x1ce5d7db2196da7eull}},
       {TColorReduction::rmQuantizeWindows, TDitherMode::dmNearest, 8,
-        {0x70ada7e75ff1eee6ull, 0x356c353cdadff484ull, 0x7a04d432f20b240full, 0x68b7ca83e58b25c1ull}},
+        {0x70ada7e75ff1eee6ull, 0x356c353cdadff484ull, 0x7a04d432f20b240full, 0x68b7ca83e58b25c1ull,
+         0x501eb3929abbc993ull}},
       {TColorReduction::rmNetscape, TDitherMode::dmFloydSteinberg, 8,
-        {0x7f0d301f88cdaaa2ull, 0x296771b60dfc2d95ull, 0x7dc2d646275c3b68ull, 0xdd52fd8f2a1b114cull}},
+        {0x7f0d301f88cdaaa2ull, 0x296771b60dfc2d95ull, 0x7dc2d646275c3b68ull, 0xdd52fd8f2a1b114cull,
+         0xb914301a855cd264ull}},
       {TColorReduction::rmNetscape, TDitherMode::dmBurkes, 8,
-        {0x73edd5500cd7e8a4ull, 0x41dbd8c8333aeefeull, 0x393899c5ec73df85ull, 0x0b421e0622a9972bull}},
+        {0x73edd5500cd7e8a4ull, 0x41dbd8c8333aeefeull, 0x393899c5ec73df85ull, 0x0b421e0622a9972bull,
+         0x086e70a3394010feull}},
       {TColorReduction::rmGrayScale, TDitherMode::dmSierra, 8,
-        {0xed7a667ec514ef0full, 0x7cadd48ec2c0bb57ull, 0xd1c98e3ce301ee85ull, 0xa26e1cb69fd5f6b1ull}},
+        {0xed7a667ec514ef0full, 0x7cadd48ec2c0bb57ull, 0xd1c98e3ce301ee85ull, 0xa26e1cb69fd5f6b1ull,
+         0x792364b0a510a387ull}},
       {TColorReduction::rmMonochrome, TDitherMode::dmJaJuNI, 8,
-        {0x950adcf0b1ec0015ull, 0xb87bf5ce5992faf2ull, 0x3a15507b0dbb21adull, 0xd745f9243ef66f8bull}},
+        {0x950adcf0b1ec0015ull, 0xb87bf5ce5992faf2ull, 0x3a15507b0dbb21adull, 0xd745f9243ef66f8bull,
+         0xb1dc6a985e2d30c3ull}},
       {TColorReduction::rmWindows20, TDitherMode::dmSteveArche, 8,
-        {0x0fe751d8531b91c7ull, 0x98206171d3fd28e3ull, 0x6863333a538df99aull, 0xa7a8ebb2bd8233d9ull}},
+        {0x0fe751d8531b91c7ull, 0x98206171d3fd28e3ull, 0x6863333a538df99aull, 0xa7a8ebb2bd8233d9ull,
+         0xb9e27c0a3a6e2e4cull}},
   };
   const auto pictures = KnownPictures();
   for (const Case& c : cases)
@@ -293,7 +330,6 @@ TEST(DIBWriter, RowSizesAndColorTable) {
   writer.ScanLine(0)[0] = 7;
   writer.ScanLine(1)[2] = 15;
   EXPECT_THROW(writer.ScanLine(2), EInvalidGraphicOperation);
-  writer.Commit();
   ASSERT_EQ(256u, target.PaletteEntries().size());
   EXPECT_EQ((TPaletteEntry{15, 30, 45, 0}), target.PaletteEntries()[15]);
   EXPECT_EQ(TPaletteEntry{}, target.PaletteEntries()[16]);
