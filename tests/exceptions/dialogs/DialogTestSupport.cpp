@@ -53,9 +53,12 @@ HWND FindDialog(const std::string& caption, int timeoutMs) {
     EnumWindows(MatchDialog, reinterpret_cast<LPARAM>(&search));
     if (search.Found) {
       // A dialog shows itself while it is still being set up; its thread answers a sent
-      // message only once that is done and it waits for input.
+      // message only once that is done and it waits for input. Driven only once drawn: a
+      // dialog closed before its first paint counts as never shown, and its message comes
+      // again in a box (a posted click goes before a pending paint on a loaded machine).
       DWORD_PTR answer = 0;
       SendMessageTimeoutA(search.Found, WM_NULL, 0, 0, SMTO_NORMAL, timeoutMs, &answer);
+      WaitUntil([&] { return !GetUpdateRect(search.Found, nullptr, FALSE); }, timeoutMs);
       return search.Found;
     }
     Sleep(20);
