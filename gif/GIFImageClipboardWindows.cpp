@@ -48,9 +48,9 @@ void TGIFImage::SaveToClipboardFormat(uint16_t& format, uintptr_t& data, uintptr
   palette = reinterpret_cast<uintptr_t>(GlobalColorMap().MakeSystemPalette());
   TMemoryStream stream;
   SaveToStream(stream);
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, stream.Bytes().size());
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, stream.Size());
   if (block) {
-    std::memcpy(GlobalLock(block), stream.Memory(), stream.Bytes().size());
+    std::memcpy(GlobalLock(block), stream.Memory(), stream.Size());
     GlobalUnlock(block);
   }
   if (!block || !SetClipboardData(ClipboardFormat, block)) {

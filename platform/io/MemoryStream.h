@@ -14,6 +14,8 @@ class TCustomMemoryStream : public TStream {
   int64_t Size() override { return size_; }
 
   uint8_t* Memory() const { return memory_; }
+  // Size() for callers holding the stream const.
+  int64_t Length() const { return size_; }
 
  protected:
   TCustomMemoryStream() = default;
@@ -30,22 +32,29 @@ class TCustomMemoryStream : public TStream {
   int64_t size_ = 0;
 };
 
-// A stream over a growable block of memory that it owns.
+// A stream over a growable block of memory that it owns. The block grows by realloc, at
+// least doubling: the C library can then move a large block's pages instead of copying
+// them into fresh ones, which a growing std::vector would do.
 class TMemoryStream : public TCustomMemoryStream {
  public:
   TMemoryStream() = default;
-  explicit TMemoryStream(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) { Attach(); }
+  explicit TMemoryStream(const std::vector<uint8_t>& bytes);
   TMemoryStream(const TMemoryStream& other);
   TMemoryStream& operator=(const TMemoryStream& other);
+  ~TMemoryStream() override;
 
   int32_t Write(const void* buffer, int32_t count) override;
   void SetSize(int64_t newSize) override;
 
-  const std::vector<uint8_t>& Bytes() const { return bytes_; }
+  // A copy of the stream's bytes.
+  std::vector<uint8_t> Bytes() const { return {Memory(), Memory() + Length()}; }
   void Clear();
 
  private:
-  void Attach() { SetPointer(bytes_.data(), static_cast<int64_t>(bytes_.size())); }
+  // Makes the block hold at least `size` bytes.
+  void Reserve(int64_t size);
+  // The new bytes are zero.
+  void Resize(int64_t newSize);
 
-  std::vector<uint8_t> bytes_;
+  size_t capacity_ = 0;
 };

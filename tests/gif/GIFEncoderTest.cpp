@@ -140,9 +140,10 @@ TEST(GIFWriter, FullSubBlocksAreFollowedDirectlyByTheTerminator) {
     }
     std::vector<uint8_t> sizes;
     std::vector<int64_t> ends;
-    for (size_t p = 0; p < out.Bytes().size(); p += out.Bytes()[p] + 1) {
-      sizes.push_back(out.Bytes()[p]);
-      ends.push_back(int64_t(p) + out.Bytes()[p] + 1);
+    const std::vector<uint8_t> bytes = out.Bytes();
+    for (size_t p = 0; p < bytes.size(); p += bytes[p] + 1) {
+      sizes.push_back(bytes[p]);
+      ends.push_back(int64_t(p) + bytes[p] + 1);
     }
     std::vector<uint8_t> expected(count / 255, 255);
     if (count % 255) expected.push_back(uint8_t(count % 255));

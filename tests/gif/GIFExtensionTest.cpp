@@ -109,7 +109,8 @@ TEST(GIFExtension, CommentLinesAreCutIntoSubBlocks) {
   TMemoryStream out;
   WriteSubBlockStrings(out, {line, "", "end"});
   std::vector<uint8_t> sizes;
-  for (size_t p = 0; p < out.Bytes().size(); p += out.Bytes()[p] + 1) sizes.push_back(out.Bytes()[p]);
+  const std::vector<uint8_t> bytes = out.Bytes();
+  for (size_t p = 0; p < bytes.size(); p += bytes[p] + 1) sizes.push_back(bytes[p]);
   EXPECT_EQ((std::vector<uint8_t>{255, 255, 90, 3, 0}), sizes);
   out.SetPosition(0);
   std::vector<std::string> lines{"stale"};

@@ -120,7 +120,7 @@ int Resave(char** argv, bool optimize) {
   TGIFImage::OptimizeOnWrite = optimize;
   TMemoryStream out;
   image.WriteData(out);
-  WriteFile(argv[3], out.Memory(), out.Bytes().size());
+  WriteFile(argv[3], out.Memory(), out.Size());
   return 0;
 }
 
@@ -152,7 +152,7 @@ int Encode(int argc, char** argv) {
   }
   TMemoryStream out;
   image.SaveToStream(out);
-  WriteFile(argv[2], out.Memory(), out.Bytes().size());
+  WriteFile(argv[2], out.Memory(), out.Size());
   return 0;
 }
 
@@ -182,7 +182,7 @@ int EncodeRgba(int argc, char** argv) {
   }
   TMemoryStream out;
   image.SaveToStream(out);
-  WriteFile(argv[2], out.Memory(), out.Bytes().size());
+  WriteFile(argv[2], out.Memory(), out.Size());
   return 0;
 }
 
@@ -194,7 +194,7 @@ int Reduce(char** argv) {
                                           static_cast<TDitherMode>(std::stoi(argv[5])), {}, std::stoi(argv[6]));
   TMemoryStream out;
   reduced->SaveToStream(out);
-  WriteFile(argv[3], out.Memory(), out.Bytes().size());
+  WriteFile(argv[3], out.Memory(), out.Size());
   return 0;
 }
 

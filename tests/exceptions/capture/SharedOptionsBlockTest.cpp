@@ -48,7 +48,7 @@ class TReaderView {
 std::string StreamOf(const TVeltrixModuleOptions& options) {
   TMemoryStream stream;
   options.SaveToStream(stream);
-  return std::string(stream.Bytes().begin(), stream.Bytes().end());
+  return std::string(reinterpret_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
 }
 
 class SharedOptionsBlock : public testing::Test {

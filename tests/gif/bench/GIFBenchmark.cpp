@@ -31,7 +31,7 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
 
 void WriteFile(const std::string& path, const TMemoryStream& stream) {
   std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(stream.Bytes().data()), static_cast<std::streamsize>(stream.Bytes().size()));
+      .write(reinterpret_cast<const char*>(stream.Memory()), static_cast<std::streamsize>(stream.Length()));
 }
 
 // A read-only stream over bytes kept elsewhere, as a file mapped or read into memory.

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "io/MemoryStream.h"
+#include "rt/MemoryManager.h"
 #include "rt/StandardErrors.h"
 
 TEST(MemoryStream, WritesGrowAndReadsStopAtTheEnd) {
@@ -64,4 +67,50 @@ TEST(MemoryStream, CopiesOwnTheirBytes) {
   original.SetSize(2);
   EXPECT_EQ(6, copy.Size());
   EXPECT_EQ('a', original.Memory()[0]);
+}
+
+namespace {
+
+int reallocations = 0, watchedFrees = 0;
+void* watched = nullptr;
+
+void* CountedRealloc(void* block, size_t size) {
+  ++reallocations;
+  return DefaultMemoryManager().ReallocMem(block, size);
+}
+void CountedFree(void* block) {
+  if (block && block == watched) ++watchedFrees;
+  DefaultMemoryManager().FreeMem(block);
+}
+
+}  // namespace
+
+TEST(MemoryStream, TheBlockGrowsThroughTheMemoryManagerInFewSteps) {
+  const TMemoryManager previous = GetMemoryManager();
+  SetMemoryManager({DefaultMemoryManager().GetMem, CountedFree, CountedRealloc});
+  reallocations = watchedFrees = 0;
+  {
+    const std::string chunk(4096, 'g');
+    TMemoryStream stream;
+    for (int i = 0; i < 256; ++i) stream.WriteText(chunk);
+    EXPECT_EQ(stream.Size(), 1 << 20);
+    EXPECT_EQ(stream.Memory()[(1 << 20) - 1], 'g');
+    EXPECT_LE(reallocations, 13) << "a megabyte written 4 kB at a time";
+    watched = stream.Memory();
+  }
+  SetMemoryManager(previous);
+  EXPECT_EQ(watchedFrees, 1) << "the stream's block goes back to the manager";
+}
+
+// The position may lie anywhere; the block never wraps around the 32-bit address space.
+TEST(MemoryStream, AWriteBeyondTheAddressSpaceIsRefusedAndChangesNothing) {
+  if (sizeof(void*) > 4) GTEST_SKIP() << "a 64-bit address space would take the block";
+  TMemoryStream stream;
+  stream.WriteText("kept");
+  for (const int64_t far : {(int64_t{1} << 32) + 2, int64_t{1} << 40, INT64_MAX}) {
+    stream.SetPosition(far);
+    EXPECT_THROW(stream.WriteText("x"), EOutOfMemory) << far;
+    EXPECT_EQ(stream.Size(), 4);
+  }
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(stream.Memory()), 4), "kept");
 }

@@ -339,7 +339,7 @@ TEST(AppendedOptionData, TheLengthIsBoundedByTheFile) {
   block.resize(10, 0);
   TMemoryStream options;
   TVeltrixModuleOptions::Create("x", false)->SaveToStream(options);
-  block.insert(block.end(), options.Bytes().begin(), options.Bytes().end());
+  block.insert(block.end(), options.Memory(), options.Memory() + options.Size());
   block.insert(block.end(), {0, 0, 0, 0});
   std::vector<uint8_t> file(100 + block.size(), 0xCC);
   std::copy(block.begin(), block.end(), file.begin() + 100);
