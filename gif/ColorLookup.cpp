@@ -7,32 +7,51 @@
 TFastColorLookup::TFastColorLookup(const TLogPalette& palette)
     : TColorLookup(static_cast<int>(std::min<size_t>(palette.size(), 256))),
       palette_(palette.begin(), palette.begin() + colors_) {
-  unknown_ = colors_ ? Answer(0) ^ 0x100 : 0;
-  answers_.assign(32768, unknown_);
+  indexes_.fill(kUnknown);
   // Entries past the palette lie farther from every colour than any real entry.
   reds_.fill(kFar), greens_.fill(kFar), blues_.fill(kFar);
+  packed_.fill(0);
   for (int i = 0; i < colors_; ++i) {
-    reds_[i] = palette_[i].Red, greens_[i] = palette_[i].Green, blues_[i] = palette_[i].Blue;
-    uint32_t& answer = answers_[Key(palette_[i].Red, palette_[i].Green, palette_[i].Blue)];
-    if (answer == unknown_) answer = Answer(i);
+    const TPaletteEntry& entry = palette_[i];
+    reds_[i] = entry.Red, greens_[i] = entry.Green, blues_[i] = entry.Blue;
+    packed_[i] = uint32_t(i) | entry.Red << 8 | entry.Green << 16 | uint32_t(entry.Blue) << 24;
+    // A palette colour answers its own key, the first entry of that colour winning.
+    uint16_t& index = indexes_[Key(entry.Red, entry.Green, entry.Blue)];
+    if (index == kUnknown) index = uint16_t(i);
   }
 }
 
 void TFastColorLookup::LookupRow(const uint8_t* pixels, uint8_t* out, int width, int direction) {
-  // Locals: the stores to out could alias the members, which the compiler would then read
-  // again for every pixel.
-  uint32_t* const answers = answers_.data();
-  const uint32_t unknown = unknown_;
-  int x = direction > 0 ? 0 : width - 1;
-  for (int i = 0; i < width; ++i, x += direction) {
-    const uint8_t* pixel = pixels + x * 3;
-    uint32_t& answer = answers[Key(pixel[2], pixel[1], pixel[0])];
-    if (answer == unknown) answer = Answer(Nearest(pixel[2], pixel[1], pixel[0]));
-    out[x] = uint8_t(answer);
-  }
+  if (width <= 0) return;
+  // A pixel's key from one word read from its first byte, which the compiler makes a
+  // single load; the row's last pixel is read byte by byte, its word reaching past the row.
+  const auto wordKey = [](const uint8_t* p) {
+    const uint32_t word = p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
+    return int(word >> 19 & 0x1F) | int(word >> 6 & 0x3E0) | int(word << 7 & 0x7C00);
+  };
+  const int last = width - 1;
+  const uint8_t* end = pixels + last * 3;
+  if (direction < 0) out[last] = Known(Key(end[2], end[1], end[0]), end[2], end[1], end[0]);
+  const int first = direction > 0 ? 0 : last - 1;
+  const uint8_t* pixel = pixels + first * 3;
+  uint8_t* index = out + first;
+  for (int i = 0; i < last; ++i, pixel += 3 * direction, index += direction)
+    *index = Known(wordKey(pixel), pixel[2], pixel[1], pixel[0]);
+  if (direction > 0) out[last] = Known(Key(end[2], end[1], end[0]), end[2], end[1], end[0]);
 }
 
-int16_t TFastColorLookup::Nearest(uint8_t red, uint8_t green, uint8_t blue) const {
+namespace {
+
+// Masks of 16 bits, not bools, which the compiler keeps in vector registers.
+bool HoldsDistance(const int16_t* block, int16_t distance) {
+  int16_t holds = 0;
+  for (int i = 0; i < 16; ++i) holds |= int16_t(block[i] == distance ? -1 : 0);
+  return holds != 0;
+}
+
+}  // namespace
+
+uint8_t TFastColorLookup::Nearest(uint8_t red, uint8_t green, uint8_t blue) const {
   // All 256 distances in 16-bit steps without branches, which the compiler turns into
   // vector instructions; then the first entry at the smallest distance.
   std::array<int16_t, 256> distances;
@@ -43,7 +62,10 @@ int16_t TFastColorLookup::Nearest(uint8_t red, uint8_t green, uint8_t blue) cons
     distances[i] = distance;
     best = std::min(best, distance);
   }
-  return static_cast<int16_t>(std::find(distances.begin(), distances.end(), best) - distances.begin());
+  // The first block of 16 holding it, tested without a branch per entry, then its entry.
+  int block = 0;
+  while (!HoldsDistance(distances.data() + block, best)) block += 16;
+  return static_cast<uint8_t>(std::find(distances.begin() + block, distances.end(), best) - distances.begin());
 }
 
 uint8_t TNetscapeColorLookup::Lookup(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen,
