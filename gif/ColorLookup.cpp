@@ -5,24 +5,34 @@
 #include <cstdlib>
 
 TFastColorLookup::TFastColorLookup(const TLogPalette& palette)
-    : TColorLookup(static_cast<int>(std::min<size_t>(palette.size(), 256))),
-      palette_(palette.begin(), palette.begin() + colors_) {
-  indexes_.fill(kUnknown);
+    : TColorLookup(static_cast<int>(std::min<size_t>(palette.size(), 256))) {
   // Entries past the palette lie farther from every colour than any real entry.
   reds_.fill(kFar), greens_.fill(kFar), blues_.fill(kFar);
-  packed_.fill(0);
+  entries_.fill(0);
   for (int i = 0; i < colors_; ++i) {
-    const TPaletteEntry& entry = palette_[i];
+    const TPaletteEntry& entry = palette[i];
     reds_[i] = entry.Red, greens_[i] = entry.Green, blues_[i] = entry.Blue;
-    packed_[i] = uint32_t(i) | entry.Red << 8 | entry.Green << 16 | uint32_t(entry.Blue) << 24;
-    // A palette colour answers its own key, the first entry of that colour winning.
-    uint16_t& index = indexes_[Key(entry.Red, entry.Green, entry.Blue)];
-    if (index == kUnknown) index = uint16_t(i);
+    entries_[i] = uint32_t(i) | entry.Red << 8 | entry.Green << 16 | uint32_t(entry.Blue) << 24;
+  }
+  unknown_ = colors_ ? entries_[0] ^ 0x100 : 0;
+  answers_.assign(32768, unknown_);
+  // A palette colour answers its own key, the first entry of that colour winning.
+  for (int i = 0; i < colors_; ++i) {
+    uint32_t& answer = answers_[Key(palette[i].Red, palette[i].Green, palette[i].Blue)];
+    if (answer == unknown_) answer = entries_[i];
   }
 }
 
 void TFastColorLookup::LookupRow(const uint8_t* pixels, uint8_t* out, int width, int direction) {
   if (width <= 0) return;
+  // Locals: the stores to out could alias the members, which the compiler would then read
+  // again for every pixel.
+  const uint32_t* const answers = answers_.data();
+  const uint32_t unknown = unknown_;
+  const auto index = [&](int key, const uint8_t* pixel) {
+    const uint32_t answer = answers[key];
+    return uint8_t(answer != unknown ? answer : Learn(key, pixel[2], pixel[1], pixel[0]));
+  };
   // A pixel's key from one word read from its first byte, which the compiler makes a
   // single load; the row's last pixel is read byte by byte, its word reaching past the row.
   const auto wordKey = [](const uint8_t* p) {
@@ -31,13 +41,12 @@ void TFastColorLookup::LookupRow(const uint8_t* pixels, uint8_t* out, int width,
   };
   const int last = width - 1;
   const uint8_t* end = pixels + last * 3;
-  if (direction < 0) out[last] = Known(Key(end[2], end[1], end[0]), end[2], end[1], end[0]);
+  if (direction < 0) out[last] = index(Key(end[2], end[1], end[0]), end);
   const int first = direction > 0 ? 0 : last - 1;
   const uint8_t* pixel = pixels + first * 3;
-  uint8_t* index = out + first;
-  for (int i = 0; i < last; ++i, pixel += 3 * direction, index += direction)
-    *index = Known(wordKey(pixel), pixel[2], pixel[1], pixel[0]);
-  if (direction > 0) out[last] = Known(Key(end[2], end[1], end[0]), end[2], end[1], end[0]);
+  uint8_t* at = out + first;
+  for (int i = 0; i < last; ++i, pixel += 3 * direction, at += direction) *at = index(wordKey(pixel), pixel);
+  if (direction > 0) out[last] = index(Key(end[2], end[1], end[0]), end);
 }
 
 namespace {

@@ -19,14 +19,13 @@ class TColorLookup {
 };
 
 // Nearest entry of a palette by the sum of channel differences, cached per 15-bit colour.
-// The cache holds the index of each colour in 16 bits, with kUnknown for colours not
-// answered yet: 64 KB, half of a word per colour, for pictures whose colours jump around.
 class TFastColorLookup final : public TColorLookup {
  public:
   explicit TFastColorLookup(const TLogPalette& palette);
   // Colours (0xRRGGBB) equal under this mask share their cache entry and so their answer.
   static constexpr uint32_t kSameAnswerMask = 0xF8F8F8;
-  // Inline: the row loops call it once per pixel, and most answers come from the cache.
+  // Inline: the row loops call it once per pixel, and most answers come from the cache,
+  // which holds the index with the entry's colour so that one read gives both.
   uint8_t Lookup(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen,
                  uint8_t& outBlue) override {
     const uint32_t answer = PackedLookup(red, green, blue);
@@ -37,26 +36,24 @@ class TFastColorLookup final : public TColorLookup {
   // and blue.
   uint32_t PackedLookup(uint8_t red, uint8_t green, uint8_t blue) {
     const int key = Key(red, green, blue);
-    return packed_[Known(key, red, green, blue)];
+    const uint32_t answer = answers_[key];
+    return answer != unknown_ ? answer : Learn(key, red, green, blue);
   }
   // The indexes of a row of pixels (blue, green, red), asked in the direction given (+1
   // from the left, -1 from the right) as Lookup would be.
   void LookupRow(const uint8_t* pixels, uint8_t* out, int width, int direction);
 
  private:
-  static constexpr uint16_t kUnknown = 256;
   static int Key(uint8_t red, uint8_t green, uint8_t blue) { return red >> 3 | (green & 0xF8) << 2 | (blue & 0xF8) << 7; }
-  // The cached index of a key, learnt from this colour if the key has none yet.
-  uint8_t Known(int key, uint8_t red, uint8_t green, uint8_t blue) {
-    uint16_t index = indexes_[key];
-    if (index == kUnknown) index = indexes_[key] = Nearest(red, green, blue);
-    return uint8_t(index);
+  // The answer of a key not answered yet, from this colour: cached, then returned.
+  uint32_t Learn(int key, uint8_t red, uint8_t green, uint8_t blue) {
+    return answers_[key] = entries_[Nearest(red, green, blue)];
   }
   uint8_t Nearest(uint8_t red, uint8_t green, uint8_t blue) const;
   static constexpr int16_t kFar = 2048;
-  TLogPalette palette_;
-  std::array<uint16_t, 32768> indexes_;
-  std::array<uint32_t, 256> packed_;                  // each entry's answer for PackedLookup
+  uint32_t unknown_;  // entry 0 with a colour other than its own: never an answer
+  std::vector<uint32_t> answers_;
+  std::array<uint32_t, 256> entries_;               // each entry's packed answer
   std::array<int16_t, 256> reds_, greens_, blues_;  // the palette's channels, then kFar
 };
 
