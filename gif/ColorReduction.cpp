@@ -98,6 +98,14 @@ uint32_t PackedLookup(TFastColorLookup& lookup, uint8_t red, uint8_t green, uint
   return lookup.PackedLookup(red, green, blue);
 }
 
+// A channel corrected by its error, within 0-255. On photographs the error seldom leaves
+// that range: a branch, predicted, keeps the clamp off the chain from pixel to pixel.
+int Clamped(int value) {
+  if (unsigned(value) > 255u) [[unlikely]]
+    return value < 0 ? 0 : 255;
+  return value;
+}
+
 // One row of Floyd-Steinberg in one direction (+1 or -1), errors in sixteenths. The
 // error carried to the next pixel and the partial sums of the two columns below that still
 // take shares stay in locals; each column of the next row is stored once, complete. The
@@ -116,9 +124,9 @@ int FloydSteinbergRow(const uint8_t* in, uint8_t* out, int width, const int32_t*
   for (int i = 0; i < width; ++i, x += Direction) {
     const int32_t* here = current + (x + 1) * 3;
     const uint8_t* pixel = in + x * 3;
-    const int corrected[3] = {std::clamp(pixel[2] + (here[0] + carried[0] + 8) / 16, 0, 255),
-                              std::clamp(pixel[1] + (here[1] + carried[1] + 8) / 16, 0, 255),
-                              std::clamp(pixel[0] + (here[2] + carried[2] + 8) / 16, 0, 255)};
+    const int corrected[3] = {Clamped(pixel[2] + (here[0] + carried[0] + 8) / 16),
+                              Clamped(pixel[1] + (here[1] + carried[1] + 8) / 16),
+                              Clamped(pixel[0] + (here[2] + carried[2] + 8) / 16)};
     const uint32_t key = (uint32_t(corrected[0]) << 16 | corrected[1] << 8 | corrected[2]) & Lookup::kSameAnswerMask;
     if (!SkipRepeats || key != last)
       answer = PackedLookup(lookup, uint8_t(corrected[0]), uint8_t(corrected[1]), uint8_t(corrected[2]));
