@@ -76,6 +76,27 @@ TEST(ColorLookup, FastLookupTakesTheFirstNearestAndCachesPerKey) {
   EXPECT_EQ(0, lookup.Lookup(103, 0, 103, out.r, out.g, out.b));
 }
 
+TEST(ColorLookup, RowLookupLearnsEachKeyFromItsFirstPixelInTheRowsDirection) {
+  // A and B share a key, and each alone would be answered by another entry: whichever of
+  // them the row meets first answers both. The row's end pixel is read apart from the rest.
+  const TLogPalette palette = {{0, 0, 0, 0}, {20, 20, 20, 0}};
+  const Rgb a{8, 8, 8}, b{15, 15, 15}, other{200, 30, 90};
+  const std::vector<Rgb> rows[] = {{a}, {a, b}, {b, a}, {a, other, other, b}, {other, b, a, other, a}};
+  for (const std::vector<Rgb>& row : rows)
+    for (int direction : {1, -1}) {
+      const int width = int(row.size());
+      std::vector<uint8_t> pixels, expected(row.size()), indexes(row.size());
+      for (const Rgb& c : row) pixels.insert(pixels.end(), {c.b, c.g, c.r});
+      TFastColorLookup oneByOne(palette), byRow(palette);
+      Rgb out{};
+      for (int i = 0; i < width; ++i) {
+        const int x = direction > 0 ? i : width - 1 - i;
+        expected[x] = oneByOne.Lookup(row[x].r, row[x].g, row[x].b, out.r, out.g, out.b);
+      }
+      byRow.LookupRow(pixels.data(), indexes.data(), width, direction);
+      EXPECT_EQ(expected, indexes) << "width " << width << ", direction " << direction;
+    }
+}
 TEST(Ditherer, FloydSteinbergIsSerpentineAndSpreadsTheStandardWeights) {
   // Gray 100 on black and white, worked by hand: row 0 left to right, row 1 right to left.
   TMonochromeLookup mono;
