@@ -33,8 +33,9 @@ void TFastColorLookup::LookupRow(const uint8_t* pixels, uint8_t* out, int width,
     const uint32_t answer = answers[key];
     return uint8_t(answer != unknown ? answer : Learn(key, pixel[2], pixel[1], pixel[0]));
   };
-  // A pixel's key from one word read from its first byte, which the compiler makes a
-  // single load; the row's last pixel is read byte by byte, its word reaching past the row.
+  // A pixel's key, as Key makes it, from one word read from its first byte (blue, green,
+  // red, then the next pixel's blue), which the compiler makes a single load in place of
+  // three; the row's last pixel is read byte by byte, its word reaching past the row.
   const auto wordKey = [](const uint8_t* p) {
     const uint32_t word = p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
     return int(word >> 19 & 0x1F) | int(word >> 6 & 0x3E0) | int(word << 7 & 0x7C00);
