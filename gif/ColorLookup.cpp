@@ -14,6 +14,7 @@ TFastColorLookup::TFastColorLookup(const TLogPalette& palette)
     reds_[i] = entry.Red, greens_[i] = entry.Green, blues_[i] = entry.Blue;
     entries_[i] = uint32_t(i) | entry.Red << 8 | entry.Green << 16 | uint32_t(entry.Blue) << 24;
   }
+  cubes_.resize(512);
   unknown_ = colors_ ? entries_[0] ^ 0x100 : 0;
   answers_.assign(32768, unknown_);
   // A palette colour answers its own key, the first entry of that colour winning.
@@ -50,32 +51,55 @@ void TFastColorLookup::LookupRow(const uint8_t* pixels, uint8_t* out, int width,
   if (direction > 0) out[last] = index(Key(end[2], end[1], end[0]), end);
 }
 
-namespace {
-
-// Masks of 16 bits, not bools, which the compiler keeps in vector registers.
-bool HoldsDistance(const int16_t* block, int16_t distance) {
-  int16_t holds = 0;
-  for (int i = 0; i < 16; ++i) holds |= int16_t(block[i] == distance ? -1 : 0);
-  return holds != 0;
+const TFastColorLookup::Cube& TFastColorLookup::CubeOf(uint8_t red, uint8_t green, uint8_t blue) {
+  Cube& cube = cubes_[red >> 5 | (green >> 5) << 3 | (blue >> 5) << 6];
+  if (cube.first >= 0) return cube;
+  // Each entry's distance to the nearest point of the cube and to its farthest; the
+  // smallest farthest bounds the distance of any colour of the cube to its nearest entry.
+  // Plain 16-bit steps, which the compiler turns into vector instructions.
+  const int16_t low[3] = {int16_t(red & 0xE0), int16_t(green & 0xE0), int16_t(blue & 0xE0)};
+  const std::array<int16_t, 256>* channels[3] = {&reds_, &greens_, &blues_};
+  std::array<int16_t, 256> gaps{}, reaches{};
+  for (int c = 0; c < 3; ++c) {
+    const int16_t high = int16_t(low[c] + 31);
+    for (int i = 0; i < 256; ++i) {
+      const int16_t value = (*channels[c])[i];
+      gaps[i] = int16_t(gaps[i] + std::max<int16_t>(int16_t(low[c] - value), 0) + std::max<int16_t>(int16_t(value - high), 0));
+      reaches[i] = int16_t(reaches[i] + std::max<int16_t>(int16_t(value - low[c]), int16_t(high - value)));
+    }
+  }
+  const int16_t bound = *std::min_element(reaches.begin(), reaches.end());
+  const int found = int(std::count_if(gaps.begin(), gaps.begin() + colors_, [&](int16_t gap) { return gap <= bound; }));
+  cube.first = int(candidates_.size());
+  cube.count = (found + kBlock - 1) / kBlock * kBlock;
+  candidates_.resize(candidates_.size() + 4 * size_t(cube.count), kFar);
+  int16_t* const candidate = candidates_.data() + cube.first;
+  for (int i = 0, j = 0; i < colors_; ++i)
+    if (gaps[i] <= bound) {
+      candidate[j] = reds_[i], candidate[cube.count + j] = greens_[i], candidate[2 * cube.count + j] = blues_[i];
+      candidate[3 * cube.count + j++] = int16_t(i);
+    }
+  return cube;
 }
 
-}  // namespace
-
-uint8_t TFastColorLookup::Nearest(uint8_t red, uint8_t green, uint8_t blue) const {
-  // All 256 distances in 16-bit steps without branches, which the compiler turns into
-  // vector instructions; then the first entry at the smallest distance.
+uint8_t TFastColorLookup::Nearest(uint8_t red, uint8_t green, uint8_t blue) {
+  const Cube& cube = CubeOf(red, green, blue);
+  const int count = cube.count;
+  const int16_t* const reds = candidates_.data() + cube.first;
+  const int16_t *const greens = reds + count, *const blues = greens + count, *const indexes = blues + count;
+  // The candidates' distances a block at a time without branches, which the compiler turns
+  // into vector instructions; then the first candidate at the smallest distance.
   std::array<int16_t, 256> distances;
   int16_t best = INT16_MAX;
-  for (int i = 0; i < 256; ++i) {
-    const int16_t distance = static_cast<int16_t>(std::abs(int16_t(red - reds_[i])) + std::abs(int16_t(green - greens_[i])) +
-                                                  std::abs(int16_t(blue - blues_[i])));
-    distances[i] = distance;
-    best = std::min(best, distance);
-  }
-  // The first block of 16 holding it, tested without a branch per entry, then its entry.
-  int block = 0;
-  while (!HoldsDistance(distances.data() + block, best)) block += 16;
-  return static_cast<uint8_t>(std::find(distances.begin() + block, distances.end(), best) - distances.begin());
+  for (int block = 0; block < count; block += kBlock)
+    for (int i = block; i < block + kBlock; ++i) {
+      const int16_t distance = static_cast<int16_t>(std::abs(int16_t(red - reds[i])) + std::abs(int16_t(green - greens[i])) +
+                                                    std::abs(int16_t(blue - blues[i])));
+      distances[i] = distance;
+      best = std::min(best, distance);
+    }
+  const int first = int(std::find(distances.begin(), distances.begin() + count, best) - distances.begin());
+  return first < count ? uint8_t(indexes[first]) : 0;
 }
 
 uint8_t TNetscapeColorLookup::Lookup(uint8_t red, uint8_t green, uint8_t blue, uint8_t& outRed, uint8_t& outGreen,

@@ -49,8 +49,22 @@ class TFastColorLookup final : public TColorLookup {
   uint32_t Learn(int key, uint8_t red, uint8_t green, uint8_t blue) {
     return answers_[key] = entries_[Nearest(red, green, blue)];
   }
-  uint8_t Nearest(uint8_t red, uint8_t green, uint8_t blue) const;
+  // The entries that can be nearest to a colour of one cube of 32 levels a side, found when
+  // the cube is first asked: those no farther from the cube than the distance within which
+  // one entry reaches all of it. A tenth of the palette or so on photographs, kept in the
+  // palette's order so that the first of equally near entries still wins. Without vector
+  // instructions (the 32-bit build) this halves the time of mapping a photograph.
+  struct Cube {
+    int first = -1;  // where its candidates start in candidates_; -1 until found
+    int count = 0;   // in blocks of kBlock, the last padded with kFar
+  };
+  static constexpr int kBlock = 8;
+  const Cube& CubeOf(uint8_t red, uint8_t green, uint8_t blue);
+  uint8_t Nearest(uint8_t red, uint8_t green, uint8_t blue);
   static constexpr int16_t kFar = 2048;
+  std::vector<Cube> cubes_;
+  // Each cube's candidates: their reds, then greens, blues and palette indexes.
+  std::vector<int16_t> candidates_;
   uint32_t unknown_;  // entry 0 with a colour other than its own: never an answer
   std::vector<uint32_t> answers_;
   std::array<uint32_t, 256> entries_;               // each entry's packed answer

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <random>
 
 #include "gif/ColorLookup.h"
 #include "gif/ColorQuantizer.h"
@@ -74,6 +77,49 @@ TEST(ColorLookup, FastLookupTakesTheFirstNearestAndCachesPerKey) {
   // 100 and 103 share a cache key, so they share the first answer.
   EXPECT_EQ(0, lookup.Lookup(100, 0, 100, out.r, out.g, out.b));
   EXPECT_EQ(0, lookup.Lookup(103, 0, 103, out.r, out.g, out.b));
+}
+
+TEST(ColorLookup, FastLookupAnswersTheFirstNearestEntryOfWholePalettes) {
+  // Against every entry tried in turn: one colour of each key (the first asked decides the
+  // key), on palettes whose shapes stress the search for candidates.
+  std::mt19937 random(7);
+  const auto randomPalette = [&](int count, int spread) {
+    TLogPalette palette;
+    for (int i = 0; i < count; ++i)
+      palette.push_back({uint8_t(random() % spread), uint8_t(random() % spread), uint8_t(random() % spread), 0});
+    return palette;
+  };
+  TLogPalette twice;
+  for (const TPaletteEntry& e : randomPalette(128, 256)) twice.push_back(e), twice.push_back(e);
+  const std::pair<const char*, TLogPalette> palettes[] = {{"256 anywhere", randomPalette(256, 256)},
+                                                          {"17 anywhere", randomPalette(17, 256)},
+                                                          {"one", randomPalette(1, 256)},
+                                                          {"crowded in a corner", randomPalette(256, 40)},
+                                                          {"each twice", twice}};
+  for (const auto& [name, palette] : palettes) {
+    TFastColorLookup lookup(palette);
+    std::vector<bool> ofPalette(32768);
+    for (const TPaletteEntry& e : palette) ofPalette[e.Red >> 3 | (e.Green >> 3) << 5 | (e.Blue >> 3) << 10] = true;
+    int wrong = 0;
+    for (int key = 0; key < 32768; ++key) {
+      if (ofPalette[key]) continue;  // answered by that entry from the start
+      const uint8_t r = uint8_t((key & 31) << 3 | random() % 8), g = uint8_t((key >> 5 & 31) << 3 | random() % 8),
+                    b = uint8_t((key >> 10) << 3 | random() % 8);
+      int nearest = 0, best = INT_MAX;
+      for (size_t i = 0; i < palette.size(); ++i) {
+        const int distance = std::abs(r - palette[i].Red) + std::abs(g - palette[i].Green) + std::abs(b - palette[i].Blue);
+        if (distance < best) best = distance, nearest = int(i);
+      }
+      Rgb out{};
+      wrong += lookup.Lookup(r, g, b, out.r, out.g, out.b) != nearest;
+    }
+    EXPECT_EQ(0, wrong) << name;
+  }
+  // A tie at the very bound: (31, 31, 31) lies 93 from both entries, and 93 is as far as
+  // the second reaches into that colour's cube; the first still wins.
+  TFastColorLookup tie({{124, 31, 31, 0}, {0, 0, 0, 0}});
+  Rgb out{};
+  EXPECT_EQ(0, tie.Lookup(31, 31, 31, out.r, out.g, out.b));
 }
 
 TEST(ColorLookup, RowLookupLearnsEachKeyFromItsFirstPixelInTheRowsDirection) {
