@@ -3,6 +3,12 @@
 namespace {
 
 constexpr int kBoxLevel = 5;
+// A box tally (see boxTally_) grows by the pixel's low bits and one in the count byte. It is
+// flushed at 36 pixels, the most whose low bits (7 at most) a byte can sum.
+constexpr uint32_t kLowBits = 0x070707;
+constexpr uint32_t kOnePixel = 1u << 24;
+constexpr uint32_t kFullTally = 36u << 24;
+constexpr uint32_t kUncovered = 1u << 31;
 
 uint32_t BoxKey(uint8_t red, uint8_t green, uint8_t blue) { return (red >> 3) << 10 | (green >> 3) << 5 | blue >> 3; }
 uint32_t BoxKey(uint32_t color) { return BoxKey(uint8_t(color >> 16), uint8_t(color >> 8), uint8_t(color)); }
@@ -17,7 +23,7 @@ uint32_t PixelColor(const uint8_t* p) { return uint32_t(p[2]) << 16 | p[1] << 8 
 }  // namespace
 
 TColorQuantizer::TColorQuantizer(int maxColors, int colorBits)
-    : coverLeaf_(1 << 3 * kBoxLevel, -1), covered_(coverLeaf_.size(), 0), maxColors_(maxColors), colorBits_(colorBits) {}
+    : coverLeaf_(1 << 3 * kBoxLevel, -1), boxTally_(coverLeaf_.size(), kUncovered), maxColors_(maxColors), colorBits_(colorBits) {}
 
 TColorQuantizer::~TColorQuantizer() = default;
 
@@ -44,8 +50,9 @@ void TColorQuantizer::BecomeLeaf(int32_t index) {
   for (uint32_t r = 0; r < size; ++r)
     for (uint32_t g = 0; g < size; ++g)
       for (uint32_t b = 0; b < size; ++b) {
-        coverLeaf_[first | r << 10 | g << 5 | b] = index;
-        covered_[first | r << 10 | g << 5 | b] = 1;
+        const uint32_t box = first | r << 10 | g << 5 | b;
+        coverLeaf_[box] = index;
+        if (boxTally_[box] == kUncovered) boxTally_[box] = 0;  // a box covered before keeps its tally
       }
 }
 
@@ -91,9 +98,9 @@ void TColorQuantizer::ProcessImage(const TBitmap& bitmap) {
   // A colour met before ends in a leaf already; colours recently met are remembered by
   // their hash (pictures of few colours have most of their boxes uncovered).
   std::vector<uint32_t> recent(4096, UINT32_MAX);
-  // Pixels of covered boxes are summed per box, and each box's sums go to the leaf that
-  // covers it at the end: a box's leaf only ever merges into the leaf covering it later.
-  std::vector<TColorSums> boxSums(coverLeaf_.size());
+  // Tallies flushed, per box: the count and the sums of the low bits.
+  std::vector<TColorSums> flushed(boxTally_.size());
+  uint32_t* const tallies = boxTally_.data();
   const int32_t width = bitmap.Width(), height = bitmap.Height();
   for (int32_t y = 0; y < height; ++y) {
     const uint8_t* p = bitmap.ScanLine(y);
@@ -103,9 +110,17 @@ void TColorQuantizer::ProcessImage(const TBitmap& bitmap) {
         ++run.count;
         continue;
       }
+      // One load and one compare settle the common case, a pixel of a covered box, and
+      // the rare ones below it: a full tally, and an uncovered box.
       const uint32_t box = BoxKey(color);
-      if (covered_[box]) {
-        boxSums[box].Add(p[2], p[1], p[0], 1);
+      const uint32_t tally = tallies[box] + (color & kLowBits) + kOnePixel;
+      if (tally < kFullTally) {
+        tallies[box] = tally;
+        continue;
+      }
+      if (tally < kUncovered) {
+        flushed[box].AddTally(tally);
+        tallies[box] = 0;
         continue;
       }
       if (run.count) runs.push_back(run);
@@ -118,9 +133,22 @@ void TColorQuantizer::ProcessImage(const TBitmap& bitmap) {
     }
   }
   if (run.count) runs.push_back(run);
-  for (uint32_t box = 0; box < boxSums.size(); ++box)
-    if (covered_[box]) nodes_[coverLeaf_[box]].sums.Add(boxSums[box]);
+  HandOverBoxes(flushed);
   HandOverRuns(runs);
+}
+
+void TColorQuantizer::HandOverBoxes(const std::vector<TColorSums>& flushed) {
+  for (uint32_t box = 0; box < boxTally_.size(); ++box) {
+    if (boxTally_[box] == kUncovered) continue;
+    TColorSums low = flushed[box];
+    low.AddTally(boxTally_[box]);
+    boxTally_[box] = 0;
+    // Every pixel of the box has the box's top five bits in each channel. The sums wrap at
+    // 32 bits as whole sums did, and modular arithmetic keeps them the same.
+    const uint32_t n = low.pixels;
+    const uint32_t red = (box >> 10) << 3, green = (box >> 5 & 31) << 3, blue = (box & 31) << 3;
+    nodes_[coverLeaf_[box]].sums.Add({n, low.red + n * red, low.green + n * green, low.blue + n * blue});
+  }
 }
 
 void TColorQuantizer::HandOverRuns(const std::vector<TColorRun>& runs) {

@@ -27,6 +27,10 @@ class TColorQuantizer {
     void Add(uint8_t r, uint8_t g, uint8_t b, uint32_t count) {
       pixels += count, red += r * count, green += g * count, blue += b * count;
     }
+    // A box tally's count and low-bit sums.
+    void AddTally(uint32_t tally) {
+      pixels += tally >> 24, red += tally >> 16 & 0xFF, green += tally >> 8 & 0xFF, blue += tally & 0xFF;
+    }
     void Add(const TColorSums& other) {
       pixels += other.pixels, red += other.red, green += other.green, blue += other.blue;
     }
@@ -49,6 +53,8 @@ class TColorQuantizer {
   void Reduce();
   // Adds the runs of colours to the leaves they end in.
   void HandOverRuns(const std::vector<TColorRun>& runs);
+  // Adds each covered box's pixels to the leaf covering it.
+  void HandOverBoxes(const std::vector<TColorSums>& flushed);
 
   std::vector<Node> nodes_;  // node 0 is the root once a colour was added
   int leafCount_ = 0;
@@ -57,7 +63,12 @@ class TColorQuantizer {
   // -1. A leaf is only ever merged into its parent, so every colour of such a box ends in a
   // leaf however the tree changes, and cannot change its shape.
   std::vector<int32_t> coverLeaf_;
-  std::vector<uint8_t> covered_;  // coverLeaf_ >= 0, small enough to stay in the first-level cache
+  // Per level-5 box, the pixels added since its last flush: a count in the top byte and the
+  // sums of the low three bits of red, green and blue in the bytes below, which is all a
+  // box's sums need (its top bits are the same for all its pixels). A quarter of the size of
+  // whole sums, it stays in the second-level cache where they did not. An uncovered box
+  // holds kUncovered, which no tally reaches.
+  std::vector<uint32_t> boxTally_;
   int maxColors_;
   int colorBits_;
 };
