@@ -1,5 +1,9 @@
 #include "gif/ColorQuantizer.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
 namespace {
 
 constexpr int kBoxLevel = 5;
@@ -10,8 +14,7 @@ constexpr uint32_t kOnePixel = 1u << 24;
 constexpr uint32_t kFullTally = 36u << 24;
 constexpr uint32_t kUncovered = 1u << 31;
 
-uint32_t BoxKey(uint8_t red, uint8_t green, uint8_t blue) { return (red >> 3) << 10 | (green >> 3) << 5 | blue >> 3; }
-uint32_t BoxKey(uint32_t color) { return BoxKey(uint8_t(color >> 16), uint8_t(color >> 8), uint8_t(color)); }
+uint32_t BoxKey(uint32_t color) { return (color >> 9 & 0x7C00) | (color >> 6 & 0x3E0) | (color >> 3 & 0x1F); }
 
 int ChildIndex(uint32_t color, int level) {
   const int shift = 7 - level;
@@ -19,6 +22,14 @@ int ChildIndex(uint32_t color, int level) {
 }
 
 uint32_t PixelColor(const uint8_t* p) { return uint32_t(p[2]) << 16 | p[1] << 8 | p[0]; }
+
+// The same from the pixel and the byte after it, read at once.
+uint32_t PixelColorWithNextByte(const uint8_t* p) {
+  if constexpr (std::endian::native != std::endian::little) return PixelColor(p);
+  uint32_t bytes;
+  std::memcpy(&bytes, p, sizeof bytes);
+  return bytes & 0xFFFFFF;
+}
 
 }  // namespace
 
@@ -101,36 +112,44 @@ void TColorQuantizer::ProcessImage(const TBitmap& bitmap) {
   // Tallies flushed, per box: the count and the sums of the low bits.
   std::vector<TColorSums> flushed(boxTally_.size());
   uint32_t* const tallies = boxTally_.data();
-  const int32_t width = bitmap.Width(), height = bitmap.Height();
-  for (int32_t y = 0; y < height; ++y) {
-    const uint8_t* p = bitmap.ScanLine(y);
-    for (int32_t x = 0; x < width; ++x, p += 3) {
-      const uint32_t color = PixelColor(p);
-      if (color == run.color) {
-        ++run.count;
-        continue;
+  const int32_t width = bitmap.Width();
+  // Pixels are read with the byte after them in one load. Where that byte is beyond the
+  // row (no padding), the row's last pixel is read from a copy.
+  const int32_t direct = std::min(width, (bitmap.RowSize() - 1) / 3);
+  for (int32_t y = 0; y < bitmap.Height(); ++y) {
+    const uint8_t* const row = bitmap.ScanLine(y);
+    uint8_t last[4] = {};
+    std::memcpy(last, row + 3 * direct, 3 * (width - direct));
+    const std::pair<const uint8_t*, const uint8_t*> parts[] = {{row, row + 3 * direct},
+                                                               {last, last + 3 * (width - direct)}};
+    for (auto [p, end] : parts)
+      for (; p != end; p += 3) {
+        const uint32_t color = PixelColorWithNextByte(p);
+        if (color == run.color) {
+          ++run.count;
+          continue;
+        }
+        // One load and one compare settle the common case, a pixel of a covered box, and
+        // the rare ones: a full tally, and an uncovered box.
+        const uint32_t box = BoxKey(color);
+        const uint32_t tally = tallies[box] + (color & kLowBits) + kOnePixel;
+        if (tally < kFullTally) {
+          tallies[box] = tally;
+          continue;
+        }
+        if (tally < kUncovered) {
+          flushed[box].AddTally(tally);
+          tallies[box] = 0;
+          continue;
+        }
+        if (run.count) runs.push_back(run);
+        run = {color, 1};
+        uint32_t& seen = recent[(color * 2654435761u) >> 20];
+        if (seen == color) continue;
+        seen = color;
+        AddPath(color);
+        while (leafCount_ > maxColors_) Reduce();
       }
-      // One load and one compare settle the common case, a pixel of a covered box, and
-      // the rare ones below it: a full tally, and an uncovered box.
-      const uint32_t box = BoxKey(color);
-      const uint32_t tally = tallies[box] + (color & kLowBits) + kOnePixel;
-      if (tally < kFullTally) {
-        tallies[box] = tally;
-        continue;
-      }
-      if (tally < kUncovered) {
-        flushed[box].AddTally(tally);
-        tallies[box] = 0;
-        continue;
-      }
-      if (run.count) runs.push_back(run);
-      run = {color, 1};
-      uint32_t& seen = recent[(color * 2654435761u) >> 20];
-      if (seen == color) continue;
-      seen = color;
-      AddPath(color);
-      while (leafCount_ > maxColors_) Reduce();
-    }
   }
   if (run.count) runs.push_back(run);
   HandOverBoxes(flushed);
