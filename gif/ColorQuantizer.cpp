@@ -119,7 +119,7 @@ void TColorQuantizer::ProcessImage(const TBitmap& bitmap) {
   for (int32_t y = 0; y < bitmap.Height(); ++y) {
     const uint8_t* const row = bitmap.ScanLine(y);
     uint8_t last[4] = {};
-    std::memcpy(last, row + 3 * direct, 3 * (width - direct));
+    if (direct < width) std::memcpy(last, row + 3 * direct, 3);
     const std::pair<const uint8_t*, const uint8_t*> parts[] = {{row, row + 3 * direct},
                                                                {last, last + 3 * (width - direct)}};
     for (auto [p, end] : parts)
