@@ -7,12 +7,16 @@
 namespace {
 
 constexpr int kBoxLevel = 5;
-// A box tally (see boxTally_) grows by the pixel's low bits and one in the count byte. It is
-// flushed at 36 pixels, the most whose low bits (7 at most) a byte can sum.
-constexpr uint32_t kLowBits = 0x070707;
-constexpr uint32_t kOnePixel = 1u << 24;
-constexpr uint32_t kFullTally = 36u << 24;
-constexpr uint32_t kUncovered = 1u << 31;
+// A box tally (see boxTally_) is flushed at 8192 pixels, whose low bits (7 at most) a
+// 16-bit field can still sum.
+constexpr uint64_t kFullTally = uint64_t(8192) << 48;
+constexpr uint64_t kUncovered = uint64_t(1) << 63;
+
+// What a pixel adds to its box's tally: the low bits of blue and red where they are, those
+// of green from a copy of the colour 24 bits up, and one to the count.
+uint64_t PixelTally(uint32_t color) {
+  return ((color | uint64_t(color) << 24) & 0x0000000700070007) + (uint64_t(1) << 48);
+}
 
 uint32_t BoxKey(uint32_t color) { return (color >> 9 & 0x7C00) | (color >> 6 & 0x3E0) | (color >> 3 & 0x1F); }
 
@@ -32,6 +36,16 @@ uint32_t PixelColorWithNextByte(const uint8_t* p) {
 }
 
 }  // namespace
+
+inline void TColorQuantizer::TColorSums::AddBox(uint32_t box, uint64_t tally) {
+  // Every pixel of the box has the box's top five bits in each channel. The sums wrap at
+  // 32 bits as whole sums did, and modular arithmetic keeps them the same.
+  const uint32_t n = uint32_t(tally >> 48);
+  pixels += n;
+  red += uint32_t(tally >> 16 & 0xFFFF) + n * ((box >> 10) << 3);
+  green += uint32_t(tally >> 32 & 0xFFFF) + n * ((box >> 5 & 31) << 3);
+  blue += uint32_t(tally & 0xFFFF) + n * ((box & 31) << 3);
+}
 
 TColorQuantizer::TColorQuantizer(int maxColors, int colorBits)
     : coverLeaf_(1 << 3 * kBoxLevel, -1), boxTally_(coverLeaf_.size(), kUncovered), maxColors_(maxColors), colorBits_(colorBits) {}
@@ -109,9 +123,7 @@ void TColorQuantizer::ProcessImage(const TBitmap& bitmap) {
   // A colour met before ends in a leaf already; colours recently met are remembered by
   // their hash (pictures of few colours have most of their boxes uncovered).
   std::vector<uint32_t> recent(4096, UINT32_MAX);
-  // Tallies flushed, per box: the count and the sums of the low bits.
-  std::vector<TColorSums> flushed(boxTally_.size());
-  uint32_t* const tallies = boxTally_.data();
+  uint64_t* const tallies = boxTally_.data();
   const int32_t width = bitmap.Width();
   // Pixels are read with the byte after them in one load. Where that byte is beyond the
   // row (no padding), the row's last pixel is read from a copy.
@@ -132,13 +144,13 @@ void TColorQuantizer::ProcessImage(const TBitmap& bitmap) {
         // One load and one compare settle the common case, a pixel of a covered box, and
         // the rare ones: a full tally, and an uncovered box.
         const uint32_t box = BoxKey(color);
-        const uint32_t tally = tallies[box] + (color & kLowBits) + kOnePixel;
+        const uint64_t tally = tallies[box] + PixelTally(color);
         if (tally < kFullTally) {
           tallies[box] = tally;
           continue;
         }
         if (tally < kUncovered) {
-          flushed[box].AddTally(tally);
+          nodes_[coverLeaf_[box]].sums.AddBox(box, tally);
           tallies[box] = 0;
           continue;
         }
@@ -152,22 +164,26 @@ void TColorQuantizer::ProcessImage(const TBitmap& bitmap) {
       }
   }
   if (run.count) runs.push_back(run);
-  HandOverBoxes(flushed);
+  HandOverBoxes();
   HandOverRuns(runs);
 }
 
-void TColorQuantizer::HandOverBoxes(const std::vector<TColorSums>& flushed) {
+void TColorQuantizer::HandOverBoxes() {
+  // Neighbouring boxes mostly share their leaf: their sums are gathered in locals and added
+  // to the leaf once, rather than each waiting for the previous one's store.
+  int32_t leaf = -1;
+  TColorSums sums;
   for (uint32_t box = 0; box < boxTally_.size(); ++box) {
-    if (boxTally_[box] == kUncovered) continue;
-    TColorSums low = flushed[box];
-    low.AddTally(boxTally_[box]);
+    if (coverLeaf_[box] < 0) continue;
+    if (coverLeaf_[box] != leaf) {
+      if (leaf >= 0) nodes_[leaf].sums.Add(sums);
+      leaf = coverLeaf_[box];
+      sums = {};
+    }
+    sums.AddBox(box, boxTally_[box]);
     boxTally_[box] = 0;
-    // Every pixel of the box has the box's top five bits in each channel. The sums wrap at
-    // 32 bits as whole sums did, and modular arithmetic keeps them the same.
-    const uint32_t n = low.pixels;
-    const uint32_t red = (box >> 10) << 3, green = (box >> 5 & 31) << 3, blue = (box & 31) << 3;
-    nodes_[coverLeaf_[box]].sums.Add({n, low.red + n * red, low.green + n * green, low.blue + n * blue});
   }
+  if (leaf >= 0) nodes_[leaf].sums.Add(sums);
 }
 
 void TColorQuantizer::HandOverRuns(const std::vector<TColorRun>& runs) {

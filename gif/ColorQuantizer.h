@@ -27,10 +27,8 @@ class TColorQuantizer {
     void Add(uint8_t r, uint8_t g, uint8_t b, uint32_t count) {
       pixels += count, red += r * count, green += g * count, blue += b * count;
     }
-    // A box tally's count and low-bit sums.
-    void AddTally(uint32_t tally) {
-      pixels += tally >> 24, red += tally >> 16 & 0xFF, green += tally >> 8 & 0xFF, blue += tally & 0xFF;
-    }
+    // The pixels of a level-5 box from its tally (see boxTally_).
+    void AddBox(uint32_t box, uint64_t tally);
     void Add(const TColorSums& other) {
       pixels += other.pixels, red += other.red, green += other.green, blue += other.blue;
     }
@@ -53,8 +51,8 @@ class TColorQuantizer {
   void Reduce();
   // Adds the runs of colours to the leaves they end in.
   void HandOverRuns(const std::vector<TColorRun>& runs);
-  // Adds each covered box's pixels to the leaf covering it.
-  void HandOverBoxes(const std::vector<TColorSums>& flushed);
+  // Adds each covered box's tally to the leaf covering it.
+  void HandOverBoxes();
 
   std::vector<Node> nodes_;  // node 0 is the root once a colour was added
   int leafCount_ = 0;
@@ -63,12 +61,12 @@ class TColorQuantizer {
   // -1. A leaf is only ever merged into its parent, so every colour of such a box ends in a
   // leaf however the tree changes, and cannot change its shape.
   std::vector<int32_t> coverLeaf_;
-  // Per level-5 box, the pixels added since its last flush: a count in the top byte and the
-  // sums of the low three bits of red, green and blue in the bytes below, which is all a
-  // box's sums need (its top bits are the same for all its pixels). A quarter of the size of
-  // whole sums, it stays in the second-level cache where they did not. An uncovered box
-  // holds kUncovered, which no tally reaches.
-  std::vector<uint32_t> boxTally_;
+  // Per level-5 box, the pixels added since its last flush: a count in the top 16 bits and
+  // the sums of the low three bits of blue, red and green in the 16-bit fields below, which
+  // is all a box's sums need (its top bits are the same for all its pixels). Half the size
+  // of whole sums, and a word a pixel. An uncovered box holds kUncovered, which no tally
+  // reaches.
+  std::vector<uint64_t> boxTally_;
   int maxColors_;
   int colorBits_;
 };
