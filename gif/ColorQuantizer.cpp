@@ -139,6 +139,9 @@ void TColorQuantizer::ProcessImage(const TBitmap& bitmap) {
         const uint32_t color = PixelColorWithNextByte(p);
         if (color == run.color) {
           ++run.count;
+          // In a flat area the pixels after this one are checked four at a time: they
+          // repeat it while each 12 bytes equal the 12 bytes before, three bytes back.
+          while (end - p >= 15 && std::memcmp(p + 3, p, 12) == 0) p += 12, run.count += 4;
           continue;
         }
         // One load and one compare settle the common case, a pixel of a covered box, and
