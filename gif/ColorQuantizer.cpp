@@ -7,15 +7,20 @@
 namespace {
 
 constexpr int kBoxLevel = 5;
-// A box tally (see boxTally_) is flushed at 8192 pixels, whose low bits (7 at most) a
-// 16-bit field can still sum.
-constexpr uint64_t kFullTally = uint64_t(8192) << 48;
-constexpr uint64_t kUncovered = uint64_t(1) << 63;
+// A box tally (see boxTally_) counts from kEmptyTally up to kRareTally, where the top bit
+// sets after 8192 pixels, whose low bits (7 at most) a 16-bit field can still sum. The top
+// bit also marks an uncovered box, so one test of the sign finds both rare cases.
+constexpr uint32_t kCountBias = 32768 - 8192;
+constexpr uint64_t kEmptyTally = uint64_t(kCountBias) << 48;
+constexpr uint64_t kRareTally = uint64_t(1) << 63;
+constexpr uint64_t kUncovered = kRareTally;
 
 // What a pixel adds to its box's tally: the low bits of blue and red where they are, those
-// of green from a copy of the colour 24 bits up, and one to the count.
+// of green from a copy of the colour 24 bits up, and one to the count from a bit set above
+// the colour in that copy.
 uint64_t PixelTally(uint32_t color) {
-  return ((color | uint64_t(color) << 24) & 0x0000000700070007) + (uint64_t(1) << 48);
+  const uint32_t marked = color | 1u << 24;
+  return (marked | uint64_t(marked) << 24) & 0x0001000700070007;
 }
 
 uint32_t BoxKey(uint32_t color) { return (color >> 9 & 0x7C00) | (color >> 6 & 0x3E0) | (color >> 3 & 0x1F); }
@@ -40,7 +45,7 @@ uint32_t PixelColorWithNextByte(const uint8_t* p) {
 inline void TColorQuantizer::TColorSums::AddBox(uint32_t box, uint64_t tally) {
   // Every pixel of the box has the box's top five bits in each channel. The sums wrap at
   // 32 bits as whole sums did, and modular arithmetic keeps them the same.
-  const uint32_t n = uint32_t(tally >> 48);
+  const uint32_t n = uint32_t(tally >> 48) - kCountBias;
   pixels += n;
   red += uint32_t(tally >> 16 & 0xFFFF) + n * ((box >> 10) << 3);
   green += uint32_t(tally >> 32 & 0xFFFF) + n * ((box >> 5 & 31) << 3);
@@ -77,7 +82,7 @@ void TColorQuantizer::BecomeLeaf(int32_t index) {
       for (uint32_t b = 0; b < size; ++b) {
         const uint32_t box = first | r << 10 | g << 5 | b;
         coverLeaf_[box] = index;
-        if (boxTally_[box] == kUncovered) boxTally_[box] = 0;  // a box covered before keeps its tally
+        if (boxTally_[box] == kUncovered) boxTally_[box] = kEmptyTally;  // a box covered before keeps its tally
       }
 }
 
@@ -144,17 +149,18 @@ void TColorQuantizer::ProcessImage(const TBitmap& bitmap) {
           while (end - p >= 15 && std::memcmp(p + 3, p, 12) == 0) p += 12, run.count += 4;
           continue;
         }
-        // One load and one compare settle the common case, a pixel of a covered box, and
-        // the rare ones: a full tally, and an uncovered box.
+        // One load and one test settle the common case, a pixel of a covered box, and the
+        // rare ones: a full tally, and an uncovered box.
         const uint32_t box = BoxKey(color);
-        const uint64_t tally = tallies[box] + PixelTally(color);
-        if (tally < kFullTally) {
+        const uint64_t stored = tallies[box];
+        const uint64_t tally = stored + PixelTally(color);
+        if (!(tally & kRareTally)) {
           tallies[box] = tally;
           continue;
         }
-        if (tally < kUncovered) {
+        if (stored != kUncovered) {
           nodes_[coverLeaf_[box]].sums.AddBox(box, tally);
-          tallies[box] = 0;
+          tallies[box] = kEmptyTally;
           continue;
         }
         if (run.count) runs.push_back(run);
@@ -184,7 +190,7 @@ void TColorQuantizer::HandOverBoxes() {
       sums = {};
     }
     sums.AddBox(box, boxTally_[box]);
-    boxTally_[box] = 0;
+    boxTally_[box] = kEmptyTally;
   }
   if (leaf >= 0) nodes_[leaf].sums.Add(sums);
 }
