@@ -121,13 +121,16 @@ void TColorQuantizer::Reduce() {
 void TColorQuantizer::ProcessImage(const TBitmap& bitmap) {
   // The shape depends only on the order in which colours first show, and a pixel added to
   // a leaf that is merged later counts in its parent. So a pixel of a covered box goes
-  // straight to the leaf that covers it; the other pixels are kept as runs of one colour
-  // and handed to their leaves once the shape is final.
+  // straight to the leaf that covers it; the other pixels are counted per colour and
+  // handed to their leaves once the shape is final.
   std::vector<TColorRun> runs;
   TColorRun run{UINT32_MAX, 0};  // the run going on, kept out of memory; no colour at first
-  // A colour met before ends in a leaf already; colours recently met are remembered by
-  // their hash (pictures of few colours have most of their boxes uncovered).
-  std::vector<uint32_t> recent(4096, UINT32_MAX);
+  // A colour met before ends in a leaf already. Colours recently met are remembered by
+  // their hash with their pixels so far, which go to `runs` only when another colour takes
+  // the place: pictures of few colours, which have most of their boxes uncovered, hand over
+  // a count per colour rather than one per run.
+  std::vector<TColorRun> recent(4096, {UINT32_MAX, 0});
+  auto recentOf = [&recent](uint32_t color) -> TColorRun& { return recent[(color * 2654435761u) >> 20]; };
   uint64_t* const tallies = boxTally_.data();
   const int32_t width = bitmap.Width();
   // Pixels are read with the byte after them in one load. Where that byte is beyond the
@@ -163,16 +166,19 @@ void TColorQuantizer::ProcessImage(const TBitmap& bitmap) {
           tallies[box] = kEmptyTally;
           continue;
         }
-        if (run.count) runs.push_back(run);
+        recentOf(run.color).count += run.count;  // its place is still its own
         run = {color, 1};
-        uint32_t& seen = recent[(color * 2654435761u) >> 20];
-        if (seen == color) continue;
-        seen = color;
+        TColorRun& seen = recentOf(color);
+        if (seen.color == color) continue;
+        if (seen.count) runs.push_back(seen);
+        seen = {color, 0};
         AddPath(color);
         while (leafCount_ > maxColors_) Reduce();
       }
   }
-  if (run.count) runs.push_back(run);
+  recentOf(run.color).count += run.count;
+  for (const TColorRun& counted : recent)
+    if (counted.count) runs.push_back(counted);
   HandOverBoxes();
   HandOverRuns(runs);
 }
