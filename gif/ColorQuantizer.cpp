@@ -166,7 +166,7 @@ void TColorQuantizer::ProcessImage(const TBitmap& bitmap) {
           tallies[box] = kEmptyTally;
           continue;
         }
-        recentOf(run.color).count += run.count;  // its place is still its own
+        recentOf(run.color).count += run.count;  // no other colour took its place meanwhile
         run = {color, 1};
         TColorRun& seen = recentOf(color);
         if (seen.color == color) continue;

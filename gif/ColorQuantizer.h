@@ -61,11 +61,11 @@ class TColorQuantizer {
   // -1. A leaf is only ever merged into its parent, so every colour of such a box ends in a
   // leaf however the tree changes, and cannot change its shape.
   std::vector<int32_t> coverLeaf_;
-  // Per level-5 box, the pixels added since its last flush: a count in the top 16 bits and
-  // the sums of the low three bits of blue, red and green in the 16-bit fields below, which
-  // is all a box's sums need (its top bits are the same for all its pixels). Half the size
-  // of whole sums, and a word a pixel. An uncovered box holds kUncovered, which no tally
-  // reaches.
+  // Per level-5 box, the pixels added since its last flush: the sums of the low three bits
+  // of blue, red and green in 16-bit fields from the lowest up, and above them a count
+  // (from a bias, so that the top bit sets when the tally is full). That is all a box's
+  // sums need, its top bits being the same for all its pixels: half the size of whole sums,
+  // and one word a pixel. An uncovered box holds kUncovered, which no tally is stored as.
   std::vector<uint64_t> boxTally_;
   int maxColors_;
   int colorBits_;
