@@ -157,7 +157,7 @@ void TColorQuantizer::ProcessImage(const TBitmap& bitmap) {
         const uint32_t box = BoxKey(color);
         const uint64_t stored = tallies[box];
         const uint64_t tally = stored + PixelTally(color);
-        if (!(tally & kRareTally)) {
+        if (!(tally & kRareTally)) [[likely]] {
           tallies[box] = tally;
           continue;
         }
