@@ -15,15 +15,24 @@ constexpr uint64_t kEmptyTally = uint64_t(kCountBias) << 48;
 constexpr uint64_t kRareTally = uint64_t(1) << 63;
 constexpr uint64_t kUncovered = kRareTally;
 
-// What a pixel adds to its box's tally: the low bits of blue and red where they are, those
-// of green from a copy of the colour 24 bits up, and one to the count from a bit set above
-// the colour in that copy.
-uint64_t PixelTally(uint32_t color) {
+// The colour, and a copy of it 24 bits up with a bit set in between: a pixel's box and
+// what it adds to its box's tally are picked from the two without taking the channels
+// apart one by one.
+uint64_t Doubled(uint32_t color) {
   const uint32_t marked = color | 1u << 24;
-  return (marked | uint64_t(marked) << 24) & 0x0001000700070007;
+  return marked | uint64_t(marked) << 24;
 }
 
-uint32_t BoxKey(uint32_t color) { return (color >> 9 & 0x7C00) | (color >> 6 & 0x3E0) | (color >> 3 & 0x1F); }
+// What a pixel adds to its box's tally: the low bits of blue and red from the colour,
+// those of green from the copy, and one to the count from the bit set above the copy.
+uint64_t PixelTally(uint64_t doubled) { return doubled & 0x0001000700070007; }
+
+// A box's key holds the top five bits of blue, red and green from the lowest bits up. One
+// multiplication moves blue's (from the colour) 22 bits up, red's (from the colour) 11 and
+// green's (from the copy) not at all, into bits 25 to 39; every other product falls below
+// bit 25 without overlapping or above bit 39.
+uint32_t BoxKey(uint64_t doubled) { return uint32_t((doubled & 0x000000F800F800F8) * 0x400801 >> 25) & 0x7FFF; }
+uint32_t BoxKey(uint32_t color) { return BoxKey(Doubled(color)); }
 
 int ChildIndex(uint32_t color, int level) {
   const int shift = 7 - level;
@@ -47,8 +56,8 @@ inline void TColorQuantizer::TColorSums::AddBox(uint32_t box, uint64_t tally) {
   // 32 bits as whole sums did, and modular arithmetic keeps them the same.
   const uint32_t n = uint32_t(tally >> 48) - kCountBias;
   pixels += n;
-  red += uint32_t(tally >> 16 & 0xFFFF) + n * ((box >> 10) << 3);
-  green += uint32_t(tally >> 32 & 0xFFFF) + n * ((box >> 5 & 31) << 3);
+  red += uint32_t(tally >> 16 & 0xFFFF) + n * ((box >> 5 & 31) << 3);
+  green += uint32_t(tally >> 32 & 0xFFFF) + n * ((box >> 10) << 3);
   blue += uint32_t(tally & 0xFFFF) + n * ((box & 31) << 3);
 }
 
@@ -77,10 +86,10 @@ void TColorQuantizer::BecomeLeaf(int32_t index) {
   if (node.level > kBoxLevel) return;
   const uint32_t size = 1u << (kBoxLevel - node.level);
   const uint32_t first = BoxKey(node.color) & ~((size - 1) * 0x421u);  // low bits of each channel cleared
-  for (uint32_t r = 0; r < size; ++r)
-    for (uint32_t g = 0; g < size; ++g)
+  for (uint32_t g = 0; g < size; ++g)
+    for (uint32_t r = 0; r < size; ++r)
       for (uint32_t b = 0; b < size; ++b) {
-        const uint32_t box = first | r << 10 | g << 5 | b;
+        const uint32_t box = first | g << 10 | r << 5 | b;
         coverLeaf_[box] = index;
         if (boxTally_[box] == kUncovered) boxTally_[box] = kEmptyTally;  // a box covered before keeps its tally
       }
@@ -154,9 +163,10 @@ void TColorQuantizer::ProcessImage(const TBitmap& bitmap) {
         }
         // One load and one test settle the common case, a pixel of a covered box, and the
         // rare ones: a full tally, and an uncovered box.
-        const uint32_t box = BoxKey(color);
+        const uint64_t doubled = Doubled(color);
+        const uint32_t box = BoxKey(doubled);
         const uint64_t stored = tallies[box];
-        const uint64_t tally = stored + PixelTally(color);
+        const uint64_t tally = stored + PixelTally(doubled);
         if (!(tally & kRareTally)) [[likely]] {
           tallies[box] = tally;
           continue;
