@@ -1,11 +1,38 @@
 #include "gif/ColorQuantizer.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
 namespace {
 
 constexpr int kBoxLevel = 5;
+// A box tally (see boxTally_) counts from kEmptyTally up to kRareTally, where the top bit
+// sets after 8192 pixels, whose low bits (7 at most) a 16-bit field can still sum. The top
+// bit also marks an uncovered box, so one test of the sign finds both rare cases.
+constexpr uint32_t kCountBias = 32768 - 8192;
+constexpr uint64_t kEmptyTally = uint64_t(kCountBias) << 48;
+constexpr uint64_t kRareTally = uint64_t(1) << 63;
+constexpr uint64_t kUncovered = kRareTally;
 
-uint32_t BoxKey(uint8_t red, uint8_t green, uint8_t blue) { return (red >> 3) << 10 | (green >> 3) << 5 | blue >> 3; }
-uint32_t BoxKey(uint32_t color) { return BoxKey(uint8_t(color >> 16), uint8_t(color >> 8), uint8_t(color)); }
+// The colour, and a copy of it 24 bits up with a bit set in between: a pixel's box and
+// what it adds to its box's tally are picked from the two without taking the channels
+// apart one by one.
+uint64_t Doubled(uint32_t color) {
+  const uint32_t marked = color | 1u << 24;
+  return marked | uint64_t(marked) << 24;
+}
+
+// What a pixel adds to its box's tally: the low bits of blue and red from the colour,
+// those of green from the copy, and one to the count from the bit set above the copy.
+uint64_t PixelTally(uint64_t doubled) { return doubled & 0x0001000700070007; }
+
+// A box's key holds the top five bits of blue, red and green from the lowest bits up. One
+// multiplication moves blue's (from the colour) 22 bits up, red's (from the colour) 11 and
+// green's (from the copy) not at all, into bits 25 to 39; every other product falls below
+// bit 25 without overlapping or above bit 39.
+uint32_t BoxKey(uint64_t doubled) { return uint32_t((doubled & 0x000000F800F800F8) * 0x400801 >> 25) & 0x7FFF; }
+uint32_t BoxKey(uint32_t color) { return BoxKey(Doubled(color)); }
 
 int ChildIndex(uint32_t color, int level) {
   const int shift = 7 - level;
@@ -14,10 +41,28 @@ int ChildIndex(uint32_t color, int level) {
 
 uint32_t PixelColor(const uint8_t* p) { return uint32_t(p[2]) << 16 | p[1] << 8 | p[0]; }
 
+// The same from the pixel and the byte after it, read at once.
+uint32_t PixelColorWithNextByte(const uint8_t* p) {
+  if constexpr (std::endian::native != std::endian::little) return PixelColor(p);
+  uint32_t bytes;
+  std::memcpy(&bytes, p, sizeof bytes);
+  return bytes & 0xFFFFFF;
+}
+
 }  // namespace
 
+inline void TColorQuantizer::TColorSums::AddBox(uint32_t box, uint64_t tally) {
+  // Every pixel of the box has the box's top five bits in each channel. The sums wrap at
+  // 32 bits as whole sums did, and modular arithmetic keeps them the same.
+  const uint32_t n = uint32_t(tally >> 48) - kCountBias;
+  pixels += n;
+  red += uint32_t(tally >> 16 & 0xFFFF) + n * ((box >> 5 & 31) << 3);
+  green += uint32_t(tally >> 32 & 0xFFFF) + n * ((box >> 10) << 3);
+  blue += uint32_t(tally & 0xFFFF) + n * ((box & 31) << 3);
+}
+
 TColorQuantizer::TColorQuantizer(int maxColors, int colorBits)
-    : coverLeaf_(1 << 3 * kBoxLevel, -1), covered_(coverLeaf_.size(), 0), maxColors_(maxColors), colorBits_(colorBits) {}
+    : coverLeaf_(1 << 3 * kBoxLevel, -1), boxTally_(coverLeaf_.size(), kUncovered), maxColors_(maxColors), colorBits_(colorBits) {}
 
 TColorQuantizer::~TColorQuantizer() = default;
 
@@ -41,11 +86,12 @@ void TColorQuantizer::BecomeLeaf(int32_t index) {
   if (node.level > kBoxLevel) return;
   const uint32_t size = 1u << (kBoxLevel - node.level);
   const uint32_t first = BoxKey(node.color) & ~((size - 1) * 0x421u);  // low bits of each channel cleared
-  for (uint32_t r = 0; r < size; ++r)
-    for (uint32_t g = 0; g < size; ++g)
+  for (uint32_t g = 0; g < size; ++g)
+    for (uint32_t r = 0; r < size; ++r)
       for (uint32_t b = 0; b < size; ++b) {
-        coverLeaf_[first | r << 10 | g << 5 | b] = index;
-        covered_[first | r << 10 | g << 5 | b] = 1;
+        const uint32_t box = first | g << 10 | r << 5 | b;
+        coverLeaf_[box] = index;
+        if (boxTally_[box] == kUncovered) boxTally_[box] = kEmptyTally;  // a box covered before keeps its tally
       }
 }
 
@@ -84,43 +130,85 @@ void TColorQuantizer::Reduce() {
 void TColorQuantizer::ProcessImage(const TBitmap& bitmap) {
   // The shape depends only on the order in which colours first show, and a pixel added to
   // a leaf that is merged later counts in its parent. So a pixel of a covered box goes
-  // straight to the leaf that covers it; the other pixels are kept as runs of one colour
-  // and handed to their leaves once the shape is final.
+  // straight to the leaf that covers it; the other pixels are counted per colour and
+  // handed to their leaves once the shape is final.
   std::vector<TColorRun> runs;
   TColorRun run{UINT32_MAX, 0};  // the run going on, kept out of memory; no colour at first
-  // A colour met before ends in a leaf already; colours recently met are remembered by
-  // their hash (pictures of few colours have most of their boxes uncovered).
-  std::vector<uint32_t> recent(4096, UINT32_MAX);
-  // Pixels of covered boxes are summed per box, and each box's sums go to the leaf that
-  // covers it at the end: a box's leaf only ever merges into the leaf covering it later.
-  std::vector<TColorSums> boxSums(coverLeaf_.size());
-  const int32_t width = bitmap.Width(), height = bitmap.Height();
-  for (int32_t y = 0; y < height; ++y) {
-    const uint8_t* p = bitmap.ScanLine(y);
-    for (int32_t x = 0; x < width; ++x, p += 3) {
-      const uint32_t color = PixelColor(p);
-      if (color == run.color) {
-        ++run.count;
-        continue;
+  // A colour met before ends in a leaf already. Colours recently met are remembered by
+  // their hash with their pixels so far, which go to `runs` only when another colour takes
+  // the place: pictures of few colours, which have most of their boxes uncovered, hand over
+  // a count per colour rather than one per run.
+  std::vector<TColorRun> recent(4096, {UINT32_MAX, 0});
+  auto recentOf = [&recent](uint32_t color) -> TColorRun& { return recent[(color * 2654435761u) >> 20]; };
+  uint64_t* const tallies = boxTally_.data();
+  const int32_t width = bitmap.Width();
+  // Pixels are read with the byte after them in one load. Where that byte is beyond the
+  // row (no padding), the row's last pixel is read from a copy.
+  const int32_t direct = std::min(width, (bitmap.RowSize() - 1) / 3);
+  for (int32_t y = 0; y < bitmap.Height(); ++y) {
+    const uint8_t* const row = bitmap.ScanLine(y);
+    uint8_t last[4] = {};
+    if (direct < width) std::memcpy(last, row + 3 * direct, 3);
+    const std::pair<const uint8_t*, const uint8_t*> parts[] = {{row, row + 3 * direct},
+                                                               {last, last + 3 * (width - direct)}};
+    for (auto [p, end] : parts)
+      for (; p != end; p += 3) {
+        const uint32_t color = PixelColorWithNextByte(p);
+        if (color == run.color) {
+          ++run.count;
+          // In a flat area the pixels after this one are checked four at a time: they
+          // repeat it while each 12 bytes equal the 12 bytes before, three bytes back.
+          while (end - p >= 15 && std::memcmp(p + 3, p, 12) == 0) p += 12, run.count += 4;
+          continue;
+        }
+        // One load and one test settle the common case, a pixel of a covered box, and the
+        // rare ones: a full tally, and an uncovered box.
+        const uint64_t doubled = Doubled(color);
+        const uint32_t box = BoxKey(doubled);
+        const uint64_t stored = tallies[box];
+        const uint64_t tally = stored + PixelTally(doubled);
+        if (!(tally & kRareTally)) [[likely]] {
+          tallies[box] = tally;
+          continue;
+        }
+        if (stored != kUncovered) {
+          nodes_[coverLeaf_[box]].sums.AddBox(box, tally);
+          tallies[box] = kEmptyTally;
+          continue;
+        }
+        recentOf(run.color).count += run.count;  // no other colour took its place meanwhile
+        run = {color, 1};
+        TColorRun& seen = recentOf(color);
+        if (seen.color == color) continue;
+        if (seen.count) runs.push_back(seen);
+        seen = {color, 0};
+        AddPath(color);
+        while (leafCount_ > maxColors_) Reduce();
       }
-      const uint32_t box = BoxKey(color);
-      if (covered_[box]) {
-        boxSums[box].Add(p[2], p[1], p[0], 1);
-        continue;
-      }
-      if (run.count) runs.push_back(run);
-      run = {color, 1};
-      uint32_t& seen = recent[(color * 2654435761u) >> 20];
-      if (seen == color) continue;
-      seen = color;
-      AddPath(color);
-      while (leafCount_ > maxColors_) Reduce();
-    }
   }
-  if (run.count) runs.push_back(run);
-  for (uint32_t box = 0; box < boxSums.size(); ++box)
-    if (covered_[box]) nodes_[coverLeaf_[box]].sums.Add(boxSums[box]);
+  recentOf(run.color).count += run.count;
+  for (const TColorRun& counted : recent)
+    if (counted.count) runs.push_back(counted);
+  HandOverBoxes();
   HandOverRuns(runs);
+}
+
+void TColorQuantizer::HandOverBoxes() {
+  // Neighbouring boxes mostly share their leaf: their sums are gathered in locals and added
+  // to the leaf once, rather than each waiting for the previous one's store.
+  int32_t leaf = -1;
+  TColorSums sums;
+  for (uint32_t box = 0; box < boxTally_.size(); ++box) {
+    if (coverLeaf_[box] < 0) continue;
+    if (coverLeaf_[box] != leaf) {
+      if (leaf >= 0) nodes_[leaf].sums.Add(sums);
+      leaf = coverLeaf_[box];
+      sums = {};
+    }
+    sums.AddBox(box, boxTally_[box]);
+    boxTally_[box] = kEmptyTally;
+  }
+  if (leaf >= 0) nodes_[leaf].sums.Add(sums);
 }
 
 void TColorQuantizer::HandOverRuns(const std::vector<TColorRun>& runs) {

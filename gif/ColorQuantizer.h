@@ -27,6 +27,8 @@ class TColorQuantizer {
     void Add(uint8_t r, uint8_t g, uint8_t b, uint32_t count) {
       pixels += count, red += r * count, green += g * count, blue += b * count;
     }
+    // The pixels of a level-5 box from its tally (see boxTally_).
+    void AddBox(uint32_t box, uint64_t tally);
     void Add(const TColorSums& other) {
       pixels += other.pixels, red += other.red, green += other.green, blue += other.blue;
     }
@@ -49,6 +51,8 @@ class TColorQuantizer {
   void Reduce();
   // Adds the runs of colours to the leaves they end in.
   void HandOverRuns(const std::vector<TColorRun>& runs);
+  // Adds each covered box's tally to the leaf covering it.
+  void HandOverBoxes();
 
   std::vector<Node> nodes_;  // node 0 is the root once a colour was added
   int leafCount_ = 0;
@@ -57,7 +61,12 @@ class TColorQuantizer {
   // -1. A leaf is only ever merged into its parent, so every colour of such a box ends in a
   // leaf however the tree changes, and cannot change its shape.
   std::vector<int32_t> coverLeaf_;
-  std::vector<uint8_t> covered_;  // coverLeaf_ >= 0, small enough to stay in the first-level cache
+  // Per level-5 box, the pixels added since its last flush: the sums of the low three bits
+  // of blue, red and green in 16-bit fields from the lowest up, and above them a count
+  // (from a bias, so that the top bit sets when the tally is full). That is all a box's
+  // sums need, its top bits being the same for all its pixels: half the size of whole sums,
+  // and one word a pixel. An uncovered box holds kUncovered, which no tally is stored as.
+  std::vector<uint64_t> boxTally_;
   int maxColors_;
   int colorBits_;
 };

@@ -224,6 +224,37 @@ TEST(ColorQuantizer, FindsTheColorsOfThePicture) {
   EXPECT_EQ((TPaletteEntry{0, 0, 255, 0}), system[10]);
 }
 
+TEST(ColorQuantizer, AveragesTensOfThousandsOfPixels) {
+  // Two colours, each the average of its half, in sizes with and without row padding:
+  // first white rows, counted as runs before the tree is final; then dark and light pixels
+  // taking turns, and flat rows between, the dark ones tens of thousands in one level-5 box
+  // with low bits of 6 and 7.
+  struct Case {
+    int width, height;
+  } cases[] = {{1000, 40}, {999, 41}, {4, 9000}};
+  for (const Case& c : cases) {
+    std::vector<Rgb> pixels;
+    uint64_t sums[2][3] = {}, counts[2] = {};
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) {
+        const int k = y % 7 == 3 ? y : x * 5 + y;
+        const int light = y < c.height / 4 || k % 3 == 0;
+        const int base = light * 192;
+        const Rgb rgb = y < c.height / 4 ? Rgb{255, 255, 255}
+                                         : Rgb{uint8_t(base + 15 - k % 2), uint8_t(base + 23 - k / 2 % 2),
+                                               uint8_t(base + 7 - k / 4 % 2)};
+        pixels.push_back(rgb);
+        sums[light][0] += rgb.r, sums[light][1] += rgb.g, sums[light][2] += rgb.b, ++counts[light];
+      }
+    TLogPalette expected;
+    for (int half : {0, 1})
+      expected.push_back({uint8_t(sums[half][0] / counts[half]), uint8_t(sums[half][1] / counts[half]),
+                          uint8_t(sums[half][2] / counts[half]), 0});
+    EXPECT_EQ(expected, BuildOctreePalette(TrueColorBitmap(c.width, c.height, pixels), 2, 8, false))
+        << c.width << "x" << c.height;
+  }
+}
+
 TEST(ColorReduction, MethodsModesAndBits) {
   const TBitmap red = TrueColorBitmap(2, 2, {{255, 0, 0}});
   EXPECT_EQ(std::vector<uint8_t>(4, 180), Indexes(*ReduceBitmapColors(red, TColorReduction::rmNetscape, TDitherMode::dmNearest, {}, 8)));
