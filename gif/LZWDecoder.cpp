@@ -68,7 +68,7 @@ class LZWReader {
   LZWReader(TGIFSubImage& frame, TStream& stream, int minimumCodeSize)
       : frame_(frame), stream_(stream), clear_(1 << minimumCodeSize), end_(clear_ + 1), minimum_(minimumCodeSize) {
     for (int i = 0; i < clear_; ++i) {
-      entries_[i].length = 1;
+      entries_[i] = {uint32_t(i & 0xFF), 1};
       suffix_[i] = static_cast<uint8_t>(i);
     }
   }
@@ -97,14 +97,15 @@ class LZWReader {
         out[c.n++] = static_cast<uint8_t>(code);
         if (c.n == total) break;
       } else if (code <= c.maxCode) {
-        // A literal, an entry, or the next entry: the previous string and its first pixel.
-        const bool made = code < c.maxCode;
-        const uint8_t* from = !made ? out + c.previousStart
-                              : code < clear ? &kLiterals[code & 0xFF]
-                                             : out + entries_[code].start;
-        const size_t length = made ? entries_[code].length : c.previousLength + 1;
-        const size_t room = total - c.n;
-        if (length + kChunk <= room && (made || c.previousLength >= kChunk)) {
+        // The entry this code makes goes in first, as the code may name it (the previous
+        // string and its own first pixel); when the table is full, a spare slot takes it.
+        entries_[c.maxCode] = {uint32_t(c.previousStart), uint32_t(c.previousLength + 1)};
+        const Entry e = entries_[code];
+        // Selected without a branch: literals and entries interleave unpredictably.
+        const uint8_t* from = (code < clear ? kLiterals.data() : out) + e.start;
+        const size_t length = e.length, room = total - c.n;
+        // A code naming the entry it makes repeats bytes it is writing.
+        if (length + kChunk <= room && (code < c.maxCode || c.previousLength >= kChunk)) {
           CopyChunks(out + c.n, from, length);
         } else {
           CopyBytes(out + c.n, from, std::min(length, room));
@@ -113,12 +114,9 @@ class LZWReader {
             break;
           }
         }
-        if (c.maxCode < kMaxCodes) {
-          entries_[c.maxCode] = {uint32_t(c.previousStart), uint32_t(c.previousLength + 1)};
-          if (++c.maxCode >= c.limit && c.limit < kMaxCodes) {
-            c.limit *= 2;
-            ++c.codeSize;
-          }
+        if (c.maxCode < kMaxCodes && ++c.maxCode >= c.limit && c.limit < kMaxCodes) {
+          c.limit *= 2;
+          ++c.codeSize;
         }
         c.previousStart = c.n;
         c.previousLength = length;
@@ -303,7 +301,8 @@ class LZWReader {
   TStream& stream_;
   const int clear_, end_, minimum_;
   Cursor c_;
-  std::array<Entry, kMaxCodes> entries_;
+  // Literal codes name their pixel in kLiterals, the others a string in the pixels decoded.
+  std::array<Entry, kMaxCodes + 1> entries_;
   // The prefix table, filled only once a code lies beyond the next entry.
   int copiedBelow_ = 0;
   uint8_t firstPixel_ = 0;
