@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int kMaxCodes = 4096;
+constexpr int kMaxCodeSize = 12;
 constexpr int kStackSize = 8192;
 
 // Codes are read from a buffer of one machine word: 64 bits, or 32 in the 32-bit build,
@@ -49,9 +50,8 @@ struct Cursor {
   int count = 0;
   const uint8_t* next = nullptr;  // the current sub-block's bytes not yet in `bits`
   const uint8_t* end = nullptr;
-  int codeSize = 0, limit = 0, maxCode = 0;
+  int codeSize = 0, maxCode = 0;  // codes below 1 << codeSize are read until 12 bits
   size_t n = 0;  // pixels decoded
-  size_t previousStart = 0, previousLength = 0;  // where the previous code's string was written
   int oldCode = 0;
 };
 
@@ -82,7 +82,6 @@ class LZWReader {
     for (int code = clear;;) {  // decoding always starts with a table reset
       if (code == clear) {
         c.codeSize = minimum_ + 1;
-        c.limit = 2 * clear;
         c.maxCode = clear + 2;
         do code = NextCode(c);
         while (code == clear);
@@ -92,20 +91,17 @@ class LZWReader {
           RaiseGIFError("Invalid GIF data");
         }
         c.oldCode = code;
-        c.previousStart = c.n;
-        c.previousLength = 1;
+        MakeNext(c.maxCode, c.n, 1);
         out[c.n++] = static_cast<uint8_t>(code);
         if (c.n == total) break;
       } else if (code <= c.maxCode) {
-        // The entry this code makes goes in first, as the code may name it (the previous
-        // string and its own first pixel); when the table is full, a spare slot takes it.
-        entries_[c.maxCode] = {uint32_t(c.previousStart), uint32_t(c.previousLength + 1)};
         const Entry e = entries_[code];
         // Selected without a branch: literals and entries interleave unpredictably.
         const uint8_t* from = (code < clear ? kLiterals.data() : out) + e.start;
         const size_t length = e.length, room = total - c.n;
-        // A code naming the entry it makes repeats bytes it is writing.
-        if (length + kChunk <= room && (code < c.maxCode || c.previousLength >= kChunk)) {
+        // A code naming the entry it makes repeats bytes it is writing, which chunks may do
+        // once the string they repeat is a chunk long.
+        if (length + kChunk <= room && (code < c.maxCode || length > kChunk)) {
           CopyChunks(out + c.n, from, length);
         } else {
           CopyBytes(out + c.n, from, std::min(length, room));
@@ -114,12 +110,8 @@ class LZWReader {
             break;
           }
         }
-        if (c.maxCode < kMaxCodes && ++c.maxCode >= c.limit && c.limit < kMaxCodes) {
-          c.limit *= 2;
-          ++c.codeSize;
-        }
-        c.previousStart = c.n;
-        c.previousLength = length;
+        if (c.maxCode < kMaxCodes && ++c.maxCode >= 1 << c.codeSize && c.codeSize < kMaxCodeSize) ++c.codeSize;
+        MakeNext(c.maxCode, c.n, length);
         c.oldCode = code;
         c.n += length;
       } else {
@@ -151,6 +143,11 @@ class LZWReader {
   }
 
  private:
+  // The entry the next code makes, the string just written at `start` and the first pixel
+  // after it, is stored before that code is read, as the code may name it. When the table
+  // is full, a spare slot takes it.
+  void MakeNext(int code, size_t start, size_t length) { entries_[code] = {uint32_t(start), uint32_t(length + 1)}; }
+
   // A string that ends before `to`, a chunk at a time: what a chunk reads beyond the
   // string's end is written beyond its copy, where the next string goes.
   static void CopyChunks(uint8_t* to, const uint8_t* from, size_t length) {
@@ -242,7 +239,7 @@ class LZWReader {
     copiedBelow_ = c_.maxCode;
     std::fill(prefix_.begin() + copiedBelow_, prefix_.end(), 0);
     std::fill(suffix_.begin() + copiedBelow_, suffix_.end(), 0);
-    firstPixel_ = out[c_.previousStart];
+    firstPixel_ = out[entries_[c_.maxCode].start];
     for (;;) {
       const size_t length = WalkString(code, out, total);
       if (length >= total - c_.n) {
@@ -252,10 +249,7 @@ class LZWReader {
       if (c_.maxCode < kMaxCodes) {
         prefix_[c_.maxCode] = static_cast<uint16_t>(c_.oldCode);
         suffix_[c_.maxCode] = firstPixel_;
-        if (++c_.maxCode >= c_.limit && c_.limit < kMaxCodes) {
-          c_.limit *= 2;
-          ++c_.codeSize;
-        }
+        if (++c_.maxCode >= 1 << c_.codeSize && c_.codeSize < kMaxCodeSize) ++c_.codeSize;
       }
       c_.oldCode = code;
       c_.n += length;
