@@ -50,7 +50,8 @@ struct Cursor {
   int count = 0;
   const uint8_t* next = nullptr;  // the current sub-block's bytes not yet in `bits`
   const uint8_t* end = nullptr;
-  int codeSize = 0, maxCode = 0;  // codes below 1 << codeSize are read until 12 bits
+  int codeSize = 0;  // bits per code: one more once the entries reach 1 << codeSize, up to 12
+  int maxCode = 0;   // the entry the next code makes
   size_t n = 0;  // pixels decoded
   int oldCode = 0;
 };
@@ -74,8 +75,8 @@ class LZWReader {
   }
 
   // Fills `out` with up to `total` pixels, as many as Decoded() tells, also when it raises.
-  // Stops at the end code, at the end of the data, or when the buffer is full. Up to seven
-  // bytes after the pixels decoded may be overwritten.
+  // Stops at the end code, at the end of the data, or when the buffer is full. Up to
+  // kChunk - 1 bytes after the pixels decoded may be overwritten.
   void Decode(uint8_t* __restrict out, const size_t total) {
     const int clear = clear_, end = end_;
     Cursor c = c_;
@@ -314,7 +315,7 @@ void PlaceRows(const LZWReader& reader, TGIFSubImage& frame, const uint8_t* deco
   const size_t total = size_t(width) * frame.Height();
   size_t left = reader.Decoded();
   if (!frame.Interlaced()) {
-    std::fill(frame.Data() + left, frame.Data() + std::min(left + 7, total), fill);
+    std::fill(frame.Data() + left, frame.Data() + std::min(left + kChunk - 1, total), fill);
     return;
   }
   static constexpr int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
