@@ -8,10 +8,10 @@ using Codes = std::vector<std::pair<int, int>>;
 
 std::vector<uint8_t> PixelsOf(const TGIFImage& image, int frame) { return image.Images()[frame].Pixels(); }
 
-// A 4 x 1 frame, minimum code size 2 (clear 4, end 5), over a 4-colour global table.
-GifBytes FourPixelGif(const Codes& codes) {
+// A frame of one row, minimum code size 2 (clear 4, end 5), over a 4-colour global table.
+GifBytes RowGif(const Codes& codes, int width = 4) {
   GifBytes gif;
-  gif.Header(4, 1, 4).Descriptor(0, 0, 4, 1).ImageData(2, codes);
+  gif.Header(width, 1, 4).Descriptor(0, 0, width, 1).ImageData(2, codes);
   return gif;
 }
 
@@ -32,9 +32,19 @@ TEST(LZWDecoder, DecodesCodeSequences) {
       {"code past the next free one repeats the previous string", {{4, 3}, {1, 3}, {7, 3}, {4, 3}, {2, 3}, {5, 3}},
        {1, 1, 1, 2}},
       {"string longer than the frame is cut", {{4, 3}, {3, 3}, {6, 3}, {7, 3}, {5, 4}}, {3, 3, 3, 3}},
+      {"early end after a string copied in a wider frame keeps the fill",
+       {{4, 3}, {1, 3}, {2, 3}, {1, 3}, {2, 4}, {6, 4}, {5, 4}},
+       {1, 2, 1, 2, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      // Damaged data: after 10, past the next free code 8, codes name the entries made
+      // before it (6 = 1 2) and after it (9 = 10's string, which has none, and 8 = 6 + 1).
+      // After a clear the same again: what 10 was made of before is forgotten.
+      {"entries before and after a code past the next free one",
+       {{4, 3}, {1, 3}, {2, 3}, {6, 3}, {10, 4}, {9, 4}, {8, 4},
+        {4, 4}, {1, 3}, {2, 3}, {6, 3}, {10, 4}, {9, 4}, {5, 4}},
+       {1, 2, 1, 2, 1, 2, 1, 0, 0, 1, 1, 2, 1, 1, 2, 1, 2, 1, 2, 1, 0, 0, 1}},
   };
   for (const DecodeCase& c : cases) {
-    LoadResult result = LoadGif(FourPixelGif(c.codes).Trailer().bytes);
+    LoadResult result = LoadGif(RowGif(c.codes, int(c.pixels.size())).Trailer().bytes);
     EXPECT_EQ("", result.error) << c.name;
     EXPECT_TRUE(result.warnings.empty()) << c.name;
     EXPECT_EQ(c.pixels, PixelsOf(*result.image, 0)) << c.name;
