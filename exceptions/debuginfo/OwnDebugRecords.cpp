@@ -598,6 +598,14 @@ TLineStep DecodeLineStep(const uint8_t* bytes, size_t available, uint16_t versio
   return step;
 }
 
+TOwnDebugTables::TOwnDebugTables(std::vector<uint8_t> block, size_t offset, size_t length) : block_(std::move(block)) {
+  SetPointer(block_.data() + offset, static_cast<int64_t>(length));
+}
+
+TOwnDebugTables::TOwnDebugTables(std::vector<uint8_t> tables) : block_(std::move(tables)) {
+  SetPointer(block_.data(), static_cast<int64_t>(block_.size()));
+}
+
 TOwnTablesIndex& TOwnDebugTables::Index(uint16_t version) {
   std::call_once(indexed_, [&] {
     index_ = std::make_shared<TOwnTablesIndex>(Memory(), static_cast<size_t>(Size()), version);
