@@ -466,6 +466,16 @@ class TOwnTablesIndex {
     for (TSpan& span : byStart_) span.Reach = reach = std::max(reach, span.End);
     rows_ = std::make_unique<std::atomic<const TUnitRows*>[]>(units_.size());
     names_ = std::make_unique<std::atomic<const TUnitNames*>[]>(units_.size());
+    hidden_ = std::make_unique<std::atomic<bool>[]>(units_.size());
+  }
+
+  // Whether the unit is known to hide for the reader: its rows hold every offset of its
+  // range and its names, made for the reader's password and test, hide it. Such a unit
+  // answers without its rows and names being read again, which most of the component's
+  // frames and a lookup's memory reads are.
+  bool KnownHidden(size_t unit, const TOwnRecordsReader& reader) const {
+    return hidden_[unit].load(std::memory_order_acquire) && hiddenBy_ == reader.IsHiddenUnit &&
+           hiddenReadable_ == reader.DataReadable && hiddenPassword_ == reader.Password;
   }
 
   // Hands the units that hold the offset to `visit`, in the tables' order, until it
@@ -503,6 +513,7 @@ class TOwnTablesIndex {
         names->Hidden = IsHidden(names->Unit, reader);
         // A hidden unit answers with no names: its procedures are not deciphered.
         if (!names->Hidden) names->Procedures = ProcedureNames(rows.Procedures, decoder);
+        KeepHiddenVerdict(unit, *names);
         namesMade_.push_back(std::move(names));
         names_[unit].store(made = namesMade_.back().get(), std::memory_order_release);
       }
@@ -510,6 +521,22 @@ class TOwnTablesIndex {
     return made->Password == reader.Password && made->Readable == reader.DataReadable ? made : nullptr;
   }
   size_t Position(size_t unit) const { return units_[unit].Position; }
+
+ private:
+  // Keeps the verdict of a hidden unit whose names were made as the first unit's were.
+  void KeepHiddenVerdict(size_t unit, const TUnitNames& names) {
+    if (!hiddenKeyTaken_) {
+      hiddenKeyTaken_ = true;
+      hiddenPassword_ = names.Password;
+      hiddenReadable_ = names.Readable;
+      hiddenBy_ = names.HiddenBy;
+    }
+    if (names.Hidden && names.HiddenBy == hiddenBy_ && names.Readable == hiddenReadable_ &&
+        names.Password == hiddenPassword_)
+      hidden_[unit].store(true, std::memory_order_release);
+  }
+
+ public:
 
   const TUnitRows& Rows(size_t unit, TCursor& cursor, const TOwnRecordsReader& reader) {
     if (const TUnitRows* decoded = rows_[unit].load(std::memory_order_acquire)) return *decoded;
@@ -541,6 +568,13 @@ class TOwnTablesIndex {
   std::unique_ptr<std::atomic<const TUnitRows*>[]> rows_;  // per unit, once decoded
   std::vector<std::unique_ptr<TUnitNames>> namesMade_;
   std::unique_ptr<std::atomic<const TUnitNames*>[]> names_;
+  // Per unit whether it is known to hide, for the one password, readability and test
+  // that the first names were made with.
+  std::unique_ptr<std::atomic<bool>[]> hidden_;
+  bool hiddenKeyTaken_ = false;
+  std::string hiddenPassword_;
+  bool hiddenReadable_ = true;
+  bool (*hiddenBy_)(const std::string&) = nullptr;
 };
 
 namespace {
@@ -553,6 +587,7 @@ bool LookupIndexed(TOwnDebugTables& tables, const TOwnRecordsReader& reader, con
   TCursor cursor(tables.Memory(), static_cast<size_t>(tables.Size()));
   bool found = false;
   index.ForUnitsHolding(offset, [&](size_t unit) {
+    if (index.KnownHidden(unit, reader)) return !Answer({}, true, {}, {}, false, reader, offset, entry);
     const TUnitRows& rows = index.Rows(unit, cursor, reader);
     if (rows.Walked) {
       cursor.SetPosition(index.Position(unit));
