@@ -12,28 +12,34 @@
 
 namespace {
 
-// Reads forward through a block of memory; running past its end raises EReadError.
+// Reads forward through a block of memory in place; running past its end raises
+// EReadError. The block is read where it lies: the tables are a megabyte or more, and
+// each copy of them costs the module's load.
 class TBlockReader {
  public:
-  TBlockReader(const uint8_t* data, size_t size) : stream_(std::vector<uint8_t>(data, data + size)) {}
+  TBlockReader(const uint8_t* data, size_t size) : stream_(data, size) {}
   template <class T>
   T Value() {
     T value;
     stream_.ReadBuffer(&value, sizeof value);
     return value;
   }
-  std::vector<uint8_t> Bytes(uint32_t count) {
+  // The next `count` bytes where they lie.
+  const uint8_t* Bytes(uint32_t count) {
     if (count > Remaining()) throw EReadError("Stream read error");
-    std::vector<uint8_t> bytes(count);
-    if (count) stream_.ReadBuffer(bytes.data(), static_cast<int32_t>(count));
+    const uint8_t* bytes = stream_.Memory() + stream_.Position();
+    stream_.Seek(count, SeekOrigin::Current);
     return bytes;
   }
-  std::vector<uint8_t> Rest() { return Bytes(Remaining()); }
   uint32_t Remaining() { return static_cast<uint32_t>(stream_.Size() - stream_.Position()); }
-  TMemoryStream& Stream() { return stream_; }
+  TStream& Stream() { return stream_; }
 
  private:
-  TMemoryStream stream_;
+  class TView : public TCustomMemoryStream {
+   public:
+    TView(const uint8_t* data, size_t size) { SetPointer(const_cast<uint8_t*>(data), static_cast<int64_t>(size)); }
+  };
+  TView stream_;
 };
 
 uint16_t StoredVersion(uint16_t version) { return version >= 600 && version <= 602 ? version % 600 + 6000 : version; }
@@ -62,9 +68,13 @@ void OpenEncipheredPart(TVeltrixModuleInfo& record, const uint8_t check[4], cons
     record.DataReadable = CheckOpens(check, record.Password);
 }
 
-void KeepDebugTables(TVeltrixModuleInfo& record, TBlockReader& data) {
+// The tables after their length, kept in `block`, the memory that `data` reads, instead
+// of a copy of them.
+void KeepDebugTables(TVeltrixModuleInfo& record, TBlockReader& data, std::vector<uint8_t> block) {
   const uint32_t length = data.Value<uint32_t>();
-  record.OwnDebugRecords = std::make_unique<TOwnDebugTables>(data.Bytes(length));
+  const size_t offset = block.size() - data.Remaining();
+  data.Bytes(length);
+  record.OwnDebugRecords = std::make_unique<TOwnDebugTables>(std::move(block), offset, length);
 }
 
 }  // namespace
@@ -72,35 +82,35 @@ void KeepDebugTables(TVeltrixModuleInfo& record, TBlockReader& data) {
 bool ReadResourceOptionData(const uint8_t* block, size_t size, TVeltrixModuleInfo& record,
                             const TOptionBlockSources& sources) {
   try {
-    TBlockReader header(block, size);
-    if (header.Value<uint32_t>() != kOptionDataMagic) return false;
-    record.OptionDataVersion = StoredVersion(header.Value<uint16_t>());
-    record.OptionDataDateTime = header.Value<double>();
-    if (record.OptionDataVersion >= 6000) header.Value<uint16_t>();  // flags byte and a second byte
-    std::vector<uint8_t> area = header.Rest();
-    TBlockReader data(area.data(), area.size());
+    TBlockReader data(block, size);
+    if (data.Value<uint32_t>() != kOptionDataMagic) return false;
+    record.OptionDataVersion = StoredVersion(data.Value<uint16_t>());
+    record.OptionDataDateTime = data.Value<double>();
+    if (record.OptionDataVersion >= 6000) data.Value<uint16_t>();  // flags byte and a second byte
     const bool current = record.OptionDataVersion >= 500;
     if (current) {
       data.Bytes(data.Value<uint32_t>());  // the directory: nothing here needs what it records
-      const std::vector<uint8_t> packed = data.Bytes(data.Value<uint32_t>());
-      std::vector<uint8_t> options = DecompressBuf(packed.data(), packed.size());
+      const uint32_t packedLength = data.Value<uint32_t>();
+      const uint8_t* packed = data.Bytes(packedLength);
+      std::vector<uint8_t> options = DecompressBuf(packed, packedLength);
       if (options.empty()) return false;
       LoadOptions(record, std::move(options));
-      const std::vector<uint8_t> check = data.Bytes(4);
-      if (!sources.Refreshing) OpenEncipheredPart(record, check.data(), sources);
+      const uint8_t* check = data.Bytes(4);
+      if (sources.Refreshing) return true;  // the rest holds only the tables
+      OpenEncipheredPart(record, check, sources);
     }
-    std::vector<uint8_t> rest = data.Rest();
-    if (record.OptionDataVersion >= 450 && !(current && sources.Refreshing)) {
-      rest = DecompressBuf(rest.data(), rest.size());
-      if (rest.empty()) return false;
-    }
-    TBlockReader tail(rest.data(), rest.size());
+    const uint32_t restLength = data.Remaining();
+    const uint8_t* rest = data.Bytes(restLength);
+    const bool packed = record.OptionDataVersion >= 450;
+    std::vector<uint8_t> tail = packed ? DecompressBuf(rest, restLength) : std::vector<uint8_t>(rest, rest + restLength);
+    if (packed && tail.empty()) return false;
+    TBlockReader tailData(tail.data(), tail.size());
     if (!current) {
       // Before version 500 the options come here, and the tables follow where they end.
       OptionsStreamVersion = record.OptionDataVersion;
-      record.Options->LoadFromStream(tail.Stream());
+      record.Options->LoadFromStream(tailData.Stream());
     }
-    if (!sources.Refreshing) KeepDebugTables(record, tail);
+    if (!sources.Refreshing) KeepDebugTables(record, tailData, std::move(tail));
     return true;
   } catch (const std::exception&) {
     return false;
@@ -119,7 +129,7 @@ bool ReadAppendedOptionData(const uint8_t* tail, size_t size, TVeltrixModuleInfo
     record.OptionDataDateTime = block.Value<double>();
     OptionsStreamVersion = record.OptionDataVersion;
     record.Options->LoadFromStream(block.Stream());
-    if (!refreshing) KeepDebugTables(record, block);
+    if (!refreshing) KeepDebugTables(record, block, std::vector<uint8_t>(tail + size - 8 - length, tail + size - 8));
     return true;
   } catch (const std::exception&) {
     return false;

@@ -188,9 +188,9 @@ struct TRow {
   int32_t InForce;
 };
 
+// The row holding an address: its line and the start of the procedure in force.
 struct TRowMatch {
   int32_t Line = 0;
-  TProcedureName Procedure;
   bool HasProcedureStart = false;
   int32_t ProcedureFirstLine = 0;
   uint32_t ProcedureStart = 0;
@@ -207,15 +207,17 @@ std::string ClassBefore(const std::vector<TNamedProcedure>& procedures, int inde
   return {};
 }
 
-TRowMatch MatchOf(int32_t line, int32_t current, int32_t inForce, const std::vector<TNamedProcedure>& procedures,
-                  const TNameDecoder& decoder) {
+// The name of the procedure at `current` (-1: none).
+TProcedureName ProcedureNameOf(int32_t current, const std::vector<TNamedProcedure>& procedures,
+                               const TNameDecoder& decoder) {
+  if (current < 0) return {};
+  const std::string name = decoder.Decode(procedures[current].Name);
+  return SplitProcedureName(name, !name.empty() && name[0] == '.' ? ClassBefore(procedures, current, decoder) : "");
+}
+
+TRowMatch MatchOf(int32_t line, int32_t inForce, const std::vector<TNamedProcedure>& procedures) {
   TRowMatch match;
   match.Line = line;
-  if (current >= 0) {
-    const std::string name = decoder.Decode(procedures[current].Name);
-    match.Procedure =
-        SplitProcedureName(name, !name.empty() && name[0] == '.' ? ClassBefore(procedures, current, decoder) : "");
-  }
   if (inForce >= 0) {
     match.HasProcedureStart = true;
     match.ProcedureFirstLine = procedures[inForce].FirstLine;
@@ -257,12 +259,13 @@ class TUnitWalk {
   }
 
   // The row that holds the offset: the walk goes on while the rows start at or before it.
-  bool Find(uint32_t offset, const TNameDecoder& decoder, TRowMatch& match) {
+  bool Find(uint32_t offset, const TNameDecoder& decoder, TRowMatch& match, TProcedureName& procedure) {
     bool found = false;
     Walk([&](const TRow& row, bool last) {
       const bool holds = row.Code <= offset && (last ? offset <= row.Next - 1 : row.Next > row.Code && offset <= row.Next - 1);
       if (holds) {
-        match = MatchOf(row.Line, row.Current, row.InForce, procedures_, decoder);
+        match = MatchOf(row.Line, row.InForce, procedures_);
+        procedure = ProcedureNameOf(row.Current, procedures_, decoder);
         found = true;
       }
       return holds || row.Next > offset;
@@ -294,10 +297,9 @@ class TUnitWalk {
 };
 
 // `framed`: whether the procedure in force begins with a frame set-up or a push of EBX.
-int32_t LineOffset(const TRowMatch& match, bool framed) {
+int32_t LineOffset(const TRowMatch& match, const std::string& name, bool framed) {
   if (!match.HasProcedureStart) return 0;
   int32_t firstLine = match.ProcedureFirstLine;
-  const std::string& name = match.Procedure.Name;
   if (name == "Finalization" || (name != "Initialization" && !framed)) firstLine = WrappingSum(firstLine, -1);
   return std::max(0, WrappingDifference(match.Line, firstLine));
 }
@@ -323,8 +325,8 @@ bool IsHidden(const std::string& unitName, const TOwnRecordsReader& reader) {
 
 // Fills the entry from the matched row of the unit; a unit the component hides leaves
 // the module only. True for a located address.
-bool Answer(const std::string& unitName, bool hidden, const TRowMatch& match, bool framed,
-            const TOwnRecordsReader& reader, uint32_t offset, TVeltrixStackEntry& entry) {
+bool Answer(const std::string& unitName, bool hidden, const TRowMatch& match, const TProcedureName& procedure,
+            bool framed, const TOwnRecordsReader& reader, uint32_t offset, TVeltrixStackEntry& entry) {
   if (hidden) {
     entry.EntryKind = TStackEntryKind::ModuleOnly;
     entry.UnitName.clear();
@@ -336,10 +338,10 @@ bool Answer(const std::string& unitName, bool hidden, const TRowMatch& match, bo
   entry.EntryKind = TStackEntryKind::LineKnown;
   entry.Address = reader.ModuleHandle + 4096 + offset;
   entry.UnitName.assign(unitName, 0, kMaxEntryNameLength);
-  entry.ClassName.assign(match.Procedure.ClassName, 0, kMaxEntryNameLength);
-  entry.ProcedureName.assign(match.Procedure.Name, 0, kMaxEntryNameLength);
+  entry.ClassName.assign(procedure.ClassName, 0, kMaxEntryNameLength);
+  entry.ProcedureName.assign(procedure.Name, 0, kMaxEntryNameLength);
   entry.LineNumber = match.Line;
-  entry.LineOffset = LineOffset(match, framed);
+  entry.LineOffset = LineOffset(match, procedure.Name, framed);
   return true;
 }
 
@@ -351,14 +353,32 @@ bool LookupInUnit(TCursor& cursor, const TOwnRecordsReader& reader, const TNameD
   const TUnitHeader unit = ReadUnitHeader(cursor, reader.Version);
   uint32_t end = 0;
   TRowMatch match;
+  TProcedureName procedure;
   if (!UnitEnd(unit, end) || offset < unit.CodeStart || offset > end ||
-      !TUnitWalk(cursor, reader, unit).Find(offset, names, match)) {
+      !TUnitWalk(cursor, reader, unit).Find(offset, names, match, procedure)) {
     cursor.SetPosition(unit.TagsEnd);
     return false;
   }
   const std::string unitName = UnitName(unit.Name, reader, names);
-  found = Answer(unitName, IsHidden(unitName, reader), match, StartsWithFrame(match, reader), reader, offset, entry);
+  found = Answer(unitName, IsHidden(unitName, reader), match, procedure, StartsWithFrame(match, reader), reader, offset,
+                 entry);
   return true;
+}
+
+// The names of a unit's procedures in one pass: a name beginning with "." takes the class
+// of the nearest earlier name with a class of its own.
+std::vector<TProcedureName> ProcedureNames(const std::vector<TNamedProcedure>& procedures, const TNameDecoder& decoder) {
+  std::vector<TProcedureName> names;
+  names.reserve(procedures.size());
+  std::string lastClass;
+  for (const TNamedProcedure& procedure : procedures) {
+    std::string name = decoder.Decode(procedure.Name);
+    const size_t dot = name.find('.');
+    const bool takesClass = !name.empty() && name[0] == '.';
+    names.push_back(SplitProcedureName(name, takesClass ? lastClass : std::string()));
+    if (dot != std::string::npos && dot > 0) lastClass = name.substr(0, dot);
+  }
+  return names;
 }
 
 // A unit's names as a lookup gives them, for the password they were deciphered with.
@@ -390,21 +410,27 @@ struct TUnitRows {
   }
 };
 
-TUnitRows DecodeUnitRows(TCursor& cursor, const TOwnRecordsReader& reader, const TUnitHeader& unit) {
+// The rows are gathered in `scratch`, kept from unit to unit, and then copied at their
+// size: every step of a growing vector would be one more allocation per unit.
+TUnitRows DecodeUnitRows(TCursor& cursor, const TOwnRecordsReader& reader, const TUnitHeader& unit,
+                         std::vector<TRow>& scratch) {
   TUnitRows rows;
+  scratch.clear();
   try {
     TUnitWalk walk(cursor, reader, unit);
     walk.Walk([&](const TRow& row, bool) {
-      if (!rows.Rows.empty() && row.Code < rows.Rows.back().Code) rows.Walked = true;
-      rows.Rows.push_back(row);
-      return false;
+      rows.Walked = !scratch.empty() && row.Code < scratch.back().Code;
+      if (!rows.Walked) scratch.push_back(row);
+      return rows.Walked;
     });
     rows.Procedures = std::move(walk.Procedures());
   } catch (const std::exception&) {
     rows.Walked = true;
   }
-  if (rows.Walked) rows.Rows.clear();
-  for (const TRow& row : rows.Rows) rows.Ends.push_back(row.Next);
+  if (rows.Walked) return rows;
+  rows.Rows.assign(scratch.begin(), scratch.end());
+  rows.Ends.reserve(scratch.size());
+  for (const TRow& row : scratch) rows.Ends.push_back(row.Next);
   rows.Framed = std::make_unique<std::atomic<int8_t>[]>(rows.Procedures.size());
   for (size_t i = 0; i < rows.Procedures.size(); ++i) rows.Framed[i] = -1;
   return rows;
@@ -440,6 +466,16 @@ class TOwnTablesIndex {
     for (TSpan& span : byStart_) span.Reach = reach = std::max(reach, span.End);
     rows_ = std::make_unique<std::atomic<const TUnitRows*>[]>(units_.size());
     names_ = std::make_unique<std::atomic<const TUnitNames*>[]>(units_.size());
+    hidden_ = std::make_unique<std::atomic<bool>[]>(units_.size());
+  }
+
+  // Whether the unit is known to hide for the reader: its rows hold every offset of its
+  // range and its names, made for the reader's password and test, hide it. Such a unit
+  // answers without its rows and names being read again, which most of the component's
+  // frames and a lookup's memory reads are.
+  bool KnownHidden(size_t unit, const TOwnRecordsReader& reader) const {
+    return hidden_[unit].load(std::memory_order_acquire) && hiddenBy_ == reader.IsHiddenUnit &&
+           hiddenReadable_ == reader.DataReadable && hiddenPassword_ == reader.Password;
   }
 
   // Hands the units that hold the offset to `visit`, in the tables' order, until it
@@ -476,8 +512,8 @@ class TOwnTablesIndex {
         names->HiddenBy = reader.IsHiddenUnit;
         names->Hidden = IsHidden(names->Unit, reader);
         // A hidden unit answers with no names: its procedures are not deciphered.
-        for (int32_t i = 0; !names->Hidden && i < static_cast<int32_t>(rows.Procedures.size()); ++i)
-          names->Procedures.push_back(MatchOf(0, i, -1, rows.Procedures, decoder).Procedure);
+        if (!names->Hidden) names->Procedures = ProcedureNames(rows.Procedures, decoder);
+        KeepHiddenVerdict(unit, *names);
         namesMade_.push_back(std::move(names));
         names_[unit].store(made = namesMade_.back().get(), std::memory_order_release);
       }
@@ -486,13 +522,29 @@ class TOwnTablesIndex {
   }
   size_t Position(size_t unit) const { return units_[unit].Position; }
 
+ private:
+  // Keeps the verdict of a hidden unit whose names were made as the first unit's were.
+  void KeepHiddenVerdict(size_t unit, const TUnitNames& names) {
+    if (!hiddenKeyTaken_) {
+      hiddenKeyTaken_ = true;
+      hiddenPassword_ = names.Password;
+      hiddenReadable_ = names.Readable;
+      hiddenBy_ = names.HiddenBy;
+    }
+    if (names.Hidden && names.HiddenBy == hiddenBy_ && names.Readable == hiddenReadable_ &&
+        names.Password == hiddenPassword_)
+      hidden_[unit].store(true, std::memory_order_release);
+  }
+
+ public:
+
   const TUnitRows& Rows(size_t unit, TCursor& cursor, const TOwnRecordsReader& reader) {
     if (const TUnitRows* decoded = rows_[unit].load(std::memory_order_acquire)) return *decoded;
     std::lock_guard<std::mutex> guard(rowsLock_);
     if (!rows_[unit].load(std::memory_order_relaxed)) {
       cursor.SetPosition(units_[unit].Position);
       const TUnitHeader header = ReadUnitHeader(cursor, reader.Version);
-      decoded_.push_back(std::make_unique<TUnitRows>(DecodeUnitRows(cursor, reader, header)));
+      decoded_.push_back(std::make_unique<TUnitRows>(DecodeUnitRows(cursor, reader, header, scratch_)));
       rows_[unit].store(decoded_.back().get(), std::memory_order_release);
     }
     return *rows_[unit].load(std::memory_order_relaxed);
@@ -512,9 +564,17 @@ class TOwnTablesIndex {
   std::vector<TSpan> byStart_;
   std::mutex rowsLock_;
   std::vector<std::unique_ptr<TUnitRows>> decoded_;
+  std::vector<TRow> scratch_;  // the rows of the unit being decoded
   std::unique_ptr<std::atomic<const TUnitRows*>[]> rows_;  // per unit, once decoded
   std::vector<std::unique_ptr<TUnitNames>> namesMade_;
   std::unique_ptr<std::atomic<const TUnitNames*>[]> names_;
+  // Per unit whether it is known to hide, for the one password, readability and test
+  // that the first names were made with.
+  std::unique_ptr<std::atomic<bool>[]> hidden_;
+  bool hiddenKeyTaken_ = false;
+  std::string hiddenPassword_;
+  bool hiddenReadable_ = true;
+  bool (*hiddenBy_)(const std::string&) = nullptr;
 };
 
 namespace {
@@ -527,6 +587,7 @@ bool LookupIndexed(TOwnDebugTables& tables, const TOwnRecordsReader& reader, con
   TCursor cursor(tables.Memory(), static_cast<size_t>(tables.Size()));
   bool found = false;
   index.ForUnitsHolding(offset, [&](size_t unit) {
+    if (index.KnownHidden(unit, reader)) return !Answer({}, true, {}, {}, false, reader, offset, entry);
     const TUnitRows& rows = index.Rows(unit, cursor, reader);
     if (rows.Walked) {
       cursor.SetPosition(index.Position(unit));
@@ -536,20 +597,23 @@ bool LookupIndexed(TOwnDebugTables& tables, const TOwnRecordsReader& reader, con
     // after it, or else the row after the last step.
     const auto end = std::upper_bound(rows.Ends.begin(), rows.Ends.end() - 1, offset);
     const TRow& row = rows.Rows[static_cast<size_t>(end - rows.Ends.begin())];
-    const TUnitNames* known = index.Names(unit, rows, reader, names);
+    // The unit's names are kept deciphered apart from the tables' cache of single names:
+    // a unit holds them all, and the cache would keep each one a second time.
+    const TUnitNames* known = index.Names(unit, rows, reader, TNameDecoder(reader, nullptr, nullptr));
     const bool hidden = known && (known->HiddenBy == reader.IsHiddenUnit ? known->Hidden : IsHidden(known->Unit, reader));
-    if (hidden) return !Answer(known->Unit, true, {}, false, reader, offset, entry);
+    const TRowMatch match = MatchOf(row.Line, row.InForce, rows.Procedures);
+    if (hidden) return !Answer(known->Unit, true, match, {}, false, reader, offset, entry);
     if (known && !known->Hidden) {
-      TRowMatch match = MatchOf(row.Line, -1, row.InForce, rows.Procedures, names);
-      if (row.Current >= 0) match.Procedure = known->Procedures[row.Current];
+      static const TProcedureName kNone;
+      const TProcedureName& procedure = row.Current >= 0 ? known->Procedures[row.Current] : kNone;
       const bool framed = rows.StartsWithFrame(row.InForce, match, reader);
-      found = Answer(known->Unit, false, match, framed, reader, offset, entry);
+      found = Answer(known->Unit, false, match, procedure, framed, reader, offset, entry);
       return true;
     }
-    const TRowMatch match = MatchOf(row.Line, row.Current, row.InForce, rows.Procedures, names);
+    const TProcedureName procedure = ProcedureNameOf(row.Current, rows.Procedures, names);
     const bool framed = rows.StartsWithFrame(row.InForce, match, reader);
     const std::string unitName = UnitName(index.Header(unit).Name, reader, names);
-    found = Answer(unitName, IsHidden(unitName, reader), match, framed, reader, offset, entry);
+    found = Answer(unitName, IsHidden(unitName, reader), match, procedure, framed, reader, offset, entry);
     return true;
   });
   return found;
@@ -596,6 +660,14 @@ TLineStep DecodeLineStep(const uint8_t* bytes, size_t available, uint16_t versio
   const uint32_t codeField = d >> 20;
   step.CodeDelta = codeField == 0xFFF ? 0 : codeField + 1;
   return step;
+}
+
+TOwnDebugTables::TOwnDebugTables(std::vector<uint8_t> block, size_t offset, size_t length) : block_(std::move(block)) {
+  SetPointer(block_.data() + offset, static_cast<int64_t>(length));
+}
+
+TOwnDebugTables::TOwnDebugTables(std::vector<uint8_t> tables) : block_(std::move(tables)) {
+  SetPointer(block_.data(), static_cast<int64_t>(block_.size()));
 }
 
 TOwnTablesIndex& TOwnDebugTables::Index(uint16_t version) {

@@ -32,9 +32,12 @@ class TOwnTablesIndex;
 // range and, for each unit once it is looked into, its rows decoded, so that a lookup
 // is a binary search instead of a walk of the unit's tags from their start. The answers
 // are those of reading the tables from their start.
-class TOwnDebugTables : public TMemoryStream {
+class TOwnDebugTables : public TCustomMemoryStream {
  public:
-  using TMemoryStream::TMemoryStream;
+  // The tables are the `length` bytes at `offset` in `block`, which they keep: a block
+  // inflated from the option data is not copied again.
+  TOwnDebugTables(std::vector<uint8_t> block, size_t offset, size_t length);
+  explicit TOwnDebugTables(std::vector<uint8_t> tables);
 
   // The index for the tables' format version; made by the first call.
   TOwnTablesIndex& Index(uint16_t version);
@@ -47,6 +50,7 @@ class TOwnDebugTables : public TMemoryStream {
   bool NamesReadable = true;
 
  private:
+  std::vector<uint8_t> block_;
   std::once_flag indexed_;
   std::shared_ptr<TOwnTablesIndex> index_;
 };

@@ -75,15 +75,7 @@ struct TLookup {
   TVeltrixStackEntry Entry;
 };
 
-// Looks the address up reading the tables from their start, and through the index of
-// their units: both must give the same answer.
-TLookup Lookup(const std::vector<uint8_t>& data, uint32_t offset, TOwnRecordsReader reader) {
-  TMemoryStream stream(data);
-  TLookup result;
-  result.Found = LookupOwnDebugRecords(stream, reader, kCode + offset, result.Entry);
-  TOwnDebugTables indexed(data);
-  TLookup viaIndex;
-  viaIndex.Found = LookupOwnDebugRecords(indexed, reader, kCode + offset, viaIndex.Entry);
+void ExpectSame(const TLookup& viaIndex, const TLookup& result, uint32_t offset) {
   EXPECT_EQ(viaIndex.Found, result.Found) << "offset " << offset;
   EXPECT_EQ(viaIndex.Entry.EntryKind, result.Entry.EntryKind) << "offset " << offset;
   EXPECT_EQ(viaIndex.Entry.UnitName, result.Entry.UnitName) << "offset " << offset;
@@ -91,6 +83,23 @@ TLookup Lookup(const std::vector<uint8_t>& data, uint32_t offset, TOwnRecordsRea
   EXPECT_EQ(viaIndex.Entry.ProcedureName, result.Entry.ProcedureName) << "offset " << offset;
   EXPECT_EQ(viaIndex.Entry.LineNumber, result.Entry.LineNumber) << "offset " << offset;
   EXPECT_EQ(viaIndex.Entry.LineOffset, result.Entry.LineOffset) << "offset " << offset;
+}
+
+// Looks the address up reading the tables from their start, and through the index of
+// their units, made for this lookup and, when given, one kept from earlier lookups with
+// other readers: all must give the same answer.
+TLookup Lookup(const std::vector<uint8_t>& data, uint32_t offset, TOwnRecordsReader reader,
+               TOwnDebugTables* kept = nullptr) {
+  TMemoryStream stream(data);
+  TLookup result;
+  result.Found = LookupOwnDebugRecords(stream, reader, kCode + offset, result.Entry);
+  TOwnDebugTables indexed(data);
+  for (TOwnDebugTables* tables : {&indexed, kept}) {
+    if (!tables) continue;
+    TLookup viaIndex;
+    viaIndex.Found = LookupOwnDebugRecords(*tables, reader, kCode + offset, viaIndex.Entry);
+    ExpectSame(viaIndex, result, offset);
+  }
   return result;
 }
 
@@ -209,6 +218,30 @@ TEST(OwnDebugRecords, TheComponentsOwnUnitsShowTheModuleOnly) {
   EXPECT_EQ(result.Entry.LineNumber, 0);
 }
 
+TEST(OwnDebugRecords, OneIndexAnswersEachReaderInTurn) {
+  // What the index learnt for one reader (a hidden unit) must not answer for another.
+  const std::vector<uint8_t> data = CalcUnit(6000);
+  TOwnDebugTables kept(data);
+  const auto calcHidden = [](const std::string& unit) { return unit == "Calc.src"; };
+  const struct {
+    bool Hides;
+    const char* Password;
+    bool Readable;
+    TStackEntryKind Kind;
+  } readers[] = {
+      {true, "pw", true, TStackEntryKind::ModuleOnly},  {false, "pw", true, TStackEntryKind::LineKnown},
+      {true, "pw", false, TStackEntryKind::LineKnown},  {true, "other", true, TStackEntryKind::LineKnown},
+      {true, "pw", true, TStackEntryKind::ModuleOnly},
+  };
+  for (const auto& r : readers) {
+    TOwnRecordsReader reader = Reader(6000);
+    if (r.Hides) reader.IsHiddenUnit = calcHidden;
+    reader.Password = r.Password;
+    reader.DataReadable = r.Readable;
+    EXPECT_EQ(Lookup(data, 0x104, reader, &kept).Entry.EntryKind, r.Kind) << r.Password << " " << r.Readable;
+  }
+}
+
 TEST(OwnDebugRecords, QualifiedStoredNamesFromVersion502) {
   // Stored names above version 501: bit 7 of the length joins two names with a dot.
   SetCipherKey("pw");
@@ -307,11 +340,16 @@ TEST(OwnDebugRecords, TheIndexAnswersAsTheReadingFromTheStart) {
     }
     std::vector<uint8_t> data = Tables(units);
     if (below(5) == 0) data.resize(below(static_cast<uint32_t>(data.size())));
+    // The index keeps each procedure's frame test, which a module's code answers always
+    // the same: one kept index for either answer.
+    TOwnDebugTables kept[] = {TOwnDebugTables(data), TOwnDebugTables(data)};
     for (int probe = 0; probe < 40; ++probe) {
       const uint32_t offset = below(8) == 0 ? 0xFFFFFF00 + below(0x100) : below(0xA00);
-      TOwnRecordsReader reader = Reader(6000, below(2) == 0);
+      const bool framed = below(2) == 0;
+      TOwnRecordsReader reader = Reader(6000, framed);
       if (below(4) == 0) reader.IsHiddenUnit = [](const std::string& unit) { return unit == "U1.src"; };
-      Lookup(data, offset, reader);
+      if (below(8) == 0) reader.Password = "other";
+      Lookup(data, offset, reader, &kept[framed]);
     }
   }
 }

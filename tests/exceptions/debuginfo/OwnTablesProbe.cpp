@@ -6,6 +6,8 @@
 //   OwnTablesProbe bench PROGRAM ADDRESSES    the time to resolve them all (bench/own_tables_bench.py)
 //
 // Every entry is printed as "address<TAB>kind<TAB>unit<TAB>class<TAB>procedure<TAB>line<TAB>offset".
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <charconv>
@@ -97,10 +99,20 @@ int Stack() {
   return 0;
 }
 
+// The whole file in one read: a character at a time through the stream costs tens of
+// milliseconds for the program file under Wine.
+std::string ReadWholeFile(const char* fileName) {
+  std::ifstream file(fileName, std::ios::binary | std::ios::ate);
+  std::string bytes(file ? static_cast<size_t>(file.tellg()) : 0, '\0');
+  file.seekg(0);
+  file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<size_t>(file.gcount()));
+  return bytes;
+}
+
 // Hexadecimal addresses, one a line.
 std::vector<uint32_t> ReadAddresses(const char* fileName) {
-  std::ifstream file(fileName, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::string text = ReadWholeFile(fileName);
   std::vector<uint32_t> addresses;
   for (const char* at = text.data(); at < text.data() + text.size(); ++at) {
     uint32_t address = 0;
@@ -115,17 +127,14 @@ std::vector<uint32_t> ReadAddresses(const char* fileName) {
 // prologue tests of the reader look at it where the running module's code would be.
 class TFileCode {
  public:
-  explicit TFileCode(const char* program) {
-    std::ifstream file(program, std::ios::binary);
-    bytes_.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  }
+  explicit TFileCode(const char* program) : bytes_(ReadWholeFile(program)) {}
   const uint8_t* At(uint32_t address) const {
     const uint32_t header = Value<uint32_t>(0x3C), sections = Value<uint16_t>(header + 6);
     const uint32_t table = header + 24 + Value<uint16_t>(header + 20), rva = address - 0x400000;
     for (uint32_t i = 0; i < sections; ++i) {
       const uint32_t section = table + 40 * i, start = Value<uint32_t>(section + 12);
       if (rva >= start && rva - start + 3 <= Value<uint32_t>(section + 16))
-        return bytes_.data() + Value<uint32_t>(section + 20) + (rva - start);
+        return reinterpret_cast<const uint8_t*>(bytes_.data()) + Value<uint32_t>(section + 20) + (rva - start);
     }
     return nullptr;
   }
@@ -137,7 +146,7 @@ class TFileCode {
     if (offset + sizeof value <= bytes_.size()) std::memcpy(&value, bytes_.data() + offset, sizeof value);
     return value;
   }
-  std::vector<uint8_t> bytes_;
+  std::string bytes_;
 };
 
 // The program's tables as its module record would hold them; the image base stands for
@@ -179,6 +188,9 @@ int Resolve(const char* program, const char* addressFile, bool timed) {
     if (!timed) Append(entry, answers);
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // In one block and without the text mode's line-end translation, which under Wine
+  // writes to a character device (such as /dev/null) in many small pieces.
+  _setmode(_fileno(stdout), _O_BINARY);
   std::fwrite(answers.data(), 1, answers.size(), stdout);
   if (timed) std::printf("%zu addresses, %d located, %.3f s\n", addresses.size(), located, seconds);
   return 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -315,6 +316,17 @@ TEST_F(OptionBlock, AWrongPasswordLeavesTheNamesEnciphered) {
   record = Read(Block("secret"), sources, ok);
   EXPECT_TRUE(record.DataReadable) << "the component's handlers are asked when the module's password fails";
   EXPECT_EQ(asked, 2);
+}
+
+TEST_F(OptionBlock, AnEnumerationReadsTheOptionsOnly) {
+  TOptionBlockSources sources;
+  sources.Refreshing = true;
+  sources.FromModule = [](TVeltrixModuleInfo&, std::string&) -> bool { throw std::logic_error("password asked"); };
+  bool ok = false;
+  TVeltrixModuleInfo record = Read(Block("secret"), sources, ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(record.Options->SMTPHost(), "mail.example");
+  EXPECT_EQ(record.OwnDebugRecords, nullptr);
 }
 
 TEST_F(OptionBlock, DamagedBlocksAreRefused) {

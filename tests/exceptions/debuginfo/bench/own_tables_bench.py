@@ -7,7 +7,8 @@ usage: own_tables_bench.py BUILD_DIR [COUNT] [PAIRS]
 
 BUILD_DIR is the MinGW build (build/win32). The own tables are those of the shipped
 program (Quillory/Bin/Quillory.exe), read by OwnTablesProbe, which links the component's
-reader; addr2line reads the unstripped twin. The addresses are the return addresses of
+reader; addr2line reads the unstripped twin. The probe runs stripped, as the program
+ships: Wine would otherwise load its 17 MB of debug sections at every start. The addresses are the return addresses of
 every call in the program's code, minus one, in a fixed random order, repeated up to COUNT
 (100000). Run it with the Wine session of tools/wine-env.sh started.
 """
@@ -17,6 +18,7 @@ import re
 import statistics
 import subprocess
 import sys
+import shutil
 import tempfile
 import time
 
@@ -50,23 +52,27 @@ def main():
     pairs = int(sys.argv[3]) if len(sys.argv) > 3 else 7
     unstripped = os.path.join(build, "Quillory", "Unstripped", "Quillory.exe")
     shipped = os.path.abspath(os.path.join(build, "Quillory", "Bin", "Quillory.exe"))
-    probe = os.path.join(build, "tests", "exceptions", "debuginfo", "OwnTablesProbe.exe")
     wine = ["wine"] if os.environ.get("WINEPREFIX") else [os.path.join(TOOLS, "wine-run.sh")]
     addresses = return_addresses(unstripped, count)
-    with tempfile.NamedTemporaryFile("w", suffix=".addresses", delete=False) as listing:
-        listing.write("".join("%x\n" % a for a in addresses))
+    work = tempfile.mkdtemp(prefix="own-tables-bench-")
     try:
-        own_command = wine + [probe, "resolve", "Z:" + shipped, "Z:" + listing.name]
+        probe = os.path.join(work, "OwnTablesProbe.exe")
+        subprocess.run(["i686-w64-mingw32-strip", "-o", probe,
+                        os.path.join(build, "tests", "exceptions", "debuginfo", "OwnTablesProbe.exe")], check=True)
+        listing = os.path.join(work, "return.addresses")
+        with open(listing, "w") as out:
+            out.write("".join("%x\n" % a for a in addresses))
+        own_command = wine + [probe, "resolve", "Z:" + shipped, "Z:" + listing]
         peer_command = ["i686-w64-mingw32-addr2line", "-f", "-C", "-e", unstripped]
         own, peer = [], []
         for _ in range(pairs):
             own.append(timed(own_command))
-            with open(listing.name) as stdin:
+            with open(listing) as stdin:
                 peer.append(timed(peer_command, stdin))
-        lookups = subprocess.run(wine + [probe, "bench", "Z:" + shipped, "Z:" + listing.name],
+        lookups = subprocess.run(wine + [probe, "bench", "Z:" + shipped, "Z:" + listing],
                                  capture_output=True, text=True).stdout.strip()
     finally:
-        os.unlink(listing.name)
+        shutil.rmtree(work)
     own_median, peer_median = statistics.median(own), statistics.median(peer)
     print("%d return addresses, %d interleaved pairs, load average %.1f" % (count, pairs, os.getloadavg()[0]))
     print("own tables under Wine (whole process)  median %7.3f s  (%s)" % (own_median, " ".join("%.3f" % t for t in own)))

@@ -3,6 +3,7 @@
 // through the index and by reading the tables from their start: the two answers must be
 // the same.
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "debuginfo/OptionBlockReader.h"
@@ -12,11 +13,15 @@
 
 namespace {
 
+// Hides about half the units, as the component's own units are hidden.
+bool HidesOddNames(const std::string& unitName) { return unitName.size() % 2 != 0; }
+
 void LookUp(const std::vector<uint8_t>& tables, const uint8_t* data, size_t size, bool readable) {
   TOwnRecordsReader reader;
   reader.ModuleHandle = 0;
   reader.Version = 6000;
   reader.DataReadable = readable;
+  if (size % 3 == 0) reader.IsHiddenUnit = HidesOddNames;
   TOwnDebugTables indexed(tables);
   TMemoryStream plain(tables);
   for (uint32_t offset : FuzzOffsets(data, size)) {
