@@ -36,7 +36,10 @@ bool RunFollows(const uint8_t* p, const uint8_t* end) {
 
 TLZWTable::TLZWTable()
     : codes_(size_t(256) << 12), extended_(size_t(4096) * kWordsPerRow), runCodes_(new uint16_t[size_t(256) << 12]) {
-  for (int pixel = 0; pixel < 256; ++pixel) runCodes_[size_t(pixel) << 12 | 1] = static_cast<uint16_t>(pixel);
+  for (int pixel = 0; pixel < 256; ++pixel) {
+    runCodes_[size_t(pixel) << 12 | 1] = static_cast<uint16_t>(pixel);
+    rows_[size_t(pixel)] = &codes_[Index(0, pixel)];
+  }
   Clear();
 }
 
@@ -61,16 +64,20 @@ const uint8_t* TLZWTable::Walk(const uint8_t* p, const uint8_t* end, int colorCo
 template <bool kEveryByteFits>
 const uint8_t* TLZWTable::FollowStrings(const uint8_t* p, const uint8_t* end, int colorCount, TWalk& walk) {
   // Locals throughout, and no calls: the compiler keeps them all in registers.
-  uint16_t* const codes = codes_.data();
+  uint16_t* const* const rows = rows_.data();
   uint64_t* const extended = extended_.data();
   uint16_t* const found = walk.found;
-  int prefix = walk.prefix, nextCode = walk.nextCode, foundCount = walk.foundCount;
+  // A found string's code goes straight into the next look-up's address, which waits on it:
+  // unsigned, it indexes the pixel's row, found beforehand, with no sign extension between.
+  unsigned prefix = unsigned(walk.prefix);
+  int nextCode = walk.nextCode, foundCount = walk.foundCount;
   for (; p < end; ++p) {
-    const int pixel = *p;
-    if (!kEveryByteFits && pixel >= colorCount) break;
-    uint64_t& word = extended[size_t(prefix) * kWordsPerRow + size_t(pixel >> 6)];
-    const uint64_t bit = Bit(pixel);
-    uint16_t& code = codes[Index(prefix, pixel)];
+    const unsigned pixel = *p;
+    if (!kEveryByteFits && pixel >= unsigned(colorCount)) break;
+    uint64_t& word = extended[prefix * kWordsPerRow + (pixel >> 6)];
+    const uint64_t bit = Bit(int(pixel));
+    uint16_t* const row = rows[pixel];
+    uint16_t& code = row[prefix];
     if (word & bit) {
       prefix = code;
       continue;
@@ -83,7 +90,7 @@ const uint8_t* TLZWTable::FollowStrings(const uint8_t* p, const uint8_t* end, in
     ++nextCode;
     prefix = pixel;
   }
-  walk = {prefix, nextCode, found, foundCount};
+  walk = {int(prefix), nextCode, found, foundCount};
   return p;
 }
 

@@ -68,6 +68,9 @@ class TLZWTable {
 
   std::vector<uint16_t> codes_;
   std::vector<uint64_t> extended_;
+  // Where each pixel's codes start: loaded rather than computed, so that the compiler leaves
+  // the prefix as the only register added on the look-up's path.
+  std::array<uint16_t*, 256> rows_;
   // [pixel << 12 | n]: the code of the pixel repeated n times, known for n up to runsKnown_;
   // learnt as runs are crossed, so the walk may have added longer ones since.
   std::unique_ptr<uint16_t[]> runCodes_;
