@@ -152,25 +152,39 @@ void TGIFEncoder::Encode(TStream& stream, int bitsPerPixel, int colorCount, cons
 }
 
 void TGIFEncoder::TCodePacker::PutAll(const uint16_t* codes, int count, int width) {
-  // A batch of codes of 12 bits or fewer, with the bits left before it, fills 1020 bytes at most.
+  // The whole bytes of the bits left go first, so that fewer than 8 bits wait.
+  for (; pending >= 8; pending -= 8, bucket >>= 8) writer->WriteByte(static_cast<uint8_t>(bucket));
+  // Four codes at a time: joined on their own, put after the bits waiting, and written as 8
+  // bytes of which only the whole ones count. A branch per code on whether a word is full
+  // would be mispredicted often. A batch of codes of 12 bits or fewer fills 1015 bytes at
+  // most, and the last 8 bytes written reach no further than 1022.
   std::array<uint8_t, 1024> bytes;
-  constexpr int kCodesPerBatch = int(bytes.size() - 4) * 8 / 12;
+  constexpr int kCodesPerBatch = int(bytes.size() - 8) * 8 / 12 / 4 * 4;
+  const int width2 = 2 * width, width3 = 3 * width, width4 = 4 * width;
   for (int at = 0; at < count; at += kCodesPerBatch) {
     // Locals throughout, as stores into the byte array could otherwise alias them.
     uint64_t bits = bucket;
     int bitCount = pending;
-    size_t size = 0;
-    for (int i = at, last = std::min(count, at + kCodesPerBatch); i < last; ++i) {
+    uint8_t* out = bytes.data();
+    const int last = std::min(count, at + kCodesPerBatch);
+    int i = at;
+    for (; i + 4 <= last; i += 4) {
+      const uint64_t four = uint64_t(codes[i]) | uint64_t(codes[i + 1]) << width |
+                            uint64_t(codes[i + 2]) << width2 | uint64_t(codes[i + 3]) << width3;
+      bits |= four << bitCount;
+      bitCount += width4;
+      const uint8_t word[8] = {uint8_t(bits),       uint8_t(bits >> 8),  uint8_t(bits >> 16), uint8_t(bits >> 24),
+                               uint8_t(bits >> 32), uint8_t(bits >> 40), uint8_t(bits >> 48), uint8_t(bits >> 56)};
+      std::memcpy(out, word, 8);
+      const int whole = bitCount >> 3;
+      out += whole, bits >>= whole * 8, bitCount &= 7;
+    }
+    for (; i < last; ++i) {
       bits |= uint64_t(codes[i]) << bitCount;
-      bitCount += width;
-      if (bitCount < 32) continue;
-      const uint32_t word = static_cast<uint32_t>(bits);
-      const uint8_t wordBytes[4] = {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24)};
-      std::memcpy(bytes.data() + size, wordBytes, 4);
-      size += 4, bits >>= 32, bitCount -= 32;
+      for (bitCount += width; bitCount >= 8; bitCount -= 8, bits >>= 8) *out++ = static_cast<uint8_t>(bits);
     }
     bucket = bits, pending = bitCount;
-    writer->Write(bytes.data(), static_cast<int32_t>(size));
+    writer->Write(bytes.data(), static_cast<int32_t>(out - bytes.data()));
   }
 }
 
