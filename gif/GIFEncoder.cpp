@@ -66,11 +66,11 @@ const uint8_t* TLZWTable::FollowStrings(const uint8_t* p, const uint8_t* end, in
   // Locals throughout, and no calls: the compiler keeps them all in registers.
   uint16_t* const* const rows = rows_.data();
   uint64_t* const extended = extended_.data();
-  uint16_t* const found = walk.found;
+  uint16_t* found = walk.found + walk.foundCount;
   // A found string's code goes straight into the next look-up's address, which waits on it:
   // unsigned, it indexes the pixel's row, found beforehand, with no sign extension between.
   unsigned prefix = unsigned(walk.prefix);
-  int nextCode = walk.nextCode, foundCount = walk.foundCount;
+  size_t nextCode = size_t(walk.nextCode);
   for (; p < end; ++p) {
     const unsigned pixel = *p;
     if (!kEveryByteFits && pixel >= unsigned(colorCount)) break;
@@ -83,14 +83,14 @@ const uint8_t* TLZWTable::FollowStrings(const uint8_t* p, const uint8_t* end, in
       continue;
     }
     if (nextCode > 4094 || RunFollows(p, end)) break;
-    found[foundCount++] = static_cast<uint16_t>(prefix);
+    *found++ = static_cast<uint16_t>(prefix);
     word |= bit;
     code = static_cast<uint16_t>(nextCode);
-    std::fill_n(&extended[size_t(nextCode) * kWordsPerRow], kWordsPerRow, 0);
+    if (nextCode % kRowsPerBatch == 0) EmptyRows(extended, nextCode);
     ++nextCode;
     prefix = pixel;
   }
-  walk = {int(prefix), nextCode, found, foundCount};
+  walk = {int(prefix), int(nextCode), walk.found, int(found - walk.found)};
   return p;
 }
 

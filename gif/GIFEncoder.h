@@ -32,10 +32,10 @@ class TLZWTable {
   void Add(int prefix, int pixel, int code) {
     Word(prefix, pixel) |= Bit(pixel);
     codes_[Index(prefix, pixel)] = static_cast<uint16_t>(code);
-    std::fill_n(&extended_[size_t(code) * kWordsPerRow], kWordsPerRow, 0);
+    if (code % kRowsPerBatch == 0) EmptyRows(extended_.data(), size_t(code));
   }
   void Clear() {
-    std::fill_n(extended_.begin(), 256 * kWordsPerRow, 0);
+    std::fill_n(extended_.begin(), kRowsBeforeBatches * kWordsPerRow, 0);
     runsKnown_.fill(1);
   }
 
@@ -52,6 +52,13 @@ class TLZWTable {
 
  private:
   static constexpr size_t kWordsPerRow = 256 / 64;
+  // Codes are added in order: their rows are emptied a batch at a time, ahead of them, which
+  // keeps the work off the walk's path. Clearing empties the roots' rows, and those of the
+  // codes up to the first batch.
+  static constexpr size_t kRowsPerBatch = 64, kRowsBeforeBatches = 320;
+  static void EmptyRows(uint64_t* extended, size_t first) {
+    std::fill_n(&extended[first * kWordsPerRow], kRowsPerBatch * kWordsPerRow, 0);
+  }
   static size_t Index(int prefix, int pixel) { return size_t(pixel) << 12 | size_t(prefix); }
   static uint64_t Bit(int pixel) { return uint64_t(1) << (pixel & 63); }
   uint64_t& Word(int prefix, int pixel) { return extended_[size_t(prefix) * kWordsPerRow + size_t(pixel >> 6)]; }
