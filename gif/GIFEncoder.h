@@ -13,7 +13,7 @@
 // sits at pixel << 12 | prefix, and counts only where the prefix's row of `extended_` has
 // the pixel's bit. The 128 kB of bits stay in the cache where the 2 MB of codes cannot, so
 // a look-up that finds nothing (every other one on a photograph) reads only the bits, and
-// the codes need no clearing. A code's row is emptied when the code is added, the roots'
+// the codes need no clearing. Codes' rows are emptied before the codes are added, the roots'
 // rows when the table is cleared: only roots and codes added since may be prefixes.
 // The strings of one colour repeated are also kept by their length, so that a walk crosses
 // a run of that colour a string at a time rather than a pixel at a time.
