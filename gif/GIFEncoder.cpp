@@ -86,7 +86,7 @@ const uint8_t* TLZWTable::FollowStrings(const uint8_t* p, const uint8_t* end, in
     *found++ = static_cast<uint16_t>(prefix);
     word |= bit;
     code = static_cast<uint16_t>(nextCode);
-    if (nextCode % kRowsPerBatch == 0) EmptyRows(extended, nextCode);
+    EmptyRowsAhead(extended, nextCode);
     ++nextCode;
     prefix = pixel;
   }

@@ -32,7 +32,7 @@ class TLZWTable {
   void Add(int prefix, int pixel, int code) {
     Word(prefix, pixel) |= Bit(pixel);
     codes_[Index(prefix, pixel)] = static_cast<uint16_t>(code);
-    if (code % kRowsPerBatch == 0) EmptyRows(extended_.data(), size_t(code));
+    EmptyRowsAhead(extended_.data(), size_t(code));
   }
   void Clear() {
     std::fill_n(extended_.begin(), kRowsBeforeBatches * kWordsPerRow, 0);
@@ -56,8 +56,9 @@ class TLZWTable {
   // keeps the work off the walk's path. Clearing empties the roots' rows, and those of the
   // codes up to the first batch.
   static constexpr size_t kRowsPerBatch = 64, kRowsBeforeBatches = 320;
-  static void EmptyRows(uint64_t* extended, size_t first) {
-    std::fill_n(&extended[first * kWordsPerRow], kRowsPerBatch * kWordsPerRow, 0);
+  // As `code` is added: empties the rows of its batch if it starts one.
+  static void EmptyRowsAhead(uint64_t* extended, size_t code) {
+    if (code % kRowsPerBatch == 0) std::fill_n(&extended[code * kWordsPerRow], kRowsPerBatch * kWordsPerRow, 0);
   }
   static size_t Index(int prefix, int pixel) { return size_t(pixel) << 12 | size_t(prefix); }
   static uint64_t Bit(int pixel) { return uint64_t(1) << (pixel & 63); }
