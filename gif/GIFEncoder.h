@@ -53,9 +53,10 @@ class TLZWTable {
  private:
   static constexpr size_t kWordsPerRow = 256 / 64;
   // Codes are added in order: their rows are emptied a batch at a time, ahead of them, which
-  // keeps the work off the walk's path. Clearing empties the roots' rows, and those of the
-  // codes up to the first batch.
-  static constexpr size_t kRowsPerBatch = 64, kRowsBeforeBatches = 320;
+  // keeps the work off the walk's path; batches of 4 kB measured quicker than smaller ones.
+  // Clearing empties the roots' rows, and those of the codes up to the first batch (the
+  // first code is at most 258).
+  static constexpr size_t kRowsPerBatch = 128, kRowsBeforeBatches = 256 + kRowsPerBatch;
   // As `code` is added: empties the rows of its batch if it starts one.
   static void EmptyRowsAhead(uint64_t* extended, size_t code) {
     if (code % kRowsPerBatch == 0) std::fill_n(&extended[code * kWordsPerRow], kRowsPerBatch * kWordsPerRow, 0);
