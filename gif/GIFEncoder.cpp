@@ -36,7 +36,10 @@ bool RunFollows(const uint8_t* p, const uint8_t* end) {
 
 TLZWTable::TLZWTable()
     : codes_(size_t(256) << 12), extended_(size_t(4096) * kWordsPerRow), runCodes_(new uint16_t[size_t(256) << 12]) {
-  for (int pixel = 0; pixel < 256; ++pixel) runCodes_[size_t(pixel) << 12 | 1] = static_cast<uint16_t>(pixel);
+  for (int pixel = 0; pixel < 256; ++pixel) {
+    runCodes_[size_t(pixel) << 12 | 1] = static_cast<uint16_t>(pixel);
+    rows_[size_t(pixel)] = &codes_[Index(0, pixel)];
+  }
   Clear();
 }
 
@@ -61,29 +64,33 @@ const uint8_t* TLZWTable::Walk(const uint8_t* p, const uint8_t* end, int colorCo
 template <bool kEveryByteFits>
 const uint8_t* TLZWTable::FollowStrings(const uint8_t* p, const uint8_t* end, int colorCount, TWalk& walk) {
   // Locals throughout, and no calls: the compiler keeps them all in registers.
-  uint16_t* const codes = codes_.data();
+  uint16_t* const* const rows = rows_.data();
   uint64_t* const extended = extended_.data();
-  uint16_t* const found = walk.found;
-  int prefix = walk.prefix, nextCode = walk.nextCode, foundCount = walk.foundCount;
+  uint16_t* found = walk.found + walk.foundCount;
+  // A found string's code goes straight into the next look-up's address, which waits on it:
+  // unsigned, it indexes the pixel's row, found beforehand, with no sign extension between.
+  unsigned prefix = unsigned(walk.prefix);
+  size_t nextCode = size_t(walk.nextCode);
   for (; p < end; ++p) {
-    const int pixel = *p;
-    if (!kEveryByteFits && pixel >= colorCount) break;
-    uint64_t& word = extended[size_t(prefix) * kWordsPerRow + size_t(pixel >> 6)];
-    const uint64_t bit = Bit(pixel);
-    uint16_t& code = codes[Index(prefix, pixel)];
+    const unsigned pixel = *p;
+    if (!kEveryByteFits && pixel >= unsigned(colorCount)) break;
+    uint64_t& word = extended[prefix * kWordsPerRow + (pixel >> 6)];
+    const uint64_t bit = Bit(int(pixel));
+    uint16_t* const row = rows[pixel];
+    uint16_t& code = row[prefix];
     if (word & bit) {
       prefix = code;
       continue;
     }
     if (nextCode > 4094 || RunFollows(p, end)) break;
-    found[foundCount++] = static_cast<uint16_t>(prefix);
+    *found++ = static_cast<uint16_t>(prefix);
     word |= bit;
     code = static_cast<uint16_t>(nextCode);
-    std::fill_n(&extended[size_t(nextCode) * kWordsPerRow], kWordsPerRow, 0);
+    EmptyRowsAhead(extended, nextCode);
     ++nextCode;
     prefix = pixel;
   }
-  walk = {prefix, nextCode, found, foundCount};
+  walk = {int(prefix), int(nextCode), walk.found, int(found - walk.found)};
   return p;
 }
 
@@ -145,25 +152,39 @@ void TGIFEncoder::Encode(TStream& stream, int bitsPerPixel, int colorCount, cons
 }
 
 void TGIFEncoder::TCodePacker::PutAll(const uint16_t* codes, int count, int width) {
-  // A batch of codes of 12 bits or fewer, with the bits left before it, fills 1020 bytes at most.
+  // The whole bytes of the bits left go first, so that fewer than 8 bits wait.
+  for (; pending >= 8; pending -= 8, bucket >>= 8) writer->WriteByte(static_cast<uint8_t>(bucket));
+  // Four codes at a time: joined on their own, put after the bits waiting, and written as 8
+  // bytes of which only the whole ones count. A branch per code on whether a word is full
+  // would be mispredicted often. A batch of codes of 12 bits or fewer fills 1015 bytes at
+  // most, and the last 8 bytes written reach no further than 1022.
   std::array<uint8_t, 1024> bytes;
-  constexpr int kCodesPerBatch = int(bytes.size() - 4) * 8 / 12;
+  constexpr int kCodesPerBatch = int(bytes.size() - 8) * 8 / 12 / 4 * 4;
+  const int width2 = 2 * width, width3 = 3 * width, width4 = 4 * width;
   for (int at = 0; at < count; at += kCodesPerBatch) {
     // Locals throughout, as stores into the byte array could otherwise alias them.
     uint64_t bits = bucket;
     int bitCount = pending;
-    size_t size = 0;
-    for (int i = at, last = std::min(count, at + kCodesPerBatch); i < last; ++i) {
+    uint8_t* out = bytes.data();
+    const int last = std::min(count, at + kCodesPerBatch);
+    int i = at;
+    for (; i + 4 <= last; i += 4) {
+      const uint64_t four = uint64_t(codes[i]) | uint64_t(codes[i + 1]) << width |
+                            uint64_t(codes[i + 2]) << width2 | uint64_t(codes[i + 3]) << width3;
+      bits |= four << bitCount;
+      bitCount += width4;
+      const uint8_t word[8] = {uint8_t(bits),       uint8_t(bits >> 8),  uint8_t(bits >> 16), uint8_t(bits >> 24),
+                               uint8_t(bits >> 32), uint8_t(bits >> 40), uint8_t(bits >> 48), uint8_t(bits >> 56)};
+      std::memcpy(out, word, 8);
+      const int whole = bitCount >> 3;
+      out += whole, bits >>= whole * 8, bitCount &= 7;
+    }
+    for (; i < last; ++i) {
       bits |= uint64_t(codes[i]) << bitCount;
-      bitCount += width;
-      if (bitCount < 32) continue;
-      const uint32_t word = static_cast<uint32_t>(bits);
-      const uint8_t wordBytes[4] = {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24)};
-      std::memcpy(bytes.data() + size, wordBytes, 4);
-      size += 4, bits >>= 32, bitCount -= 32;
+      for (bitCount += width; bitCount >= 8; bitCount -= 8, bits >>= 8) *out++ = static_cast<uint8_t>(bits);
     }
     bucket = bits, pending = bitCount;
-    writer->Write(bytes.data(), static_cast<int32_t>(size));
+    writer->Write(bytes.data(), static_cast<int32_t>(out - bytes.data()));
   }
 }
 

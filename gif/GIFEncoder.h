@@ -13,7 +13,7 @@
 // sits at pixel << 12 | prefix, and counts only where the prefix's row of `extended_` has
 // the pixel's bit. The 128 kB of bits stay in the cache where the 2 MB of codes cannot, so
 // a look-up that finds nothing (every other one on a photograph) reads only the bits, and
-// the codes need no clearing. A code's row is emptied when the code is added, the roots'
+// the codes need no clearing. Codes' rows are emptied before the codes are added, the roots'
 // rows when the table is cleared: only roots and codes added since may be prefixes.
 // The strings of one colour repeated are also kept by their length, so that a walk crosses
 // a run of that colour a string at a time rather than a pixel at a time.
@@ -32,10 +32,10 @@ class TLZWTable {
   void Add(int prefix, int pixel, int code) {
     Word(prefix, pixel) |= Bit(pixel);
     codes_[Index(prefix, pixel)] = static_cast<uint16_t>(code);
-    std::fill_n(&extended_[size_t(code) * kWordsPerRow], kWordsPerRow, 0);
+    EmptyRowsAhead(extended_.data(), size_t(code));
   }
   void Clear() {
-    std::fill_n(extended_.begin(), 256 * kWordsPerRow, 0);
+    std::fill_n(extended_.begin(), kRowsBeforeBatches * kWordsPerRow, 0);
     runsKnown_.fill(1);
   }
 
@@ -52,6 +52,15 @@ class TLZWTable {
 
  private:
   static constexpr size_t kWordsPerRow = 256 / 64;
+  // Codes are added in order: their rows are emptied a batch at a time, ahead of them, which
+  // keeps the work off the walk's path; batches of 4 kB measured quicker than smaller ones.
+  // Clearing empties the roots' rows, and those of the codes up to the first batch (the
+  // first code is at most 258).
+  static constexpr size_t kRowsPerBatch = 128, kRowsBeforeBatches = 256 + kRowsPerBatch;
+  // As `code` is added: empties the rows of its batch if it starts one.
+  static void EmptyRowsAhead(uint64_t* extended, size_t code) {
+    if (code % kRowsPerBatch == 0) std::fill_n(&extended[code * kWordsPerRow], kRowsPerBatch * kWordsPerRow, 0);
+  }
   static size_t Index(int prefix, int pixel) { return size_t(pixel) << 12 | size_t(prefix); }
   static uint64_t Bit(int pixel) { return uint64_t(1) << (pixel & 63); }
   uint64_t& Word(int prefix, int pixel) { return extended_[size_t(prefix) * kWordsPerRow + size_t(pixel >> 6)]; }
@@ -68,6 +77,9 @@ class TLZWTable {
 
   std::vector<uint16_t> codes_;
   std::vector<uint64_t> extended_;
+  // Where each pixel's codes start: loaded rather than computed, so that the compiler leaves
+  // the prefix as the only register added on the look-up's path.
+  std::array<uint16_t*, 256> rows_;
   // [pixel << 12 | n]: the code of the pixel repeated n times, known for n up to runsKnown_;
   // learnt as runs are crossed, so the walk may have added longer ones since.
   std::unique_ptr<uint16_t[]> runCodes_;
