@@ -8,17 +8,18 @@ usage: own_tables_bench.py BUILD_DIR [COUNT] [PAIRS]
 BUILD_DIR is the MinGW build (build/win32). The own tables are those of the shipped
 program (Quillory/Bin/Quillory.exe), read by OwnTablesProbe, which links the component's
 reader; addr2line reads the unstripped twin. The probe runs stripped, as the program
-ships: Wine would otherwise load its 17 MB of debug sections at every start. The addresses are the return addresses of
-every call in the program's code, minus one, in a fixed random order, repeated up to COUNT
-(100000). Run it with the Wine session of tools/wine-env.sh started.
+ships: Wine would otherwise load its 17 MB of debug sections at every start. The
+addresses are the return addresses of every call in the program's code, minus one, in a
+fixed random order, repeated up to COUNT (100000). Run it with the Wine session of
+tools/wine-env.sh started.
 """
 import os
 import random
 import re
+import shutil
 import statistics
 import subprocess
 import sys
-import shutil
 import tempfile
 import time
 
