@@ -143,6 +143,7 @@ TEST(ColorLookup, RowLookupLearnsEachKeyFromItsFirstPixelInTheRowsDirection) {
       EXPECT_EQ(expected, indexes) << "width " << width << ", direction " << direction;
     }
 }
+
 TEST(Ditherer, FloydSteinbergIsSerpentineAndSpreadsTheStandardWeights) {
   // Gray 100 on black and white, worked by hand: row 0 left to right, row 1 right to left.
   TMonochromeLookup mono;
