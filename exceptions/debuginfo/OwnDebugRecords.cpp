@@ -466,16 +466,6 @@ class TOwnTablesIndex {
     for (TSpan& span : byStart_) span.Reach = reach = std::max(reach, span.End);
     rows_ = std::make_unique<std::atomic<const TUnitRows*>[]>(units_.size());
     names_ = std::make_unique<std::atomic<const TUnitNames*>[]>(units_.size());
-    hidden_ = std::make_unique<std::atomic<bool>[]>(units_.size());
-  }
-
-  // Whether the unit is known to hide for the reader: its rows hold every offset of its
-  // range and its names, made for the reader's password and test, hide it. Such a unit
-  // answers without its rows and names being read again, which most of the component's
-  // frames and a lookup's memory reads are.
-  bool KnownHidden(size_t unit, const TOwnRecordsReader& reader) const {
-    return hidden_[unit].load(std::memory_order_acquire) && hiddenBy_ == reader.IsHiddenUnit &&
-           hiddenReadable_ == reader.DataReadable && hiddenPassword_ == reader.Password;
   }
 
   // Hands the units that hold the offset to `visit`, in the tables' order, until it
@@ -513,7 +503,6 @@ class TOwnTablesIndex {
         names->Hidden = IsHidden(names->Unit, reader);
         // A hidden unit answers with no names: its procedures are not deciphered.
         if (!names->Hidden) names->Procedures = ProcedureNames(rows.Procedures, decoder);
-        KeepHiddenVerdict(unit, *names);
         namesMade_.push_back(std::move(names));
         names_[unit].store(made = namesMade_.back().get(), std::memory_order_release);
       }
@@ -521,22 +510,6 @@ class TOwnTablesIndex {
     return made->Password == reader.Password && made->Readable == reader.DataReadable ? made : nullptr;
   }
   size_t Position(size_t unit) const { return units_[unit].Position; }
-
- private:
-  // Keeps the verdict of a hidden unit whose names were made as the first unit's were.
-  void KeepHiddenVerdict(size_t unit, const TUnitNames& names) {
-    if (!hiddenKeyTaken_) {
-      hiddenKeyTaken_ = true;
-      hiddenPassword_ = names.Password;
-      hiddenReadable_ = names.Readable;
-      hiddenBy_ = names.HiddenBy;
-    }
-    if (names.Hidden && names.HiddenBy == hiddenBy_ && names.Readable == hiddenReadable_ &&
-        names.Password == hiddenPassword_)
-      hidden_[unit].store(true, std::memory_order_release);
-  }
-
- public:
 
   const TUnitRows& Rows(size_t unit, TCursor& cursor, const TOwnRecordsReader& reader) {
     if (const TUnitRows* decoded = rows_[unit].load(std::memory_order_acquire)) return *decoded;
@@ -568,13 +541,6 @@ class TOwnTablesIndex {
   std::unique_ptr<std::atomic<const TUnitRows*>[]> rows_;  // per unit, once decoded
   std::vector<std::unique_ptr<TUnitNames>> namesMade_;
   std::unique_ptr<std::atomic<const TUnitNames*>[]> names_;
-  // Per unit whether it is known to hide, for the one password, readability and test
-  // that the first names were made with.
-  std::unique_ptr<std::atomic<bool>[]> hidden_;
-  bool hiddenKeyTaken_ = false;
-  std::string hiddenPassword_;
-  bool hiddenReadable_ = true;
-  bool (*hiddenBy_)(const std::string&) = nullptr;
 };
 
 namespace {
@@ -587,22 +553,23 @@ bool LookupIndexed(TOwnDebugTables& tables, const TOwnRecordsReader& reader, con
   TCursor cursor(tables.Memory(), static_cast<size_t>(tables.Size()));
   bool found = false;
   index.ForUnitsHolding(offset, [&](size_t unit) {
-    if (index.KnownHidden(unit, reader)) return !Answer({}, true, {}, {}, false, reader, offset, entry);
     const TUnitRows& rows = index.Rows(unit, cursor, reader);
     if (rows.Walked) {
       cursor.SetPosition(index.Position(unit));
       return LookupInUnit(cursor, reader, names, offset, entry, found);
     }
+    // The unit's names are kept deciphered apart from the tables' cache of single names:
+    // a unit holds them all, and the cache would keep each one a second time.
+    const TUnitNames* known = index.Names(unit, rows, reader, TNameDecoder(reader, nullptr, nullptr));
+    // A hidden unit answers the module only, whichever of its rows holds the offset: most
+    // of the component's own frames are such.
+    if (known && (known->HiddenBy == reader.IsHiddenUnit ? known->Hidden : IsHidden(known->Unit, reader)))
+      return !Answer({}, true, {}, {}, false, reader, offset, entry);
     // Code offsets only grow here: the row holding the offset is the first that ends
     // after it, or else the row after the last step.
     const auto end = std::upper_bound(rows.Ends.begin(), rows.Ends.end() - 1, offset);
     const TRow& row = rows.Rows[static_cast<size_t>(end - rows.Ends.begin())];
-    // The unit's names are kept deciphered apart from the tables' cache of single names:
-    // a unit holds them all, and the cache would keep each one a second time.
-    const TUnitNames* known = index.Names(unit, rows, reader, TNameDecoder(reader, nullptr, nullptr));
-    const bool hidden = known && (known->HiddenBy == reader.IsHiddenUnit ? known->Hidden : IsHidden(known->Unit, reader));
     const TRowMatch match = MatchOf(row.Line, row.InForce, rows.Procedures);
-    if (hidden) return !Answer(known->Unit, true, match, {}, false, reader, offset, entry);
     if (known && !known->Hidden) {
       static const TProcedureName kNone;
       const TProcedureName& procedure = row.Current >= 0 ? known->Procedures[row.Current] : kNone;
