@@ -16,12 +16,15 @@ set(QUILLORY_HOST_BUILD ${CMAKE_SOURCE_DIR}/build/native CACHE PATH "The native 
 set(QUILLORY_VXDATA_BUILDER ${QUILLORY_HOST_BUILD}/tools/vxdata/vxdata-builder)
 set(QUILLORY_BINUTILS_PREFIX i686-w64-mingw32-)
 
+# The native build knows when the tool is out of date; it is asked at every build, one job
+# at a time, as it runs inside a job of this build (tools/build.sh builds it beforehand with
+# the same job cap as the rest).
 if(NOT TARGET vxdata_builder_host)
   add_custom_target(vxdata_builder_host
     COMMAND sh -c "[ -f '${QUILLORY_HOST_BUILD}/CMakeCache.txt' ] || cmake -S '${CMAKE_SOURCE_DIR}' -B '${QUILLORY_HOST_BUILD}' -G Ninja >/dev/null"
-    COMMAND cmake --build ${QUILLORY_HOST_BUILD} --target vxdata-builder
+    COMMAND cmake --build ${QUILLORY_HOST_BUILD} --target vxdata-builder --parallel 1
     BYPRODUCTS ${QUILLORY_VXDATA_BUILDER}
-    COMMENT "Building the host tool vxdata-builder"
+    COMMENT "Checking the host tool vxdata-builder"
     USES_TERMINAL VERBATIM)
 endif()
 

@@ -14,6 +14,11 @@ if [ "$which" = all ] || [ "$which" = native ]; then
   cmake -S . -B build/native -G Ninja >/dev/null
   cmake --build build/native "${target[@]}"
 fi
+if [ "$which" = win32 ]; then
+  # The Windows build's option blocks are written by a host tool of the native build.
+  cmake -S . -B build/native -G Ninja >/dev/null
+  cmake --build build/native --target vxdata-builder
+fi
 if [ "$which" = all ] || [ "$which" = win32 ]; then
   # The toolchain file is read only when the build tree is made; naming it again on a
   # re-configure makes CMake warn that it was not used.

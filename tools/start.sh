@@ -11,7 +11,9 @@ exe="$root/build/win32/Quillory/Bin/Quillory.exe"
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   start_wine_session
   trap stop_wine_session EXIT
-  wine "$exe"
+  status=0
+  "$root/tools/wine-run.sh" "$exe" || status=$?
+  echo "Quillory was closed (exit code $status)."
 else
   start_private_display
   start_wine_session
@@ -26,7 +28,7 @@ else
   done
   sleep 1
   import -window root "$root/build/screenshot.png"
-  echo "Quillory is running on a private display; screenshot saved to build/screenshot.png"
   wine taskkill /im Quillory.exe >/dev/null 2>&1 || true
   wait "$program" || true
+  echo "There is no display: Quillory ran on a private one, its window is saved in build/screenshot.png, and it was closed again."
 fi

@@ -11,9 +11,12 @@ start_private_display
 start_wine_session
 trap 'stop_wine_session; stop_private_display' EXIT
 
+# CMAKE_BUILD_PARALLEL_LEVEL caps the tests too: as many native tests as it allows, and at
+# most four Windows programs (several of them start programs of their own).
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 status=0
-ctest --test-dir "$root/build/native" --output-on-failure -j "$(nproc)" 2>&1 | tee "$root/build/native-tests.log" || status=1
-ctest --test-dir "$root/build/win32" --output-on-failure -j 4 2>&1 | tee "$root/build/win32-tests.log" || status=1
+ctest --test-dir "$root/build/native" --output-on-failure -j "$jobs" 2>&1 | tee "$root/build/native-tests.log" || status=1
+ctest --test-dir "$root/build/win32" --output-on-failure -j "$((jobs < 4 ? jobs : 4))" 2>&1 | tee "$root/build/win32-tests.log" || status=1
 
 python3 - "$root/build/native-tests.log" "$root/build/win32-tests.log" <<'PY'
 import re, sys

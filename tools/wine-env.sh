@@ -64,4 +64,12 @@ start_wine_session() {
 
 stop_wine_session() {
   wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
+  # Debian's Wine keeps a server's socket in a folder of the temporary folder that the
+  # prefix names; once no server runs there, only empty folders are left, and go.
+  if [ -f "$WINEPREFIX/wineserver" ]; then
+    local sockets
+    sockets="${TMPDIR:-/tmp}/$(cat "$WINEPREFIX/wineserver")"
+    rmdir "$sockets"/server-* "$sockets" 2>/dev/null || true
+  fi
 }

@@ -151,7 +151,9 @@ bool ShowADialog(const THandlingRequest& request) {
   PostMessageA(target, WM_KEYDOWN, 'A', 1);
   PostThreadMessageA(mainThread, WM_QUIT, 7, 0);
   for (int i = 0; i < kUserMessages; ++i) PostMessageA(target, WM_USER, 0, 0);
-  for (int i = 0; i < 200 && (timers == 0 || userMessages < kUserMessages); ++i) Sleep(10);
+  // Up to a minute: a loaded machine may keep the pump waiting long; the test decides by
+  // what was dispatched, never by how soon.
+  for (int i = 0; i < 6000 && (timers == 0 || userMessages < kUserMessages); ++i) Sleep(10);
   Sleep(50);
   ComponentDialogShowing = false;
   return RecordReport(request);
@@ -192,11 +194,14 @@ TEST_F(DispatcherGui, TheWaitingMainThreadDispatchesMessagesButNoInputAndKeepsTh
   DestroyWindow(target);
 }
 
-// A dialog's handling procedure that waits a while for a posted message to arrive.
+// A dialog's handling procedure that waits for a posted message to arrive: up to a minute
+// where the waiting thread pumps (a loaded machine may take long), a moment where it must not.
+int dialogWaitRounds = 0;
+
 bool ShowADialogBriefly(const THandlingRequest& request) {
   ComponentDialogShowing = true;
   PostMessageA(target, WM_TIMER, 1, 0);
-  for (int i = 0; i < 30 && timers == 0; ++i) Sleep(10);
+  for (int i = 0; i < dialogWaitRounds && timers == 0; ++i) Sleep(10);
   ComponentDialogShowing = false;
   return RecordReport(request);
 }
@@ -221,6 +226,7 @@ TEST_F(DispatcherGui, TheWaitingMainThreadPumpsNothingAfterAStackOverflow) {
   } cases[] = {{RaiseAndReport<EConvertError>, 1}, {RaiseAndReport<EStackOverflow>, 0}};
   for (const auto& test : cases) {
     timers = 0;
+    dialogWaitRounds = test.Dispatched ? 6000 : 30;
     test.Raise();
     EXPECT_EQ(timers, test.Dispatched);
     MSG message;

@@ -102,6 +102,7 @@ namespace {
 [[gnu::noinline]] void LeakAnOwner() {
   static LeakProbeOwner* volatile leaked;
   leaked = CreateOwner();
+  (void)leaked;
 }
 
 class LeakDetector : public testing::Test {

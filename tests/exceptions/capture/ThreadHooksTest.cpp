@@ -44,7 +44,7 @@ TEST_F(ThreadHooks, ThreadsAreRegisteredWithTheirResumerAndStackTop) {
       EXPECT_EQ(WaitForSingleObject(thread, 50), WAIT_TIMEOUT);
       EXPECT_EQ(ResumeThread(thread), 1u);
     }
-    for (int i = 0; i < 200 && !RecordOf(id)->StackTop; ++i) Sleep(5);
+    for (int i = 0; i < 6000 && !RecordOf(id)->StackTop; ++i) Sleep(5);  // its start may take long under load
     record = RecordOf(id);
     EXPECT_EQ(record->ResumerID, GetCurrentThreadId());
     EXPECT_NE(record->StackTop, 0u);

@@ -9,12 +9,13 @@
 //   DELIVERY_RECIPIENT    the mail's recipient (default dev@example.test)
 // It raises an exception no handler takes in a second thread, shuts down (which waits for
 // the delivery), and writes to DELIVERY_SEEN what it saw while that went on, in order:
-// each status text of the send-progress window ("progress: ..."), each message box
+// each status text set in the send-progress window ("progress: ..."), each message box
 // ("box: caption|text", line ends as blanks), which it answers with OK, and each user
 // event of the delivery ("action <n>", "error <code>", followed by " of no exception" when
 // the event's record names none). Its handlers ask for one retry after the first error,
 // attach "Extra.txt" from the log folder and add the web field "Build=42".
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -76,13 +77,10 @@ class TRecord {
     seen_.push_back(line);
   }
 
+  // Message boxes wait for their answer, so looking at them now and then finds each one;
+  // the send-progress window's status texts are recorded as they are set.
   void Look(HWND dialog, const std::string& caption) {
-    if (caption == "Send.") {
-      const std::string status = TDialogWatcher::Text(GetDlgItem(dialog, 100));
-      if (status != lastStatus_) Add("progress: " + status);
-      lastStatus_ = status;
-      return;
-    }
+    if (caption == "Send.") return;
     std::string text;  // a message box's text is its longest static text
     for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
       char childClass[64] = {};
@@ -107,10 +105,36 @@ class TRecord {
  private:
   std::mutex lock_;
   std::vector<std::string> seen_;
-  std::string lastStatus_;
 };
 
 TRecord record;
+
+// Each status text of the send-progress window as the delivery sets it, however briefly it
+// stands: a class "Static" of this program's own stands before the system's for the
+// controls of the program's dialog templates, and records the text before passing it on.
+WNDPROC systemStatic = nullptr;
+
+// The status text stands above the window's progress bar.
+bool IsSendStatus(HWND control) {
+  char barClass[32] = {};
+  GetClassNameA(GetDlgItem(GetParent(control), 101), barClass, sizeof barClass);
+  return GetDlgCtrlID(control) == 100 && std::string(barClass) == PROGRESS_CLASSA;
+}
+
+LRESULT CALLBACK RecordingStatic(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_SETTEXT && IsSendStatus(control))
+    record.Add(std::string("progress: ") + reinterpret_cast<const char*>(lParam));
+  return CallWindowProcA(systemStatic, control, message, wParam, lParam);
+}
+
+void RecordStatusTexts() {
+  WNDCLASSA statics{};
+  GetClassInfoA(nullptr, "Static", &statics);
+  systemStatic = statics.lpfnWndProc;
+  statics.lpfnWndProc = RecordingStatic;
+  statics.hInstance = GetModuleHandleA(nullptr);
+  RegisterClassA(&statics);
+}
 
 // An event that is not told which exception it is about says so.
 std::string Unknown(const TVeltrixExceptionRecord& exception) {
@@ -159,6 +183,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   ConfigureDelivery(*RunningModuleOptions);
   HandleInRaisingThread = Environment("DELIVERY_INLINE") == "1";
   RegisterDeliveryEvents();
+  RecordStatusTexts();
   {
     TDialogWatcher watcher([](HWND dialog, const std::string& caption) { record.Look(dialog, caption); });
     HANDLE thread = CreateThread(nullptr, 0, RaiseUnhandled, nullptr, 0, nullptr);

@@ -62,7 +62,9 @@ using TProcedure = void (*)();
 
 [[gnu::noipa]] void PrivilegedInstruction() { asm volatile("hlt"); }
 
+// The depth limit is never reached (the stack ends long before); it only gives the recursion an end.
 [[gnu::noipa]] int OverflowTheStack(int depth) {
+  if (depth == 1 << 30) return 0;
   volatile char frame[4096];
   frame[0] = static_cast<char>(depth);
   return OverflowTheStack(depth + 1) + frame[0];

@@ -3,7 +3,7 @@
 set -euo pipefail
 cmake -S "$1" -B "$2" >/dev/null
 steps=$(cmake --build "$2" 2>&1 | grep -E '^\[[0-9]+/[0-9]+\] ' |
-        grep -v -e 'Re-checking globbed directories' -e 'Building the host tool' || true)
+        grep -v -e 'Re-checking globbed directories' -e 'Checking the host tool' || true)
 if [ -n "$steps" ]; then
   echo "A build with nothing changed ran:"
   echo "$steps"

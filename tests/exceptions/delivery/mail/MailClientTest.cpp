@@ -150,7 +150,7 @@ TEST_F(MailClient, DeliveryFallsBackToMailtoButDoesNotCallThatSent) {
   options->SetEmailSendMode(1);
   options->SetBehaviourOptions(0);  // the clipboard belongs to the window tests running meanwhile
   options->SetEmailAddresses("a@example.test");
-  const TDeliveryFiles files{UniqueTempPath("q.vxf").string(), "", "", "", attachment_};
+  const TDeliveryFiles files{UniqueTempPath("q.vxf").string(), "", "", "", attachment_, ""};
   TDeliveryReport report;
   report.ReportText = report.AttachedText = "report";
   SetEnvironmentVariableA("QUILLORY_FAKE_MAPI_RESULT", "2");

@@ -341,6 +341,16 @@ SetEnv CAPTURE_FOLDER {folder}
 """
 
 
+def apache_command(config, action):
+    """apache2 started as root serves as another user. In the user namespace of an ordinary
+    user's private network, root is that user alone and no other user exists: apache2 then
+    runs in a user namespace of its own, as no root, and serves as itself."""
+    with open("/proc/self/uid_map") as mapping:
+        whole_system = mapping.read().split() == ["0", "0", "4294967295"]
+    command = ["apache2", "-f", config, "-k", action]
+    return command if whole_system or os.getuid() != 0 else ["unshare", "--user", *command]
+
+
 def start_apache():
     """apache2 with mod_php on a free loopback port, its configuration and files in the
     capture's "apache" folder (readable by the user it serves as when started by root);
@@ -361,7 +371,7 @@ def start_apache():
     config = os.path.join(folder, "apache2.conf")
     with open(config, "w") as out:
         out.write(APACHE_CONFIG.format(port=port, php=php[-1], user=user, group=group, folder=folder))
-    subprocess.run(["apache2", "-f", config, "-k", "start"], check=True)
+    subprocess.run(apache_command(config, "start"), check=True)
     for _ in range(200):
         try:
             socket.create_connection(("127.0.0.1", port), timeout=0.1).close()
@@ -375,7 +385,7 @@ def stop_apache():
     folder = os.path.join(CAPTURE, "apache")
     if not os.path.exists(os.path.join(folder, "apache2.conf")):
         return
-    subprocess.run(["apache2", "-f", os.path.join(folder, "apache2.conf"), "-k", "stop"])
+    subprocess.run(apache_command(os.path.join(folder, "apache2.conf"), "stop"))
     for _ in range(100):  # gone with its pid file
         if not os.path.exists(os.path.join(folder, "apache.pid")):
             return

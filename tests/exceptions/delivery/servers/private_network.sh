@@ -4,9 +4,27 @@
 # a copy of the project's Wine prefix, under a wineserver of their own started inside:
 # Wine opens sockets in the wineserver, so the one the other tests share (outside the
 # namespace, on the project's prefix) must never serve them. The programs run without a
-# display.
-# Usage: unshare -n -m private_network.sh <folder for the prefix copy> <command...>
+# display. Root gets a network and a mount namespace; an ordinary user gets a user
+# namespace as well, in which it is root.
+# Usage: private_network.sh <folder for the prefix copy> <command...>
 set -euo pipefail
+
+if [ "${QUILLORY_PRIVATE_NETWORK:-}" != entered ]; then
+  namespaces=(--net --mount)
+  [ "$(id -u)" -eq 0 ] || namespaces=(--map-root-user "${namespaces[@]}")
+  if ! refusal=$(unshare "${namespaces[@]}" true 2>&1); then
+    echo "private_network.sh: the network tests need a private network namespace, and this machine" >&2
+    echo "refused one (unshare ${namespaces[*]}: ${refusal#unshare: })." >&2
+    if [ "$(id -u)" -ne 0 ]; then
+      echo "As an ordinary user that takes unprivileged user namespaces: the kernel must allow them" >&2
+      echo "(sysctl user.max_user_namespaces above 0, and kernel.unprivileged_userns_clone=1 where the" >&2
+      echo "kernel has that setting). Or run the tests as root." >&2
+    fi
+    exit 1
+  fi
+  QUILLORY_PRIVATE_NETWORK=entered exec unshare "${namespaces[@]}" "$0" "$@"
+fi
+
 root=$(cd "$(dirname "$0")/../../../.." && pwd)
 source "$root/tools/wine-env.sh"
 copy=$1
