@@ -239,22 +239,24 @@ std::string VisibleTip() {
 TEST_F(HolidayDialogsTest, HintsShowAsTooltipsInTheDialogs) {
   auto entry = Entry(TFrmHolidayEntry::NewEntryTag, "Holiday 2");
   entry->Show();
-  // The mouse itself moves: the system's own mouse messages follow it.
-  auto hover = [](HWND window) {
+  // The mouse itself moves: the system's own mouse messages follow it. A new tip is waited
+  // for up to ten seconds (a loaded machine may take long to show one); where none is
+  // expected, a moment.
+  std::string shown;
+  auto tipOver = [&shown](HWND window, bool tipExpected) {
     RECT area;
     GetWindowRect(window, &area);
     SetCursorPos(area.left + 4, area.top + 4);
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < (tipExpected ? 500 : 5); ++i) {
       Sleep(20);
       Application->ProcessMessages();
+      if (tipExpected && !VisibleTip().empty() && VisibleTip() != shown) break;
     }
+    return shown = VisibleTip();
   };
-  hover(entry->EditName->Handle());
-  EXPECT_EQ(VisibleTip(), "Enter the name of the holiday");
-  hover(entry->CheckBoxEnabled->Handle());
-  EXPECT_EQ(VisibleTip(), "Only enabled holiday will be calculated");
-  hover(GetParent(entry->RadioButtonMonthEvery1->Handle()));
-  EXPECT_EQ(VisibleTip(), "") << "no hint, no tip";
+  EXPECT_EQ(tipOver(entry->EditName->Handle(), true), "Enter the name of the holiday");
+  EXPECT_EQ(tipOver(entry->CheckBoxEnabled->Handle(), true), "Only enabled holiday will be calculated");
+  EXPECT_EQ(tipOver(GetParent(entry->RadioButtonMonthEvery1->Handle()), false), "") << "no hint, no tip";
   entry->Hide();
   SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
 }
