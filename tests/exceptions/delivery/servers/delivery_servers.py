@@ -166,6 +166,9 @@ def start_dnsmasq():
     process = subprocess.Popen([
         "dnsmasq", "--keep-in-foreground", "--conf-file=/dev/null", "--no-resolv", "--no-hosts",
         "--listen-address=127.0.0.1", "--bind-interfaces", "--port=53", "--pid-file=", "--user=root",
+        # No group either: changing it clears the supplementary groups, which the user
+        # namespace of an ordinary user's private network does not allow.
+        "--group=",
         "--mx-host=example.test,mx.example.test,20", "--mx-host=example.test,mx1.example.test,10",
         "--host-record=mx1.example.test,127.0.0.1", "--host-record=mx.example.test,127.0.0.3",
         "--host-record=nomx.test,127.0.0.1", "--local=/missing.test/",
