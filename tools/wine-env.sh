@@ -5,7 +5,8 @@ quillory_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export WINEPREFIX="${QUILLORY_WINE_PREFIX:-$quillory_root/build/wine}"
 export WINEARCH=win32
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+# Without winemenubuilder, which would write menu entries into the user's home folder.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
 # Wine draws caption buttons and other small symbols with the Marlett font, which Debian's
