@@ -69,14 +69,14 @@ void CollectHolidays(TDayCount& count, const TDayCountOptions& options) {
 }  // namespace
 
 TDayCount CountDays(TDateTime startIn, TDateTime endIn, const TDayCountOptions& options) {
+  CheckInCalendar(startIn);
+  CheckInCalendar(endIn);
   TDayCount count;
   count.first = TruncToDate(std::min(startIn, endIn));
   count.last = TruncToDate(std::max(startIn, endIn));
   if (!options.includeStart) count.first = AddDays(count.first, 1);
   if (!options.includeEnd) count.last = AddDays(count.last, -1);
   if (count.first > count.last) return count;
-  CheckInCalendar(count.first);
-  CheckInCalendar(count.last);
   CountWeekdays(count);
   for (int i = 0; i < 7; ++i)
     if (options.skipWeekday[i]) count.skipped[i] = count.weekdays[i];
@@ -87,7 +87,8 @@ TDayCount CountDays(TDateTime startIn, TDateTime endIn, const TDayCountOptions& 
 
 TDaySearchResult SearchDaysToCount(bool forward, TDateTime start, TDateTime end, int32_t target,
                                    const std::function<int32_t(TDateTime, TDateTime)>& count) {
-  if (target < 0) throw EConvertError("The days to count must not be negative");
+  if (target < 0 || target > MaxDaysToCount)
+    throw EConvertError("The days to count must be from 0 to " + std::to_string(MaxDaysToCount));
   TDaySearchResult result{target, false};
   for (int steps = 1;; ++steps) {
     if (forward)

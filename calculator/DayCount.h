@@ -37,8 +37,14 @@ struct TDayCount {
 };
 
 // Counts startIn..endIn (whole days, in either order). Raises EIntOverflow, ERangeError or
-// EConvertError (a date outside 1 January 0001 .. 31 December 9999).
+// EConvertError (an end point outside 1 January 0001 .. 31 December 9999, even one that
+// is left out).
 TDayCount CountDays(TDateTime startIn, TDateTime endIn, const TDayCountOptions& options);
+
+// The largest count a search can find: the days from 1 January 0001 to 31 December 9999.
+// Its first span is the count itself, and both end points of every span must be dates of
+// the calendar.
+constexpr int32_t MaxDaysToCount = 3652058;
 
 // The searched span v and whether it was found.
 struct TDaySearchResult {
@@ -49,7 +55,7 @@ struct TDaySearchResult {
 // Looks for the span v for which count(start, start + v) (forward) or
 // count(end - v, end) (backward) gives `target` days; count reports a failed step as 0.
 // A target of 0 is found at once with v = 0 after one count of the single date; a search
-// that keeps counting 0 days gives up after its eleventh step. The target must not be
-// negative (EConvertError).
+// that keeps counting 0 days gives up after its eleventh step. A target outside
+// 0..MaxDaysToCount raises EConvertError.
 TDaySearchResult SearchDaysToCount(bool forward, TDateTime start, TDateTime end, int32_t target,
                                    const std::function<int32_t(TDateTime, TDateTime)>& count);

@@ -73,11 +73,21 @@ TDaySearchResult TFrmQuillory::FindDaysToCountDate(bool forward, TDateTime start
     ShowTypedMessage(2, "The days to count cannot be negative.\rPlease enter 0 or a larger number.");
     return {};
   }
+  if (target > MaxDaysToCount) {
+    ShowTypedMessage(2, "The days to count cannot be more than " + std::to_string(MaxDaysToCount) +
+                            ", the days from 1 January 0001 to 31 December 9999.\rPlease enter a smaller number.");
+    return {};
+  }
   const THourGlass hourGlass;
   StartReport();
   Editor->Lines().Add("Start to calculating...");
-  const TDaySearchResult result = SearchDaysToCount(
-      forward, start, end, target, [this](TDateTime s, TDateTime e) { return CountDays(true, s, e); });
+  TDaySearchResult result;
+  try {
+    result = SearchDaysToCount(forward, start, end, target,
+                               [this](TDateTime s, TDateTime e) { return CountDays(true, s, e); });
+  } catch (const std::exception& e) {
+    ShowCalculationFailure(e);
+  }
   if (result.found)
     Editor->Lines().Add("Calculated successfully!");
   else if (forward)

@@ -228,9 +228,11 @@ TDateTimePicker* TFrmQuillory::NewPicker(TControl* parent, TDateTimeKind kind, i
   return picker;
 }
 
+// The box grows beyond the width asked for when its widest number would not show whole.
 TSpinEdit* TFrmQuillory::NewSpinEdit(TControl* parent, int left, int top, int width, int value) {
   auto* spin = new TSpinEdit(this, parent);
   spin->SetBounds(left, top, width, kRowHeight);
+  spin->SetWidth(std::max(width, spin->WidthForWidestNumber()));
   spin->SetValue(value);
   return spin;
 }
@@ -312,16 +314,22 @@ void TFrmQuillory::CreateComparePage() {
   DateTimePickerTimeStart = NewPicker(page, dtkTime, RightOf(DateTimePickerDateStart), 6, 100);
   DateTimePickerDateEnd = NewPicker(page, dtkDate, column, 32, 240);
   DateTimePickerTimeEnd = NewPicker(page, dtkTime, RightOf(DateTimePickerDateEnd), 32, 100);
+  // Boxes wide enough for any 32-bit number: four on a row, the other three below them,
+  // and the buttons in a column beside them.
   const char* units[] = {"Years", "Months", "Weeks", "Days", "Hours", "Minutes", "Seconds"};
   TSpinEdit** spins[] = {&SpinEditYear, &SpinEditMonth,  &SpinEditWeek,  &SpinEditDay,
                          &SpinEditHour, &SpinEditMinute, &SpinEditSecond};
-  for (int i = 0; i < 7; ++i) {
-    NewLabel(page, units[i], 12 + 70 * i, 55);
-    *spins[i] = NewSpinEdit(page, 12 + 70 * i, 74, 64, 0);
+  for (int i = 0, left = 12; i < 7; ++i) {
+    if (i == 4) left = 12;
+    const int top = i < 4 ? 54 : 96;
+    NewLabel(page, units[i], left, top);
+    *spins[i] = NewSpinEdit(page, left, top + 17, 64, 0);
+    left = RightOf(*spins[i]);
   }
-  NewButton(page, ActionAddAdvanced, 12, 104);
-  NewButton(page, ActionSubtract, 93, 104);
-  NewButton(page, ActionCompare, 174, 104)->SetDefault(true);
+  const int buttons = RightOf(SpinEditDay, 12);
+  NewButton(page, ActionAddAdvanced, buttons, 54);
+  NewButton(page, ActionSubtract, buttons, 81);
+  NewButton(page, ActionCompare, buttons, 108)->SetDefault(true);
   Image2 = CreateProgramImage(page);
 }
 

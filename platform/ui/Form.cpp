@@ -12,6 +12,11 @@
 #include "ui/StatusBar.h"
 
 namespace {
+// A held key acts once: its repeated key-downs (bit 30 of lParam: the key was down before)
+// press no button, so that a key held on a dialog it closed does not press the button of
+// the window behind it over and over.
+bool IsHeldKeyRepeat(const MSG& message) { return (message.lParam & (1 << 30)) != 0; }
+
 HWND OwnerWindowOf(TComponent* owner) {
   auto* control = dynamic_cast<TControl*>(owner);
   return control && control->Handle() ? GetAncestor(control->Handle(), GA_ROOT) : nullptr;
@@ -225,7 +230,7 @@ bool TForm::IsMnemonic(const MSG& message) {
   // The window procedure opens the menu bar when Alt is let go without a key in between;
   // it must see this key, or letting Alt go after the click would select the menu.
   DefWindowProcA(message.hwnd, message.message, message.wParam, message.lParam);
-  found->Click();
+  if (!IsHeldKeyRepeat(message)) found->Click();
   return true;
 }
 
@@ -261,14 +266,14 @@ bool TForm::IsDialogKey(const MSG& message) {
       auto* focused = dynamic_cast<TButton*>(FindControl(message.hwnd));
       TButton* button = focused ? focused : FindButton(true);
       if (!button) return false;
-      button->Click();
+      if (!IsHeldKeyRepeat(message)) button->Click();
       return true;
     }
     case VK_ESCAPE: {
       if (code & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)) return false;
       TButton* button = FindButton(false);
       if (!button) return false;
-      button->Click();
+      if (!IsHeldKeyRepeat(message)) button->Click();
       return true;
     }
   }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <string>
 
 namespace {
 constexpr int kArrowWidth = 16;
@@ -66,6 +67,18 @@ void TSpinEdit::SetRange(int32_t minValue, int32_t maxValue) {
 }
 
 int TSpinEdit::Width() const { return TControl::Width() + kArrowWidth; }
+
+int TSpinEdit::WidthForWidestNumber() const {
+  const bool unlimited = minValue_ == maxValue_;
+  const int32_t low = unlimited ? INT32_MIN : minValue_, high = unlimited ? INT32_MAX : maxValue_;
+  const int text = std::max(TextWidth(std::to_string(low)), TextWidth("+" + std::to_string(high)));
+  // Border and margins: what the box's width gives beyond its formatting rectangle.
+  RECT area;
+  SendMessageA(Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+  const int frame = TControl::Width() - (area.right - area.left);
+  const int caret = 1;
+  return text + frame + caret + kArrowWidth;
+}
 
 void TSpinEdit::SetBounds(int left, int top, int width, int height) {
   TControl::SetBounds(left, top, width - kArrowWidth, height);

@@ -25,6 +25,10 @@ class TSpinEdit : public TControl {
 
   // The box with its arrows.
   int Width() const override;
+  // The width, arrows included, at which the box shows its widest number whole with the
+  // caret after it: its lower limit, or its upper one with a plus sign (the ends of the
+  // 32-bit range without limits).
+  int WidthForWidestNumber() const;
   void SetBounds(int left, int top, int width, int height) override;
   void SetVisible(bool visible) override;
   void SetEnabled(bool enabled) override;

@@ -54,6 +54,7 @@ TEST(AskOracle, DatesAgreeWithPythonsCalendar) {
   std::string output;
   char buffer[65536];
   for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  std::remove(input.c_str());
   ASSERT_EQ(0, pclose(pipe));
 
   std::istringstream lines(output);

@@ -74,6 +74,39 @@ TDayCountOptions HolidayFixture() {
   return options;
 }
 
+#ifndef _WIN32
+// A Python oracle of the fixtures folder answering the input, which it reads from a file
+// of this process's own that goes with the oracle.
+class TOracle {
+ public:
+  TOracle(const std::string& script, const std::string& input)
+      : inputFile_(UniqueTempPath(script + ".input").string()) {
+    if (std::FILE* file = std::fopen(inputFile_.c_str(), "w")) {
+      std::fputs(input.c_str(), file);
+      std::fclose(file);
+    }
+    answers_ = popen(("python3 " QUILLORY_FIXTURES "/" + script + " < " + inputFile_).c_str(), "r");
+  }
+  ~TOracle() {
+    if (answers_) pclose(answers_);
+    std::remove(inputFile_.c_str());
+  }
+  TOracle(const TOracle&) = delete;
+  TOracle& operator=(const TOracle&) = delete;
+  std::FILE* Answers() const { return answers_; }
+  // The oracle's exit status once every answer is read: 0 when it ran through.
+  int Finish() {
+    const int status = pclose(answers_);
+    answers_ = nullptr;
+    return status;
+  }
+
+ private:
+  std::string inputFile_;
+  std::FILE* answers_ = nullptr;
+};
+#endif
+
 }  // namespace
 
 TEST(DayCount, CountsTheRangeWithItsIncludedEndPoints) {
@@ -119,23 +152,18 @@ TEST(DayCount, AgreesWithPythonsCalendar) {
     input += FormatDateTime("yyyy-mm-dd ", c.a) + FormatDateTime("yyyy-mm-dd ", c.b) + (c.includeStart ? "1 " : "0 ") +
              (c.includeEnd ? "1 " : "0 ") + std::to_string(c.mask) + "\n";
   }
-  const std::string inputFile = UniqueTempPath("count_days_input.txt").string();
-  std::FILE* file = std::fopen(inputFile.c_str(), "w");
-  ASSERT_NE(file, nullptr);
-  std::fputs(input.c_str(), file);
-  std::fclose(file);
-  std::FILE* oracle = popen(("python3 " QUILLORY_FIXTURES "/count_days_oracle.py < " + inputFile).c_str(), "r");
-  ASSERT_NE(oracle, nullptr);
+  TOracle oracle("count_days_oracle.py", input);
+  ASSERT_NE(oracle.Answers(), nullptr);
   for (const Case& c : cases) {
     TDayCountOptions options = Options(c.includeStart, c.includeEnd);
     for (int i = 0; i < 7; ++i) options.skipWeekday[i] = (c.mask >> i & 1) != 0;
     const TDayCount count = CountDays(c.a, c.b, options);
     int days = -1, left = -1;
-    ASSERT_EQ(std::fscanf(oracle, "%d %d", &days, &left), 2);
+    ASSERT_EQ(std::fscanf(oracle.Answers(), "%d %d", &days, &left), 2);
     EXPECT_EQ(count.days, days) << FormatDateTime("yyyy-mm-dd ", c.a) << FormatDateTime("yyyy-mm-dd", c.b);
     EXPECT_EQ(count.DaysLeft(), left) << FormatDateTime("yyyy-mm-dd ", c.a) << FormatDateTime("yyyy-mm-dd", c.b);
   }
-  EXPECT_EQ(pclose(oracle), 0);
+  EXPECT_EQ(oracle.Finish(), 0);
 }
 // Every kind of rule over the whole calendar, in months around the leap day and at the
 // year's ends, against the holidays Python's calendar gives.
@@ -159,18 +187,13 @@ TEST(DayCount, HolidaysOfTheWholeCalendarAgreeWithPython) {
     options.holidays.push_back(Once("Once", once));
     input += "4 " + FormatDateTime("yyyy-mm-dd", once) + "\n";
   }
-  const std::string inputFile = UniqueTempPath("holiday_dates_input.txt").string();
-  std::FILE* file = std::fopen(inputFile.c_str(), "w");
-  ASSERT_NE(file, nullptr);
-  std::fputs(input.c_str(), file);
-  std::fclose(file);
-  std::FILE* oracle = popen(("python3 " QUILLORY_FIXTURES "/holiday_dates_oracle.py < " + inputFile).c_str(), "r");
-  ASSERT_NE(oracle, nullptr);
+  TOracle oracle("holiday_dates_oracle.py", input);
+  ASSERT_NE(oracle.Answers(), nullptr);
   int left = -1;
-  ASSERT_EQ(std::fscanf(oracle, "%d", &left), 1);
+  ASSERT_EQ(std::fscanf(oracle.Answers(), "%d", &left), 1);
   std::vector<THolidayDay> expected;
-  for (THolidayDay day = 0; std::fscanf(oracle, "%d", &day) == 1;) expected.push_back(day);
-  EXPECT_EQ(pclose(oracle), 0);
+  for (THolidayDay day = 0; std::fscanf(oracle.Answers(), "%d", &day) == 1;) expected.push_back(day);
+  EXPECT_EQ(oracle.Finish(), 0);
 
   const TDayCount count = CountDays(D(1, 1, 1), D(9999, 12, 31), options);
   ASSERT_EQ(count.holidays.size(), expected.size());
@@ -310,10 +333,71 @@ TEST(DaySearch, EndsForEveryCount) {
   result = SearchDaysToCount(false, 0, D(2024, 6, 3), 10, count);
   EXPECT_FALSE(result.found);
   EXPECT_EQ(steps, 11);
-  EXPECT_THROW(SearchDaysToCount(true, D(2024, 6, 3), 0, -1, count), EConvertError);
+  // Counts that no search can find are refused before the first count.
+  steps = 0;
+  for (int32_t target : {-1, MaxDaysToCount + 1, 2000000000, INT32_MAX}) {
+    EXPECT_THROW(SearchDaysToCount(true, D(2024, 6, 3), 0, target, count), EConvertError) << target;
+    EXPECT_THROW(SearchDaysToCount(false, 0, D(9999, 12, 31), target, count), EConvertError) << target;
+  }
+  EXPECT_EQ(steps, 0);
 }
+
+#ifndef _WIN32
+// From the count 0 up to the largest a search can find, forwards and backwards, against the
+// dates Python's calendar gives ("none" when the date would lie outside the calendar). As
+// on the Count page, a count that fails (a span beyond the calendar) gives 0 days.
+TEST(DaySearch, FindsTheDatesPythonFindsUpToTheCalendarsEnds) {
+  const struct {
+    bool forward;
+    TDateTime given;  // the start date forwards, the end date backwards
+    int32_t target;
+    bool includeStart, includeEnd;
+    int skipMask;
+  } cases[] = {
+      {true, D(2024, 6, 3), 0, false, false, 0},
+      {true, D(2024, 6, 3), 1, false, false, 0},
+      {true, D(2024, 6, 3), 1, true, true, 65},
+      {true, D(2000, 1, 1), 2921939, false, true, 0},                // to 31 December 9999
+      {true, D(1752, 9, 14), 2151617, true, true, 65},               // every weekday up to it
+      {false, D(9999, 12, 31), 2608610, false, true, 65},            // all but five weekdays
+      {false, D(9999, 12, 31), MaxDaysToCount, true, false, 0},      // back to 1 January 0001
+      {false, D(9999, 12, 31), MaxDaysToCount, true, true, 0},
+      {false, D(9999, 12, 31), MaxDaysToCount, false, false, 0},     // one day more than the calendar
+      {true, D(9999, 12, 30), 1, false, false, 0},                   // the end would be in the year 10000
+      {true, D(2024, 6, 3), 3000000, false, false, 0},
+  };
+  std::string input;
+  for (const auto& c : cases)
+    input += std::string(c.forward ? "+ " : "- ") + FormatDateTime("yyyy-mm-dd ", c.given) +
+             std::to_string(c.target) + (c.includeStart ? " 1" : " 0") + (c.includeEnd ? " 1 " : " 0 ") +
+             std::to_string(c.skipMask) + "\n";
+  TOracle oracle("days_to_count_oracle.py", input);
+  ASSERT_NE(oracle.Answers(), nullptr);
+  for (const auto& c : cases) {
+    TDayCountOptions options = Options(c.includeStart, c.includeEnd);
+    for (int i = 0; i < 7; ++i) options.skipWeekday[i] = (c.skipMask >> i & 1) != 0;
+    const auto count = [&](TDateTime s, TDateTime e) {
+      try {
+        return CountDays(s, e, options).DaysLeft();
+      } catch (const std::exception&) {
+        return 0;
+      }
+    };
+    const TDaySearchResult result = SearchDaysToCount(c.forward, c.given, c.given, c.target, count);
+    char expected[16] = {};
+    ASSERT_EQ(std::fscanf(oracle.Answers(), "%15s", expected), 1);
+    const TDateTime date = AddDays(c.given, c.forward ? result.span : -result.span);
+    EXPECT_EQ(result.found ? FormatDateTime("yyyy-mm-dd", date) : "none", expected)
+        << (c.forward ? "+" : "-") << c.target << " from " << FormatDateTime("yyyy-mm-dd", c.given);
+  }
+  EXPECT_EQ(oracle.Finish(), 0);
+}
+#endif
 
 TEST(DayCount, RangesBeyondTheCalendarAreRefused) {
   EXPECT_THROW(CountDays(D(9999, 12, 1), D(9999, 12, 31) + 5, Options(true, true)), EConvertError);
+  // An end point left out must still be a date: a search's span never ends beyond the calendar.
+  EXPECT_THROW(CountDays(D(9999, 12, 30), D(9999, 12, 31) + 1, Options(false, false)), EConvertError);
+  EXPECT_THROW(CountDays(D(1, 1, 1) - 1, D(1, 1, 2), Options(false, false)), EConvertError);
   EXPECT_EQ(CountDays(D(1, 1, 1), D(9999, 12, 31), Options(true, true)).days, 3652059);
 }

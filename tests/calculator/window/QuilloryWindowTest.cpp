@@ -615,3 +615,84 @@ TEST_F(QuilloryWindowTest, TheLongestAskReportIsShownAndCleared) {
               text.size(), (cleared - clearing) / 1000.0);
   EXPECT_TRUE(program.Close());
 }
+
+// Days to count from 0 to the largest number a user can type, into the Count page's search
+// in both directions: each ends in a found date, in the page's warnings, or in the refusal
+// of a count that leads to no date of the calendar; never in an error report.
+TEST_F(QuilloryWindowTest, EveryDaysToCountEndsInADateOrAWarning) {
+  RunningProgram program(false);
+  ASSERT_TRUE(program.Window());
+  const DWORD id = program.ProcessId();
+  HWND countPage = program.Page("Count");
+  const std::vector<HWND> pickers = Descendants(countPage, "SysDateTimePick32");
+  ASSERT_EQ(pickers.size(), 2u);
+  HWND days = Descendants(countPage, "Edit").at(0);
+  const std::string refused = "The days to count cannot be more than 3652058, the days from 1 January 0001 to 31 "
+                              "December 9999.\rPlease enter a smaller number.";
+  const std::string outside = "Fail to calculate!\r\nReason: Date-time value out of range (1 January 0001 to 31 "
+                              "December 9999)\r\n\r\nPlease enter a smaller value to try.\r\n\r\nPlease take "
+                              "corrective actions and try again! ";
+  const struct {
+    const char* typed;
+    unsigned command;
+    SYSTEMTIME start, end;
+    bool includeStart, includeEnd, skipWeekends;
+    int warnings;            // of the expected text; with none, the search runs to its end
+    const char* warning;
+    const char* paneEnd;     // the pane's last line afterwards ("" when it stays empty)
+  } cases[] = {
+      {"0", cmAddDaysToCount, MakeSystemTime(2000, 1, 1, 0, 0, 0), MakeSystemTime(2000, 1, 1, 0, 0, 0), false, false,
+       false, 0, "", "get the end date[Saturday, January 1, 2000]"},
+      {"1", cmAddDaysToCount, MakeSystemTime(2000, 1, 1, 0, 0, 0), MakeSystemTime(2000, 1, 1, 0, 0, 0), false, false,
+       false, 0, "", "get the end date[Monday, January 3, 2000]"},
+      {"2921939", cmAddDaysToCount, MakeSystemTime(2000, 1, 1, 0, 0, 0), MakeSystemTime(2000, 1, 1, 0, 0, 0), false,
+       true, false, 0, "", "get the end date[Friday, December 31, 9999]"},
+      {"2151617", cmAddDaysToCount, MakeSystemTime(1752, 9, 14, 0, 0, 0), MakeSystemTime(2000, 1, 1, 0, 0, 0), true,
+       true, true, 0, "", "get the end date[Friday, December 31, 9999]"},
+      {"3652058", cmSubtractDaysToCount, MakeSystemTime(2000, 1, 1, 0, 0, 0), MakeSystemTime(9999, 12, 31, 0, 0, 0),
+       true, false, false, 0, "", "The date pickers cannot show the start date [Monday, January 1, 0001]"},
+      // Valid, but from this end date every span leaves the calendar: each step warns.
+      {"3652058", cmSubtractDaysToCount, MakeSystemTime(2000, 1, 1, 0, 0, 0), MakeSystemTime(2000, 1, 1, 0, 0, 0),
+       false, false, false, 11, outside.c_str(),
+       "There has no reasonable start date after the end date, please make other selection."},
+      {"3652059", cmAddDaysToCount, MakeSystemTime(2000, 1, 1, 0, 0, 0), MakeSystemTime(2000, 1, 1, 0, 0, 0), false,
+       false, false, 1, refused.c_str(), ""},
+      {"2000000000", cmSubtractDaysToCount, MakeSystemTime(2000, 1, 1, 0, 0, 0), MakeSystemTime(2000, 1, 1, 0, 0, 0),
+       false, false, false, 1, refused.c_str(), ""},
+      {"2147483647", cmAddDaysToCount, MakeSystemTime(2000, 1, 1, 0, 0, 0), MakeSystemTime(2000, 1, 1, 0, 0, 0),
+       false, false, false, 1, refused.c_str(), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + (c.command == cmAddDaysToCount ? " added" : " subtracted"));
+    program.Command(cmClear);  // a new pane window
+    HWND pane = program.Find("RichEdit20A");
+    program.SetPickerTime(pickers[0], c.start);
+    program.SetPickerTime(pickers[1], c.end);
+    const std::pair<const char*, bool> boxes[] = {{"Start date", c.includeStart}, {"End date", c.includeEnd},
+                                                  {"Saturdays", c.skipWeekends},  {"Sundays", c.skipWeekends}};
+    for (const auto& [box, checked] : boxes)
+      SendMessageA(ChildWithText(countPage, "Button", box), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    SendMessageA(days, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(c.typed));
+    if (c.warnings == 0) {
+      program.Command(c.command);
+    } else {
+      PostMessageA(program.Window(), WM_COMMAND, c.command, 0);
+      for (int i = 0; i < c.warnings; ++i) EXPECT_EQ(TakeWarning(id), c.warning) << "warning " << i + 1;
+    }
+    if (*c.paneEnd == '\0') {
+      Sleep(100);
+      SendMessageA(program.Window(), WM_NULL, 0, 0);
+      EXPECT_EQ(PaneText(pane), "") << "refused before the search";
+      continue;
+    }
+    // The search goes on after the last warning.
+    std::string last;
+    for (int i = 0; i < 200 && last.find(c.paneEnd) == std::string::npos; ++i, Sleep(50)) last = PaneLines(pane).back();
+    EXPECT_NE(last.find(c.paneEnd), std::string::npos) << last;
+  }
+  // An error report would show its dialog and write the log beside the program.
+  Sleep(2000);
+  for (HWND window : VisibleWindowsOf(id)) EXPECT_NE(WindowText(window), "Error occurred");
+  EXPECT_EQ(FileText(program.Base() + "Bin\\Quillory.vxf"), "");
+  EXPECT_TRUE(program.Close());
+}

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -258,4 +259,112 @@ TEST_F(UserInputTest, TheStatusBarDrawsItsSizeGripOnceAtTheCorner) {
   Sleep(300);
   EXPECT_EQ(GripsShown(bar), 1);
   EXPECT_TRUE(program.Close());
+}
+
+namespace {
+
+// A key-down as the keyboard sends it, posted to a control of the program: the repeat
+// count 1, the key's scan code, Alt held for a system key, and whether the key was down
+// already (a held key's repeat).
+void PostKeyDown(HWND control, UINT message, WPARAM key, bool repeat) {
+  const LPARAM lParam = 1 | static_cast<LPARAM>(MapVirtualKeyA(static_cast<UINT>(key), MAPVK_VK_TO_VSC)) << 16 |
+                        (message == WM_SYSKEYDOWN ? 1 << 29 : 0) | (repeat ? 1 << 30 : 0);
+  PostMessageA(control, message, key, lParam);
+}
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+std::vector<HWND> ErrorDialogsOf(DWORD processId) {
+  std::vector<HWND> dialogs;
+  for (HWND window : VisibleWindowsOf(processId))
+    if (WindowText(window) == "Error occurred") dialogs.push_back(window);
+  return dialogs;
+}
+
+}  // namespace
+
+// A held key acts once: the repeats of Enter press no default button and those of Alt+A
+// not the underlined one; a fresh key-down does.
+TEST_F(UserInputTest, RepeatedKeyDownsPressNoButton) {
+  RunningProgram program(false);
+  ASSERT_TRUE(program.Window());
+  HWND countStart = Descendants(program.Page("Count"), "SysDateTimePick32").at(0);
+  program.Focus(countStart);
+  const struct {
+    UINT message;
+    WPARAM key;
+    bool repeat;
+    const char* written;  // what the button writes to the pane; "" for nothing
+  } keys[] = {
+      {WM_KEYDOWN, VK_RETURN, true, ""},
+      {WM_SYSKEYDOWN, 'A', true, ""},
+      {WM_KEYDOWN, VK_RETURN, false, "Start Date: ("},
+      {WM_SYSKEYDOWN, 'A', false, "Add days to count[10]"},
+  };
+  for (const auto& k : keys) {
+    SCOPED_TRACE(std::string(k.message == WM_SYSKEYDOWN ? "Alt+A" : "Enter") + (k.repeat ? " repeated" : ""));
+    program.Command(cmClear);
+    PostKeyDown(countStart, k.message, k.key, k.repeat);
+    std::string pane;
+    for (int i = 0; i < 50 && pane.empty(); ++i, Sleep(20)) pane = PaneText(program.Find("RichEdit20A"));
+    if (*k.written)
+      EXPECT_NE(pane.find(k.written), std::string::npos) << pane;
+    else
+      EXPECT_EQ(pane, "");
+  }
+  EXPECT_TRUE(program.Close());
+}
+
+// Enter held down for 1.5 seconds on the X server's keyboard, whose repeats Wine marks as
+// a real keyboard's: the first key-down closes the error dialog, and the repeats that then
+// reach the main window do not press its Calculate button, which would raise the error
+// again. (Keys sent with SendInput are unknown to the X server: the first of their
+// key-downs that reaches the main window comes without the repeat flag.)
+TEST_F(UserInputTest, EnterHeldOnTheErrorDialogClosesItOnce) {
+  RunningProgram program(false);
+  ASSERT_TRUE(program.Window());
+  const DWORD id = program.ProcessId();
+  program.ShowPage(2);
+  SendMessageA(program.AskRowList("Monday"), CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  PostMessageA(program.Window(), WM_COMMAND, cmAskCalculate, 0);
+  HWND dialog = WaitForWindow(id, "Error occurred");
+  ASSERT_TRUE(dialog && WaitUntilPainted(dialog));
+  // The X server gives the keys to the window under the pointer: the dialog, and once it
+  // is gone the main window beneath it.
+  RECT area;
+  GetWindowRect(dialog, &area);
+  SetCursorPos((area.left + area.right) / 2, (area.top + area.bottom) / 2);
+  SetForegroundWindow(dialog);
+  for (int i = 0; i < 50 && GetForegroundWindow() != dialog; ++i) Sleep(100);
+  ASSERT_EQ(GetForegroundWindow(), dialog);
+
+  // A program of the X side, started by Wine; its process cannot be waited for.
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION hold{};
+  std::string command = "Z:\\usr\\bin\\python3 " HOLD_KEY_SCRIPT " Return 1500";
+  ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &hold));
+  if (hold.hProcess) CloseHandle(hold.hProcess);
+  if (hold.hThread) CloseHandle(hold.hThread);
+  // The main window takes the repeats queued meanwhile once the handling has written the
+  // log; three more seconds let any error they raise show its dialog.
+  std::vector<HWND> shown{dialog};
+  auto lookForDialogs = [&] {
+    for (HWND other : ErrorDialogsOf(id))
+      if (std::find(shown.begin(), shown.end(), other) == shown.end()) shown.push_back(other);
+  };
+  const std::string log = program.Base() + "Bin\\Quillory.vxf";
+  for (int i = 0; i < 2400 && FileText(log).find("Range check error.") == std::string::npos; ++i, Sleep(50))
+    lookForDialogs();
+  for (int i = 0; i < 60; ++i, Sleep(50)) lookForDialogs();
+  EXPECT_FALSE(IsWindow(dialog)) << "Enter closed the dialog";
+  EXPECT_EQ(shown.size(), 1u) << "error dialogs";
+  EXPECT_EQ(Occurrences(FileText(log), "Range check error."), 1u) << "reports in the log";
+  for (HWND other : ErrorDialogsOf(id)) PostMessageA(other, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(program.Close());
+  DeleteFileA(log.c_str());
 }
