@@ -1,5 +1,7 @@
 #include "ui/StringGrid.h"
 
+#include <algorithm>
+
 TStringGrid::TStringGrid(TComponent* owner, TControl* parent) : TControl(owner, parent) {
   CreateHandle(WC_LISTVIEWA, "", WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
                WS_EX_CLIENTEDGE);
@@ -24,6 +26,43 @@ void TStringGrid::SetColCount(int count) {
 }
 
 void TStringGrid::SetColWidth(int column, int width) { SendMessageA(Handle(), LVM_SETCOLUMNWIDTH, column, width); }
+
+namespace {
+
+// The header draws its text between margins of three edges on each side.
+int HeaderTextMargins() { return 6 * GetSystemMetrics(SM_CXEDGE); }
+
+}  // namespace
+
+int TStringGrid::FittingColWidth(int column) const {
+  // The list view measures its items as it draws them, with its own font and padding.
+  const LRESULT kept = SendMessageA(Handle(), LVM_GETCOLUMNWIDTH, column, 0);
+  SendMessageA(Handle(), LVM_SETCOLUMNWIDTH, column, LVSCW_AUTOSIZE);
+  const int items = static_cast<int>(SendMessageA(Handle(), LVM_GETCOLUMNWIDTH, column, 0));
+  SendMessageA(Handle(), LVM_SETCOLUMNWIDTH, column, kept);
+  const std::string header = Cell(column, 0);
+  const int headerWidth = static_cast<int>(SendMessageA(Handle(), LVM_GETSTRINGWIDTHA, 0,
+                                                        reinterpret_cast<LPARAM>(header.c_str())));
+  return std::max(items, headerWidth + HeaderTextMargins());
+}
+
+int TStringGrid::ColumnSpace() const {
+  RECT client;
+  GetClientRect(Handle(), &client);
+  const LONG style = GetWindowLongA(Handle(), GWL_STYLE);
+  // The client area as it is without either scroll bar.
+  int width = client.right + (style & WS_VSCROLL ? GetSystemMetrics(SM_CXVSCROLL) : 0);
+  const int height = client.bottom + (style & WS_HSCROLL ? GetSystemMetrics(SM_CYHSCROLL) : 0);
+  const int rows = RowCount() - 1;
+  if (rows == 0) return width;
+  RECT header, item{};
+  GetWindowRect(reinterpret_cast<HWND>(SendMessageA(Handle(), LVM_GETHEADER, 0, 0)), &header);
+  item.left = LVIR_BOUNDS;
+  SendMessageA(Handle(), LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item));
+  const int rowHeight = std::max(1L, item.bottom - item.top);
+  if (rows * rowHeight > height - (header.bottom - header.top)) width -= GetSystemMetrics(SM_CXVSCROLL);
+  return width;
+}
 
 int TStringGrid::RowCount() const { return 1 + static_cast<int>(SendMessageA(Handle(), LVM_GETITEMCOUNT, 0, 0)); }
 

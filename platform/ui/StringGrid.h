@@ -12,6 +12,11 @@ class TStringGrid : public TControl {
   int ColCount() const;
   void SetColCount(int count);
   void SetColWidth(int column, int width);
+  // The width that shows the column's longest text, its header's included, whole.
+  int FittingColWidth(int column) const;
+  // The width the columns have without a horizontal scroll bar: the client width less
+  // the vertical scroll bar when the rows do not all fit.
+  int ColumnSpace() const;
   int RowCount() const;
   void SetRowCount(int count);
   std::string Cell(int column, int row) const;
