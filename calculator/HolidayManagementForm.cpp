@@ -98,15 +98,12 @@ void TFrmHolidayManagement::RefreshGrid() {
     ShowTypedMessage(6, "Fail to read the holidays." + std::string("\r") + e.Message());
   }
   const std::vector<std::string> sections = ReadHolidaySections(listed_);
-  StringGridMain->SetRowCount(static_cast<int>(sections.size()) + 1);
-  int row = 1;
-  for (const std::string& section : sections) {
-    StringGridMain->SetCell(0, row, section);
-    StringGridMain->SetCell(1, row, listed_.ReadString(section, "HolidayName", ""));
-    StringGridMain->SetCell(2, row, listed_.ReadString(section, "HolidayRPDesc", ""));
-    StringGridMain->SetCell(3, row, listed_.ReadBool(section, "HolidayEnabled", true) ? "True" : "False");
-    ++row;
-  }
+  std::vector<std::vector<std::string>> rows;
+  rows.reserve(sections.size());
+  for (const std::string& section : sections)
+    rows.push_back({section, listed_.ReadString(section, "HolidayName", ""), listed_.ReadString(section, "HolidayRPDesc", ""),
+                    listed_.ReadBool(section, "HolidayEnabled", true) ? "True" : "False"});
+  StringGridMain->SetRows(std::move(rows));
   nextSectionName_ = NextHolidaySectionName(sections);
   FitGridColumns();
   if (!sections.empty()) StringGridMain->SetRow(1);
