@@ -216,6 +216,12 @@ TEST_F(HolidayFileInUseTest, AFileHeldByAnotherProgramIsSaidUnreadableAndNoEntry
   ASSERT_TRUE(held.Holding());
   const DWORD id = program.ProcessId();
 
+  // A Count that skips holidays says so too, where it once counted as if there were none.
+  SendMessageA(ChildWithText(program.Window(), "Button", "Holidays"), BM_SETCHECK, BST_CHECKED, 0);
+  PostMessageA(program.Window(), WM_COMMAND, cmCountCalculate, 0);
+  const std::string warning = AnswerBox(id, "Warning");
+  EXPECT_NE(warning.find("Fail to calculate!\r\nReason: " + unreadable), std::string::npos) << warning;
+
   PostMessageA(program.Window(), WM_COMMAND, cmHolidays, 0);
   EXPECT_EQ(AnswerBox(id, "Error"), "Fail to read the holidays.\r" + unreadable);
   HWND management = WaitForWindow(id, "Holiday Management");
