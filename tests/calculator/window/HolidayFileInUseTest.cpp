@@ -61,6 +61,41 @@ class THeldFile {
   bool holding_ = false;
 };
 
+// A second Quillory beside the first: its copy in the folder "Bin2" of the same base folder
+// keeps its holidays in the same file.
+class TSecondProgram {
+ public:
+  explicit TSecondProgram(const std::string& base) : exe_(base + "Bin2\\Quillory.exe") {
+    CreateDirectoryA((base + "Bin2").c_str(), nullptr);
+    CopyFileA(QUILLORY_EXE, exe_.c_str(), FALSE);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    std::string command = "\"" + exe_ + "\"";
+    if (CreateProcessA(exe_.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process_))
+      window_ = WaitForWindow(process_.dwProcessId, "Quillory");
+  }
+  ~TSecondProgram() {
+    if (process_.hProcess) {
+      if (window_) PostMessageA(window_, WM_CLOSE, 0, 0);
+      if (WaitForSingleObject(process_.hProcess, 10000) == WAIT_TIMEOUT) TerminateProcess(process_.hProcess, 1);
+      CloseHandle(process_.hProcess);
+      CloseHandle(process_.hThread);
+    }
+    for (int i = 0; i < 50 && !DeleteFileA(exe_.c_str()); ++i) Sleep(100);
+    RemoveDirectoryA(exe_.substr(0, exe_.rfind('\\')).c_str());
+  }
+  TSecondProgram(const TSecondProgram&) = delete;
+  TSecondProgram& operator=(const TSecondProgram&) = delete;
+
+  HWND Window() const { return window_; }
+  DWORD ProcessId() const { return process_.dwProcessId; }
+
+ private:
+  std::string exe_;
+  PROCESS_INFORMATION process_{};
+  HWND window_ = nullptr;
+};
+
 std::string SystemReason(DWORD code) {
   char reason[256] = {};
   FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, reason, sizeof reason,
@@ -182,7 +217,8 @@ class HolidayFileInUseTest : public ::testing::Test {
   }
 
   // Opens Holiday Management as the menu does and brings it to the front.
-  static HWND OpenManagement(RunningProgram& program) {
+  template <class Program>
+  static HWND OpenManagement(Program& program) {
     PostMessageA(program.Window(), WM_COMMAND, cmHolidays, 0);
     HWND management = WaitForWindow(program.ProcessId(), "Holiday Management");
     if (management) SetForegroundWindow(management);
@@ -319,6 +355,48 @@ TEST_F(HolidayFileInUseTest, ChangesByAnotherProgramWhileADialogShowsTheFileAreN
   PostMessageA(management, WM_CLOSE, 0, 0);
   EXPECT_TRUE(WaitUntilGone(management));
   EXPECT_TRUE(program.Close());
+}
+
+// Two Quillory processes show the same file: what the second adds does not take the section
+// the first has taken meanwhile.
+TEST_F(HolidayFileInUseTest, TwoProgramsAddingToOneFileKeepBothHolidays) {
+  RunningProgram first(false);
+  ASSERT_TRUE(first.Window());
+  const std::string file = WriteHolidayFile(first, HolidaySections(3));
+  TSecondProgram second(first.Base());
+  ASSERT_TRUE(second.Window());
+  const struct {
+    DWORD processId;
+    HWND management;
+    const char* typed;
+    int listedAfter;  // the rows listed after its own save
+  } programs[] = {{first.ProcessId(), OpenManagement(first), "FIRST", 4},
+                  {second.ProcessId(), OpenManagement(second), "SECOND", 5}};
+  // Side by side, so that a click reaches the one it is meant for.
+  int left = 0;
+  for (const auto& program : programs) {
+    ASSERT_TRUE(program.management);
+    ASSERT_EQ(ItemCount(ListOf(program.management)), 3);
+    SetWindowPos(program.management, nullptr, left, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    left += GetSystemMetrics(SM_CXSCREEN) / 2;
+  }
+  for (const auto& program : programs) {
+    SCOPED_TRACE(program.typed);
+    ClickAt(ChildWithText(program.management, "Button", "&Add..."), 10, 10);
+    HWND entry = WaitForWindow(program.processId, "New Holiday Entry");
+    ASSERT_TRUE(entry);
+    Type(program.typed);
+    Press({VK_RETURN});
+    ASSERT_TRUE(WaitUntilGone(entry));
+  }
+  EXPECT_EQ(ProfileString(file, "Holiday 4", "HolidayName"), "first");
+  EXPECT_EQ(ProfileString(file, "Holiday 5", "HolidayName"), "second");
+  for (const auto& program : programs) {
+    Settle(program.management);
+    EXPECT_EQ(ItemCount(ListOf(program.management)), program.listedAfter);
+    PostMessageA(program.management, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(WaitUntilGone(program.management));
+  }
 }
 
 // A one-off holiday without its date falls on today: a Count lists it without a warning,
