@@ -55,6 +55,7 @@ TEST(AskOracle, DatesAgreeWithPythonsCalendar) {
   char buffer[65536];
   for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
   ASSERT_EQ(0, pclose(pipe));
+  std::remove(input.c_str());
 
   std::istringstream lines(output);
   std::string expected;

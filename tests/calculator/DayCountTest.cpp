@@ -136,6 +136,7 @@ TEST(DayCount, AgreesWithPythonsCalendar) {
     EXPECT_EQ(count.DaysLeft(), left) << FormatDateTime("yyyy-mm-dd ", c.a) << FormatDateTime("yyyy-mm-dd", c.b);
   }
   EXPECT_EQ(pclose(oracle), 0);
+  std::remove(inputFile.c_str());
 }
 // Every kind of rule over the whole calendar, in months around the leap day and at the
 // year's ends, against the holidays Python's calendar gives.
@@ -171,6 +172,7 @@ TEST(DayCount, HolidaysOfTheWholeCalendarAgreeWithPython) {
   std::vector<THolidayDay> expected;
   for (THolidayDay day = 0; std::fscanf(oracle, "%d", &day) == 1;) expected.push_back(day);
   EXPECT_EQ(pclose(oracle), 0);
+  std::remove(inputFile.c_str());
 
   const TDayCount count = CountDays(D(1, 1, 1), D(9999, 12, 31), options);
   ASSERT_EQ(count.holidays.size(), expected.size());
