@@ -5,6 +5,7 @@
 #include "Calendar.h"
 #include "CommonHelpers.h"
 #include "HolidayFile.h"
+#include "HolidayFileChange.h"
 #include "ReportFormats.h"
 #include "io/IniFile.h"
 #include "io/SystemErrorText.h"
@@ -133,7 +134,14 @@ void TFrmHolidayEntry::FormShow(TComponent*) {
   SetCaption(EntryDialogCaption("Holiday", Tag));
   SetActiveControl(EditName);
   if (Tag == EditEntryTag) {
-    LoadHoliday();
+    try {
+      LoadHoliday();
+    } catch (const Exception& e) {
+      // The file changed after the list was read: saving defaults could lose the entry.
+      ShowTypedMessage(6, e.Message());
+      Cancelled = true;
+      PostMessageA(Handle(), WM_CLOSE, 0, 0);
+    }
   } else if (Tag == NewEntryTag) {
     EditName->SetText(SectionName);
     RadioButtonMonthEvery1->SetChecked(true);
@@ -147,7 +155,11 @@ void TFrmHolidayEntry::FormShow(TComponent*) {
   EditName->SelectAll();
 }
 
-void TFrmHolidayEntry::LoadHoliday() { ShowRule(ReadHolidayRule(TIniFile(HolidayIniPath()), SectionName)); }
+void TFrmHolidayEntry::LoadHoliday() {
+  const TIniFileSnapshot file = TIniFileSnapshot::Read(HolidayIniPath());
+  ShowRule(ReadHolidayRule(file, SectionName));
+  readEntries_ = file.SectionEntries(SectionName);
+}
 
 void TFrmHolidayEntry::ShowRule(const THolidayRule& rule) {
   EditName->SetText(rule.name);
@@ -208,14 +220,20 @@ bool TFrmHolidayEntry::SaveHoliday() {
                             "Please make sure the disk is not full or corrupted.");
     return false;
   }
+  std::string failure;
   try {
-    TIniFile ini(path);
-    WriteHolidayRule(ini, RuleOfControls());
+    THolidayFileChange change(path);
+    if (Tag == NewEntryTag)
+      SectionName = change.Add(RuleOfControls(), SectionName);
+    else if (!change.Replace(RuleOfControls(), readEntries_))
+      failure = "[" + SectionName + "] was changed by another program after it was opened here, and is kept as it "
+                "is now.\rCancel, then edit it again.";
   } catch (const EIniFileException& e) {
-    ShowTypedMessage(6, "Fail to save the holiday." + std::string("\r") + e.Message());
-    return false;
+    failure = e.Message();
   }
-  return true;
+  if (failure.empty()) return true;
+  ShowTypedMessage(6, "Fail to save the holiday." + std::string("\r") + failure);
+  return false;
 }
 
 bool TFrmHolidayEntry::YearlyDateChosen() {

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "HolidayFileChange.h"
 #include "HolidayRule.h"
 #include "ui/Action.h"
 #include "ui/CheckBox.h"
@@ -41,7 +42,9 @@ class TFrmHolidayEntry : public TForm {
   bool Cancelled = false;  // the caller need not refresh
 
   // Writes the section; false (after telling the user) when the name is blank, the
-  // yearly date is in no year (30 February) or the file cannot be written.
+  // yearly date is in no year (30 February), the file cannot be read or written, or the
+  // edited section was changed by another program since it was loaded. A new entry
+  // takes SectionName when that is free in the file as it is then, else a free one.
   bool SaveHoliday();
   void LoadHoliday();
   // Checks the pattern button of the row the control belongs to (by its tag).
@@ -59,6 +62,9 @@ class TFrmHolidayEntry : public TForm {
   // The yearly date's day, when it can be read and some year has it; else a warning.
   bool YearlyDateChosen();
   void ShowRule(const THolidayRule& rule);
+
+  // The edited section's lines as loaded: a save does not write over other ones.
+  THolidayFileChange::TSectionEntries readEntries_;
 };
 
 // "New " + word + " Entry" for a new entry, else "Edit " + word + " Entry".

@@ -5,19 +5,17 @@
 #include <charconv>
 #include <limits>
 
+#include "Calendar.h"
 #include "ProgramPaths.h"
-#include "io/StringList.h"
 #include "rt/FormatDateTime.h"
 #include "rt/StrToDate.h"
 
 std::string HolidayIniPath() { return BaseFolderPath() + "Config\\" + "Holiday.INI"; }
 
-std::vector<std::string> ReadHolidaySections(const TIniFile& ini) {
-  TStringList sections;
-  ini.ReadSections(sections);
+std::vector<std::string> ReadHolidaySections(const TIniFileSnapshot& file) {
   std::vector<std::string> result;
-  for (int i = 0; i < sections.Count(); ++i)
-    if (IsHolidaySection(sections[i])) result.push_back(sections[i]);
+  for (std::string& section : file.Sections())
+    if (IsHolidaySection(section)) result.push_back(std::move(section));
   return result;
 }
 
@@ -25,10 +23,10 @@ namespace {
 
 class TSectionReader {
  public:
-  TSectionReader(const TIniFile& ini, const std::string& section) : ini_(ini), section_(section) {}
+  TSectionReader(const TIniFileSnapshot& file, const std::string& section) : file_(file), section_(section) {}
 
   std::string Text(const char* key, const std::string& defaultValue) const {
-    return ini_.ReadString(section_, key, defaultValue);
+    return file_.ReadString(section_, key, defaultValue);
   }
 
   int32_t Integer(const char* key, int32_t defaultValue, int32_t low, int32_t high) const {
@@ -43,21 +41,19 @@ class TSectionReader {
     return value;
   }
 
+  // The current date for a missing value or one that is no date.
   TDateTime Date(const char* key) const {
-    const std::string text = Text(key, "");
     TDateTime value;
-    if (text.empty()) Fail(key, text, "is no date");
-    if (!TryStrToDate(text, value)) Fail(key, text, "is not a valid date");
-    return value;
+    return TryStrToDate(Text(key, ""), value) ? value : CurrentDate();
   }
 
   [[noreturn]] void Fail(const char* key, const std::string& text, const std::string& reason) const {
-    throw EHolidayFileError("The holiday file " + ini_.FileName() + " cannot be read: in section [" + section_ +
+    throw EHolidayFileError("The holiday file " + file_.FileName() + " cannot be read: in section [" + section_ +
                             "], the value \"" + text + "\" of " + key + " " + reason + ".");
   }
 
  private:
-  const TIniFile& ini_;
+  const TIniFileSnapshot& file_;
   const std::string& section_;
 };
 
@@ -96,39 +92,40 @@ THolidayRule ReadRule(const TSectionReader& reader, const std::string& section, 
 
 }  // namespace
 
-THolidayRule ReadHolidayRule(const TIniFile& ini, const std::string& section) {
-  return ReadRule(TSectionReader(ini, section), section, true);
+THolidayRule ReadHolidayRule(const TIniFileSnapshot& file, const std::string& section) {
+  return ReadRule(TSectionReader(file, section), section, true);
 }
 
-std::vector<THolidayRule> ReadHolidayRules(const TIniFile& ini) {
+std::vector<THolidayRule> ReadHolidayRules(const TIniFileSnapshot& file) {
   std::vector<THolidayRule> rules;
-  for (const std::string& section : ReadHolidaySections(ini))
-    rules.push_back(ReadRule(TSectionReader(ini, section), section, false));
+  for (const std::string& section : ReadHolidaySections(file))
+    rules.push_back(ReadRule(TSectionReader(file, section), section, false));
   return rules;
 }
 
-void WriteHolidayRule(TIniFile& ini, const THolidayRule& rule) {
-  const std::string& s = rule.section;
-  ini.WriteString(s, "HolidayName", rule.name);
-  ini.WriteBool(s, "HolidayEnabled", rule.enabled);
+void WriteHolidayRule(TIniFile& ini, const TIniFileSnapshot& current, const THolidayRule& rule) {
+  std::vector<std::pair<std::string, std::string>> values = {{"HolidayName", rule.name},
+                                                             {"HolidayEnabled", rule.enabled ? "1" : "0"}};
+  const auto number = [&values](const char* key, int32_t value) { values.emplace_back(key, std::to_string(value)); };
   switch (static_cast<THolidayKind>(rule.kind)) {
     case THolidayKind::YearlyDate:
-      ini.WriteInteger(s, "HolidayType", rule.kind);
-      ini.WriteInteger(s, "MonthOfYear", rule.monthIndex);
-      ini.WriteInteger(s, "DayOfMonth", rule.dayOfMonth);
+      number("HolidayType", rule.kind);
+      number("MonthOfYear", rule.monthIndex);
+      number("DayOfMonth", rule.dayOfMonth);
       break;
     case THolidayKind::YearlyNth:
-      ini.WriteInteger(s, "HolidayType", rule.kind);
-      ini.WriteInteger(s, "Instance", rule.instance);
-      ini.WriteInteger(s, "WeekMask", rule.weekMaskIndex);
-      ini.WriteInteger(s, "MonthOfYear", rule.monthIndex);
+      number("HolidayType", rule.kind);
+      number("Instance", rule.instance);
+      number("WeekMask", rule.weekMaskIndex);
+      number("MonthOfYear", rule.monthIndex);
       break;
     case THolidayKind::OneDate:
-      ini.WriteInteger(s, "HolidayType", rule.kind);
-      ini.WriteString(s, "HolidayDate", DateToStr(rule.date));
+      number("HolidayType", rule.kind);
+      values.emplace_back("HolidayDate", DateToStr(rule.date));
       break;
   }
-  ini.WriteString(s, "HolidayRPDesc", RecurrenceDescription(rule));
+  values.emplace_back("HolidayRPDesc", RecurrenceDescription(rule));
+  ini.WriteSection(rule.section, current.SectionLinesWith(rule.section, values));
   ini.UpdateFile();
 }
 

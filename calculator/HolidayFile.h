@@ -4,6 +4,7 @@
 
 #include "HolidayRule.h"
 #include "io/IniFile.h"
+#include "io/IniFileSnapshot.h"
 #include "rt/Exception.h"
 
 // A value of the holiday file that cannot be read; the message names the file, the
@@ -14,20 +15,22 @@ QUILLORY_EXCEPTION_CLASS(EHolidayFileError, Exception)
 std::string HolidayIniPath();
 
 // The holiday sections of the file, in file order.
-std::vector<std::string> ReadHolidaySections(const TIniFile& ini);
+std::vector<std::string> ReadHolidaySections(const TIniFileSnapshot& file);
 // One section with the defaults for missing keys; only the keys of the holiday's kind are
-// read. A value that is present but no number, no date, out of range or a yearly date that
-// no year has (30 February) raises EHolidayFileError.
-THolidayRule ReadHolidayRule(const TIniFile& ini, const std::string& section);
+// read. A one-off date that is missing or no date is the current date. A value that is
+// present but no number, out of range or a yearly date that no year has (30 February)
+// raises EHolidayFileError.
+THolidayRule ReadHolidayRule(const TIniFileSnapshot& file, const std::string& section);
 // Every holiday section, as the Count uses them: a disabled one with its name and flag
 // only, so that a bad value in it cannot stop a Count.
-std::vector<THolidayRule> ReadHolidayRules(const TIniFile& ini);
+std::vector<THolidayRule> ReadHolidayRules(const TIniFileSnapshot& file);
 
 // Writes HolidayName, HolidayEnabled, HolidayType and the keys of the rule's kind, then
-// HolidayRPDesc; a kind that is none of the three (no pattern chosen) writes no type and
-// an empty description. Keys of other kinds stay. Raises EIniFileException when the file cannot be
+// HolidayRPDesc, into the rule's section as `current` holds it, in one write of the file;
+// a kind that is none of the three (no pattern chosen) writes no type and an empty
+// description. Keys of other kinds stay. Raises EIniFileException when the file cannot be
 // written.
-void WriteHolidayRule(TIniFile& ini, const THolidayRule& rule);
+void WriteHolidayRule(TIniFile& ini, const TIniFileSnapshot& current, const THolidayRule& rule);
 
 // Creates an empty file (and its folder) when there is none; false when that fails, with
 // the system's error code of the failed step as the last error.

@@ -5,6 +5,8 @@
 #include "CommonHelpers.h"
 #include "HolidayEntryForm.h"
 #include "HolidayFile.h"
+#include "HolidayFileChange.h"
+#include "HourGlass.h"
 #include "rt/Format.h"
 #include "ui/Application.h"
 #include "ui/Button.h"
@@ -13,6 +15,8 @@
 namespace {
 
 constexpr TColor kInfoBackground = RGB(255, 255, 225);
+// The share of the list's width the name and the pattern columns were drawn with.
+constexpr int kDesignedNameWidth = 207, kDesignedPatternWidth = 288;
 
 }  // namespace
 
@@ -54,10 +58,6 @@ TFrmHolidayManagement::TFrmHolidayManagement(TComponent* owner) : TForm(owner) {
   StringGridMain = new TStringGrid(this, this);
   StringGridMain->SetBounds(8, 8, 624, 276);
   StringGridMain->SetColCount(4);
-  const int widths[] = {64, 207, 288, 56};
-  for (int column = 0; column < 4; ++column) StringGridMain->SetColWidth(column, widths[column]);
-  // The header's text with the list's margins, in the wider font Wine draws.
-  StringGridMain->SetColWidth(3, std::max(widths[3], StringGridMain->TextWidth("Enabled") + 16));
   StringGridMain->SetColor(kInfoBackground);
   StringGridMain->PopupMenu = PopupMenu1;
   StringGridMain->OnDblClick = [this](TComponent* sender) { StringGridMainDblClick(sender); };
@@ -88,20 +88,39 @@ void TFrmHolidayManagement::SetGridHeader() {
 }
 
 void TFrmHolidayManagement::RefreshGrid() {
+  const THourGlass hourGlass;
   SetGridHeader();
-  const TIniFile ini(HolidayIniPath());
-  const std::vector<std::string> sections = ReadHolidaySections(ini);
-  StringGridMain->SetRowCount(static_cast<int>(sections.size()) + 1);
-  int row = 1;
-  for (const std::string& section : sections) {
-    StringGridMain->SetCell(0, row, section);
-    StringGridMain->SetCell(1, row, ini.ReadString(section, "HolidayName", ""));
-    StringGridMain->SetCell(2, row, ini.ReadString(section, "HolidayRPDesc", ""));
-    StringGridMain->SetCell(3, row, ini.ReadBool(section, "HolidayEnabled", true) ? "True" : "False");
-    ++row;
+  try {
+    listed_ = TIniFileSnapshot::Read(HolidayIniPath());
+  } catch (const EIniFileException& e) {
+    // Listed as empty; a new holiday still never takes a section the file holds.
+    listed_ = TIniFileSnapshot("");
+    ShowTypedMessage(6, "Fail to read the holidays." + std::string("\r") + e.Message());
   }
+  const std::vector<std::string> sections = ReadHolidaySections(listed_);
+  std::vector<std::vector<std::string>> rows;
+  rows.reserve(sections.size());
+  for (const std::string& section : sections)
+    rows.push_back({section, listed_.ReadString(section, "HolidayName", ""), listed_.ReadString(section, "HolidayRPDesc", ""),
+                    listed_.ReadBool(section, "HolidayEnabled", true) ? "True" : "False"});
+  StringGridMain->SetRows(std::move(rows));
   nextSectionName_ = NextHolidaySectionName(sections);
+  FitGridColumns();
   if (!sections.empty()) StringGridMain->SetRow(1);
+}
+
+// Each column as wide as its longest text; what the client area has over goes to the
+// name and the pattern, as the designed widths share it.
+void TFrmHolidayManagement::FitGridColumns() {
+  int widths[4], total = 0;
+  for (int column = 0; column < 4; ++column) total += widths[column] = StringGridMain->FittingColWidth(column);
+  const int spare = StringGridMain->ColumnSpace() - total;
+  if (spare > 0) {
+    const int toName = spare * kDesignedNameWidth / (kDesignedNameWidth + kDesignedPatternWidth);
+    widths[1] += toName;
+    widths[2] += spare - toName;
+  }
+  for (int column = 0; column < 4; ++column) StringGridMain->SetColWidth(column, widths[column]);
 }
 
 void TFrmHolidayManagement::ActionList1Update(TComponent*) {
@@ -115,8 +134,8 @@ void TFrmHolidayManagement::OpenEntry(int tag, const std::string& section) {
     // An entry the file cannot give back is not opened, so saving it cannot replace
     // what the file holds with defaults.
     try {
-      ReadHolidayRule(TIniFile(HolidayIniPath()), section);
-    } catch (const EHolidayFileError& e) {
+      ReadHolidayRule(TIniFileSnapshot::Read(HolidayIniPath()), section);
+    } catch (const Exception& e) {
       ShowTypedMessage(6, e.Message());
       return;
     }
@@ -143,13 +162,15 @@ void TFrmHolidayManagement::ActionDelHolidayExecute(TComponent*) {
                               MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2 | MB_TOPMOST | MB_SYSTEMMODAL) != IDYES)
     return;
   const int row = StringGridMain->Row();
+  const std::string section = StringGridMain->Cell(0, row);
+  std::string failure;
   try {
-    TIniFile ini(HolidayIniPath());
-    ini.EraseSection(StringGridMain->Cell(0, row));
-    ini.UpdateFile();
+    if (!THolidayFileChange(HolidayIniPath()).Erase(section, listed_.SectionEntries(section)))
+      failure = "[" + section + "] was changed by another program after it was listed here, and is kept.";
   } catch (const EIniFileException& e) {
-    ShowTypedMessage(6, "Fail to delete the holiday." + std::string("\r") + e.Message());
+    failure = e.Message();
   }
+  if (!failure.empty()) ShowTypedMessage(6, "Fail to delete the holiday." + std::string("\r") + failure);
   RefreshGrid();
   // The row that took the deleted one's place, or the new last row.
   if (StringGridMain->RowCount() > 1) StringGridMain->SetRow(std::min(row, StringGridMain->RowCount() - 1));

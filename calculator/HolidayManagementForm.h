@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "io/IniFileSnapshot.h"
 #include "ui/Action.h"
 #include "ui/Form.h"
 #include "ui/Menu.h"
@@ -44,5 +45,8 @@ class TFrmHolidayManagement : public TForm {
   TAction* NewAction(const std::string& caption, const std::string& hint, TShortCut shortCut,
                      void (TFrmHolidayManagement::*method)(TComponent*));
   void OpenEntry(int tag, const std::string& section);
+  void FitGridColumns();
   std::string nextSectionName_;
+  // The file as the grid lists it: a delete does not erase a section changed since.
+  TIniFileSnapshot listed_{""};
 };

@@ -1,6 +1,7 @@
 #include "HolidayRule.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "Calendar.h"
 #include "WeekdayText.h"
@@ -141,10 +142,8 @@ void AppendHolidayDates(const THolidayRule& rule, TDateTime first, TDateTime las
 bool IsHolidaySection(const std::string& section) { return section.find("Holiday") != std::string::npos; }
 
 std::string NextHolidaySectionName(const std::vector<std::string>& usedNames) {
-  std::string next;
-  for (size_t k = 1; k <= usedNames.size() + 1; ++k) {
-    std::string candidate = "Holiday " + std::to_string(k);
-    if (std::find(usedNames.begin(), usedNames.end(), candidate) == usedNames.end()) next = std::move(candidate);
-  }
-  return next;
+  const std::unordered_set<std::string> used(usedNames.begin(), usedNames.end());
+  for (size_t k = usedNames.size() + 1; k >= 1; --k)
+    if (std::string candidate = "Holiday " + std::to_string(k); !used.contains(candidate)) return candidate;
+  return {};
 }

@@ -7,24 +7,9 @@
 #include "DayCountReport.h"
 #include "HolidayFile.h"
 #include "HolidayManagementForm.h"
+#include "HourGlass.h"
 #include "QuilloryForm.h"
 #include "rt/Format.h"
-
-namespace {
-
-// The hourglass for as long as a search runs.
-class THourGlass {
- public:
-  THourGlass() : previous_(SetCursor(LoadCursorA(nullptr, IDC_WAIT))) {}
-  ~THourGlass() { SetCursor(previous_ ? previous_ : LoadCursorA(nullptr, IDC_ARROW)); }
-  THourGlass(const THourGlass&) = delete;
-  THourGlass& operator=(const THourGlass&) = delete;
-
- private:
-  HCURSOR previous_;
-};
-
-}  // namespace
 
 TDayCountOptions TFrmQuillory::CountOptions() const {
   TDayCountOptions options;
@@ -50,7 +35,10 @@ void TFrmQuillory::AddReportBlocks(const std::vector<TReportBlock>& blocks) {
 int32_t TFrmQuillory::CountDays(bool report, TDateTime startIn, TDateTime endIn) {
   try {
     TDayCountOptions options = CountOptions();
-    if (options.skipHolidays) options.holidays = ReadHolidayRules(TIniFile(HolidayIniPath()));
+    if (options.skipHolidays) {
+      const THourGlass hourGlass;
+      options.holidays = ReadHolidayRules(TIniFileSnapshot::Read(HolidayIniPath()));
+    }
     const TDayCount count = ::CountDays(startIn, endIn, options);
     if (report) {
       StartReport();

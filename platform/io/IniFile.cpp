@@ -2,9 +2,9 @@
 
 #include <windows.h>
 
-#include <charconv>
 #include <vector>
 
+#include "io/IniFileSnapshot.h"
 #include "io/StringList.h"
 #include "io/SystemErrorText.h"
 
@@ -21,21 +21,6 @@ void SplitNames(const std::string& names, TStringList& list) {
     if (end == std::string::npos) break;
     start = end + 1;
   }
-}
-
-bool ParseInteger(const std::string& text, int32_t& value) {
-  const char* first = text.data();
-  const char* last = first + text.size();
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    uint32_t bits;
-    const auto [end, error] = std::from_chars(first + 2, last, bits, 16);
-    if (error != std::errc() || end != last) return false;
-    value = static_cast<int32_t>(bits);
-    return true;
-  }
-  if (first != last && *first == '+') ++first;
-  const auto [end, error] = std::from_chars(first, last, value);
-  return error == std::errc() && end == last && first != last;
 }
 
 }  // namespace
@@ -69,7 +54,7 @@ void TIniFile::WriteString(const std::string& section, const std::string& ident,
 
 int32_t TIniFile::ReadInteger(const std::string& section, const std::string& ident, int32_t defaultValue) const {
   int32_t value;
-  return ParseInteger(ReadString(section, ident, ""), value) ? value : defaultValue;
+  return ParseIniInteger(ReadString(section, ident, ""), value) ? value : defaultValue;
 }
 
 void TIniFile::WriteInteger(const std::string& section, const std::string& ident, int32_t value) {
@@ -107,6 +92,14 @@ bool TIniFile::ValueExists(const std::string& section, const std::string& ident)
   TStringList keys;
   ReadSection(section, keys);
   return keys.IndexOf(ident) >= 0;
+}
+
+void TIniFile::WriteSection(const std::string& section, const std::vector<std::string>& lines) {
+  std::string block;
+  for (const std::string& line : lines) block += line + '\0';
+  block += '\0';
+  if (!WritePrivateProfileSectionA(section.c_str(), block.c_str(), fileName_.c_str()))
+    throw EIniFileException("Unable to write to \"" + fileName_ + "\". " + SystemErrorText(GetLastError()));
 }
 
 void TIniFile::EraseSection(const std::string& section) { WriteProfile(section.c_str(), nullptr, nullptr); }

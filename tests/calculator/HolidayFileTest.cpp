@@ -8,6 +8,7 @@
 #include "Calendar.h"
 #include "support/FileText.h"
 #include "HolidayFile.h"
+#include "io/SystemErrorText.h"
 #include "support/TempPath.h"
 
 namespace {
@@ -23,6 +24,7 @@ class HolidayFileTest : public testing::Test {
     SetFileAttributesA(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileA(path_.c_str());
   }
+  TIniFileSnapshot File() const { return TIniFileSnapshot::Read(path_); }
   std::string path_;
 };
 
@@ -37,7 +39,7 @@ THolidayRule Rule(const char* section, const char* name, int kind) {
 }  // namespace
 
 TEST_F(HolidayFileTest, ReadsTheHolidaySectionsOnly) {
-  const std::vector<THolidayRule> rules = ReadHolidayRules(TIniFile(path_));
+  const std::vector<THolidayRule> rules = ReadHolidayRules(File());
   ASSERT_EQ(rules.size(), 2u);
   EXPECT_EQ(rules[0].section, "Holiday 1");
   EXPECT_EQ(rules[0].name, "New Year");
@@ -52,12 +54,12 @@ TEST_F(HolidayFileTest, AddingEditingAndDeletingGiveTheExpectedText) {
   THolidayRule once = Rule("Holiday 2", "Founders", 4);
   once.date = MakeDate(2008, 7, 1);
   once.enabled = false;
-  WriteHolidayRule(ini, once);
+  WriteHolidayRule(ini, File(), once);
   // Labour Day becomes a yearly date: its n-th day keys stay behind.
   THolidayRule labour = Rule("Holiday 3", "Labour Day", 2);
   labour.monthIndex = 4;
   labour.dayOfMonth = 1;
-  WriteHolidayRule(ini, labour);
+  WriteHolidayRule(ini, File(), labour);
   ini.EraseSection("Holiday 1");
   ini.UpdateFile();
   EXPECT_EQ(ReadFileText(path_),
@@ -66,14 +68,14 @@ TEST_F(HolidayFileTest, AddingEditingAndDeletingGiveTheExpectedText) {
             "WeekMask=4\r\nMonthOfYear=4\r\nHolidayRPDesc=Every May 1\r\nDayOfMonth=1\r\n"
             "[Holiday 2]\r\nHolidayName=Founders\r\nHolidayEnabled=0\r\nHolidayType=4\r\nHolidayDate=7/1/2008\r\n"
             "HolidayRPDesc=7/1/2008 (Tuesday)\r\n");
-  const std::vector<THolidayRule> rules = ReadHolidayRules(TIniFile(path_));
+  const std::vector<THolidayRule> rules = ReadHolidayRules(File());
   ASSERT_EQ(rules.size(), 2u);
   EXPECT_FALSE(rules[1].enabled);
-  EXPECT_EQ(ReadHolidayRule(TIniFile(path_), "Holiday 2").date, MakeDate(2008, 7, 1));
+  EXPECT_EQ(ReadHolidayRule(File(), "Holiday 2").date, MakeDate(2008, 7, 1));
 
   // Without a chosen pattern the section gets no type.
   THolidayRule none = Rule("Holiday 4", "Unsorted", 0);
-  WriteHolidayRule(ini, none);
+  WriteHolidayRule(ini, File(), none);
   EXPECT_NE(ReadFileText(path_).find("[Holiday 4]\r\nHolidayName=Unsorted\r\nHolidayEnabled=1\r\nHolidayRPDesc=\r\n"),
             std::string::npos);
 }
@@ -83,9 +85,6 @@ TEST_F(HolidayFileTest, UnreadableValuesNameTheirSectionAndKey) {
     const char* section;
     const char* message;
   } cases[] = {
-      {"[Holiday 9]\r\nHolidayType=4\r\nHolidayDate=31/31/2024\r\n",
-       "in section [Holiday 9], the value \"31/31/2024\" of HolidayDate is not a valid date."},
-      {"[Holiday 9]\r\nHolidayType=4\r\n", "in section [Holiday 9], the value \"\" of HolidayDate is no date."},
       {"[Holiday 9]\r\nHolidayType=2\r\nDayOfMonth=x1\r\n",
        "in section [Holiday 9], the value \"x1\" of DayOfMonth is not a valid number."},
       {"[Holiday 9]\r\nHolidayType=3\r\nWeekMask=10\r\n",
@@ -102,7 +101,7 @@ TEST_F(HolidayFileTest, UnreadableValuesNameTheirSectionAndKey) {
   for (const auto& c : cases) {
     WriteFileText(path_, c.section);
     try {
-      ReadHolidayRules(TIniFile(path_));
+      ReadHolidayRules(File());
       ADD_FAILURE() << c.section;
     } catch (const EHolidayFileError& e) {
       EXPECT_EQ(e.Message(), "The holiday file " + path_ + " cannot be read: " + c.message);
@@ -110,14 +109,21 @@ TEST_F(HolidayFileTest, UnreadableValuesNameTheirSectionAndKey) {
   }
   // A disabled holiday is never counted: its other values are not read for a Count.
   WriteFileText(path_, "[Holiday 9]\r\nHolidayEnabled=0\r\nHolidayType=x\r\nDayOfMonth=x1\r\n");
-  EXPECT_FALSE(ReadHolidayRules(TIniFile(path_)).at(0).enabled);
-  EXPECT_THROW(ReadHolidayRule(TIniFile(path_), "Holiday 9"), EHolidayFileError) << "the entry dialog reads them";
+  EXPECT_FALSE(ReadHolidayRules(File()).at(0).enabled);
+  EXPECT_THROW(ReadHolidayRule(File(), "Holiday 9"), EHolidayFileError) << "the entry dialog reads them";
   // 29 February exists in leap years.
   WriteFileText(path_, "[Holiday 9]\r\nHolidayType=2\r\nMonthOfYear=1\r\nDayOfMonth=29\r\n");
-  EXPECT_EQ(ReadHolidayRules(TIniFile(path_)).at(0).dayOfMonth, 29);
+  EXPECT_EQ(ReadHolidayRules(File()).at(0).dayOfMonth, 29);
+  // A one-off date that is missing or no date is today, for a Count and for the entry dialog.
+  for (const char* section : {"[Holiday 9]\r\nHolidayType=4\r\n", "[Holiday 9]\r\nHolidayType=4\r\nHolidayDate=\r\n",
+                              "[Holiday 9]\r\nHolidayType=4\r\nHolidayDate=31/31/2024\r\n"}) {
+    WriteFileText(path_, section);
+    EXPECT_EQ(ReadHolidayRules(File()).at(0).date, CurrentDate()) << section;
+    EXPECT_EQ(ReadHolidayRule(File(), "Holiday 9").date, CurrentDate()) << section;
+  }
   // A type the reader does not know has no dates and is no error.
   WriteFileText(path_, "[Holiday 9]\r\nHolidayType=7\r\nHolidayDate=bad\r\n");
-  EXPECT_EQ(ReadHolidayRules(TIniFile(path_)).at(0).kind, 7);
+  EXPECT_EQ(ReadHolidayRules(File()).at(0).kind, 7);
 }
 
 TEST_F(HolidayFileTest, AFileThatCannotBeWrittenIsReportedAndKept) {
@@ -126,7 +132,13 @@ TEST_F(HolidayFileTest, AFileThatCannotBeWrittenIsReportedAndKept) {
   const HANDLE lock = CreateFileA(path_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(lock, INVALID_HANDLE_VALUE);
   TIniFile ini(path_);
-  EXPECT_THROW(WriteHolidayRule(ini, Rule("Holiday 2", "Founders", 2)), EIniFileException);
+  try {
+    File();
+    ADD_FAILURE() << "a file held without sharing was read";
+  } catch (const EIniFileException& e) {
+    EXPECT_EQ(e.Message(), "Unable to read \"" + path_ + "\". " + SystemErrorText(ERROR_SHARING_VIOLATION));
+  }
+  EXPECT_THROW(WriteHolidayRule(ini, TIniFileSnapshot(before), Rule("Holiday 2", "Founders", 2)), EIniFileException);
   EXPECT_THROW(ini.EraseSection("Holiday 1"), EIniFileException);
   CloseHandle(lock);
   EXPECT_EQ(ReadFileText(path_), before);

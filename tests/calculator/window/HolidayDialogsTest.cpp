@@ -122,7 +122,7 @@ TEST_F(HolidayDialogsTest, NewEntryNeedsANameAndAsksBeforeClosingUnsaved) {
   entry->ComboBoxMonthOfYear2->SetItemIndex(9);
   EXPECT_TRUE(entry->RadioButtonMonthNth2->Checked());
   ASSERT_TRUE(entry->SaveHoliday());
-  const THolidayRule saved = ReadHolidayRule(TIniFile(HolidayIniPath()), "Holiday 2");
+  const THolidayRule saved = ReadHolidayRule(TIniFileSnapshot::Read(HolidayIniPath()), "Holiday 2");
   EXPECT_EQ(saved.description, "The Second Weekend day of October");
   EXPECT_EQ(saved.kind, 3);
 }
@@ -147,7 +147,7 @@ TEST_F(HolidayDialogsTest, MissingConfigFolderIsMadeOnSaveAndAFailedSaveIsReport
   {
     auto entry = Entry(TFrmHolidayEntry::NewEntryTag, "Holiday 1");
     EXPECT_TRUE(entry->SaveHoliday());
-    EXPECT_EQ(ReadHolidayRule(TIniFile(HolidayIniPath()), "Holiday 1").name, "Holiday 1");
+    EXPECT_EQ(ReadHolidayRule(TIniFileSnapshot::Read(HolidayIniPath()), "Holiday 1").name, "Holiday 1");
   }
   // A file where the folder belongs cannot be replaced.
   DeleteFileA(HolidayIniPath().c_str());
@@ -189,10 +189,9 @@ TEST_F(HolidayDialogsTest, AYearlyDateThatNoYearHasOrAnUnreadableDayIsRefused) {
 }
 
 TEST_F(HolidayDialogsTest, UnreadableEntryIsNamedAndNeitherEditedNorCounted) {
-  WriteFileText(HolidayIniPath(), "[Holiday 1]\r\nHolidayName=Moon\r\nHolidayType=4\r\nHolidayDate=13/45/2024\r\n");
+  WriteFileText(HolidayIniPath(), "[Holiday 1]\r\nHolidayName=Moon\r\nHolidayType=2\r\nDayOfMonth=45\r\n");
   const std::string reason = "The holiday file " + HolidayIniPath() +
-                             " cannot be read: in section [Holiday 1], the value \"13/45/2024\" of HolidayDate is not "
-                             "a valid date.";
+                             " cannot be read: in section [Holiday 1], the value \"45\" of DayOfMonth is outside 1..31.";
   {
     auto dialog = TForm::Create<TFrmHolidayManagement>(nullptr);
     TBoxAnswer error("Error", IDOK);

@@ -167,13 +167,6 @@ std::vector<std::string> PaneLines(HWND pane) {
   return lines;
 }
 
-// A control's text asked of the control itself, as another program's edit boxes keep it.
-std::string ControlText(HWND control) {
-  char text[1024] = {};
-  SendMessageA(control, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
-  return text;
-}
-
 HWND ButtonWithText(HWND window, const std::string& text) {
   for (HWND button : Descendants(window, "Button"))
     if (WindowText(button) == text) return button;

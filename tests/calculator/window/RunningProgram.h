@@ -273,6 +273,34 @@ inline HWND WaitForWindow(DWORD processId, const std::string& caption) {
   return nullptr;
 }
 
+// A visible dialog box of the process with the caption (message boxes, common dialogs).
+inline HWND WaitForBox(DWORD processId, const std::string& caption) {
+  for (int i = 0; i < 1200; ++i) {
+    for (HWND window : VisibleWindowsOf(processId))
+      if (ClassOf(window) == "#32770" && WindowText(window) == caption) return window;
+    Sleep(50);
+  }
+  return nullptr;
+}
+
+// A control's text asked of the control itself, as another program's edit boxes keep it.
+inline std::string ControlText(HWND control) {
+  char text[1024] = {};
+  SendMessageA(control, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+// Sends a message whose parameter points at a T: the T lives in the program's memory.
+template <class T>
+T Remote(HANDLE process, HWND window, UINT message, WPARAM wParam, T value) {
+  void* remote = VirtualAllocEx(process, nullptr, sizeof value, MEM_COMMIT, PAGE_READWRITE);
+  WriteProcessMemory(process, remote, &value, sizeof value, nullptr);
+  SendMessageA(window, message, wParam, reinterpret_cast<LPARAM>(remote));
+  ReadProcessMemory(process, remote, &value, sizeof value, nullptr);
+  VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  return value;
+}
+
 inline std::string FileText(const std::string& path) {
   std::string text;
   HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,

@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 #include <iterator>
+#include <string>
 
 // Key presses and mouse clicks that go through the system's input queue, as a user's
 // would, and what the program then has in focus.
@@ -19,6 +20,11 @@ inline void Press(std::initializer_list<WORD> keys) {
   for (WORD key : keys) Key(key, false);
   for (auto key = std::rbegin(keys); key != std::rend(keys); ++key) Key(*key, true);
   Sleep(150);
+}
+
+// Types letters and digits as their keys give them (letters come lowercase).
+inline void Type(const std::string& letters) {
+  for (char letter : letters) Press({static_cast<WORD>(letter)});  // VK_SPACE is ' '
 }
 
 inline void MouseButton(DWORD down, DWORD up) {

@@ -19,37 +19,6 @@
 // leave with the control they describe.
 namespace {
 
-// A visible dialog box of the process with the caption (message boxes, common dialogs).
-HWND WaitForBox(DWORD processId, const std::string& caption) {
-  for (int i = 0; i < 1200; ++i) {
-    for (HWND window : VisibleWindowsOf(processId))
-      if (ClassOf(window) == "#32770" && WindowText(window) == caption) return window;
-    Sleep(50);
-  }
-  return nullptr;
-}
-
-std::string ControlText(HWND control) {
-  char text[256] = {};
-  SendMessageA(control, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
-  return text;
-}
-
-void Type(const std::string& letters) {
-  for (char letter : letters) Press({static_cast<WORD>(letter)});  // VK_SPACE is ' '
-}
-
-// Sends a message whose parameter points at a T: the T lives in the program's memory.
-template <class T>
-T Remote(HANDLE process, HWND window, UINT message, WPARAM wParam, T value) {
-  void* remote = VirtualAllocEx(process, nullptr, sizeof value, MEM_COMMIT, PAGE_READWRITE);
-  WriteProcessMemory(process, remote, &value, sizeof value, nullptr);
-  SendMessageA(window, message, wParam, reinterpret_cast<LPARAM>(remote));
-  ReadProcessMemory(process, remote, &value, sizeof value, nullptr);
-  VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-  return value;
-}
-
 int SelectedRow(HWND list) {
   return static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }

@@ -1,11 +1,15 @@
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <utility>
 #include <vector>
 
 #include "io/IniFile.h"
+#include "io/IniFileSnapshot.h"
 #include "io/StringList.h"
 #include "support/TempPath.h"
 
@@ -179,6 +183,79 @@ TEST_F(IniFileInTemp, AMissingFileReadsAsEmptyAndUnwritableFilesRaise) {
     EXPECT_EQ(prefix, e.Message().substr(0, prefix.size()));
     EXPECT_GT(e.Message().size(), prefix.size() + 3) << e.Message();
   }
+}
+
+// The snapshot reads a file in one go; the system's profile functions, asked key by key,
+// are its oracle on the awkward corners of real files.
+TEST_F(IniFileInTemp, ASnapshotReadsWhatTheProfileFunctionsRead) {
+  const char* const files[] = {
+      "stray=before\r\n[Holiday 1]\r\n  HolidayName = New Year  \r\nQuoted=\"  blanks  \"\r\nHalf=\"open\r\n"
+      "Single='x'\r\nEmpty=\r\n; comment=looks like a key\r\nNoValue\r\n=no name\r\n",
+      "[ Spaced ]\nKey=1\n[spaced]\nKey=2\n[Dup]\nA=first\n[DUP]\nA=second\nB=only in the second\n",
+      "[Tabs]\r\n\tKey\t=\tvalue\t\r\n[Broken\r\nAfter=broken header\r\n[]\r\nNameless=1\r\n",
+      "[CR]\rA=1\r\rB=2\r[LF]\nA=3\n\n[End]\r\nZ=ctrl z\x1a",
+      "\xef\xbb\xbf[Utf8]\r\nName=F\xc3\xaate\r\n",
+      "[Cp1252]\r\nName=F\xeate\r\n[Upper \xca]\r\nK=v\r\n",
+  };
+  const std::vector<std::string> keys = {"Key", "key", " Key ", "HolidayName", "Quoted", "Half", "Single", "Empty",
+                                         "; comment", "NoValue", "", "A", "B", "After", "Nameless", "Z", "Name",
+                                         "K", "stray"};
+  for (const char* text : files) {
+    SCOPED_TRACE(text);
+    std::ofstream(path_, std::ios::binary) << text;
+    const TIniFile ini(path_);
+    const TIniFileSnapshot snapshot = TIniFileSnapshot::Read(path_);
+    TStringList sections;
+    ini.ReadSections(sections);
+    EXPECT_EQ(ItemsOf(sections), snapshot.Sections());
+    std::vector<std::string> asked = snapshot.Sections();
+    for (const std::string& section : snapshot.Sections()) {
+      asked.push_back(" " + section + " ");
+      std::string upper = section;
+      for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+      asked.push_back(upper);
+    }
+    asked.push_back("");
+    for (const std::string& section : asked)
+      for (const std::string& key : keys)
+        EXPECT_EQ(ini.ReadString(section, key, "default"), snapshot.ReadString(section, key, "default"))
+            << "[" << section << "] " << key;
+  }
+}
+
+TEST_F(IniFileInTemp, ASnapshotOfAMissingFileIsEmptyAndALockedOneIsRefusedWithTheReason) {
+  EXPECT_TRUE(TIniFileSnapshot::Read(path_).Sections().empty());
+  EXPECT_TRUE(TIniFileSnapshot::Read((UniqueTempPath("no-such-folder") / "x.ini").string()).Sections().empty());
+  std::ofstream(path_, std::ios::binary) << "[A]\r\nB=1\r\n";
+  const HANDLE lock = CreateFileA(path_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  try {
+    TIniFileSnapshot::Read(path_);
+    ADD_FAILURE() << "read a file held without sharing";
+  } catch (const EIniFileException& e) {
+    char reason[256] = {};
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ERROR_SHARING_VIOLATION, 0,
+                   reason, sizeof reason, nullptr);
+    std::string expected = reason;
+    while (!expected.empty() && isspace(static_cast<unsigned char>(expected.back()))) expected.pop_back();
+    EXPECT_EQ(e.Message(), "Unable to read \"" + path_ + "\". " + expected);
+  }
+  CloseHandle(lock);
+  EXPECT_EQ(TIniFileSnapshot::Read(path_).ReadString("A", "B", ""), "1");
+}
+
+TEST_F(IniFileInTemp, ASectionIsWrittenWholeInOneGo) {
+  std::ofstream(path_, std::ios::binary) << "[A]\r\nOld=1\r\n[B]\r\nKeep=2\r\n";
+  TIniFile ini(path_);
+  ini.WriteSection("A", {"New=3", "Other=x=y"});
+  ini.WriteSection("C", {"Made=4"});
+  ini.UpdateFile();
+  const TIniFileSnapshot file = TIniFileSnapshot::Read(path_);
+  EXPECT_EQ(file.Sections(), (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(file.ReadString("A", "Old", "gone"), "gone");
+  EXPECT_EQ(file.ReadString("A", "Other", ""), "x=y");
+  EXPECT_EQ(file.ReadString("B", "Keep", ""), "2");
+  EXPECT_EQ(file.ReadString("C", "Made", ""), "4");
 }
 
 }  // namespace

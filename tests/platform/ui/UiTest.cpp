@@ -319,6 +319,27 @@ TEST_F(UiTest, StringGridKeepsHeaderAndRowsAndItsTextCopiesThroughTheClipboard) 
   for (int row = 0; row < grid->RowCount(); ++row) text += grid->Cell(0, row) + "\t" + grid->Cell(1, row) + "\r\n";
   SetClipboardText(text);
   EXPECT_EQ(ClipboardText(), "No.\tName\r\nHoliday 1\tNew Year\r\nHoliday 2\tMidsummer\r\n");
+  // The list view shows what the grid keeps, and a column fits its longest text.
+  auto shown = [grid](int item, int column) {
+    char text[64] = {};
+    LVITEMA request{};
+    request.iSubItem = column;
+    request.pszText = text;
+    request.cchTextMax = sizeof text;
+    SendMessageA(grid->Handle(), LVM_GETITEMTEXTA, item, reinterpret_cast<LPARAM>(&request));
+    return std::string(text);
+  };
+  EXPECT_EQ(shown(1, 1), "Midsummer");
+  const std::string longName = "A name much longer than its header";
+  grid->SetRows({{"Holiday 10", longName}, {"Holiday 2"}});
+  EXPECT_EQ(SendMessageA(grid->Handle(), LVM_GETITEMCOUNT, 0, 0), 2);
+  EXPECT_EQ(shown(0, 1), longName);
+  EXPECT_EQ(shown(1, 1), "") << "a row without the cell";
+  auto width = [grid](const std::string& text) {
+    return SendMessageA(grid->Handle(), LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  };
+  EXPECT_GE(grid->FittingColWidth(0), width("Holiday 10") + 12);
+  EXPECT_GE(grid->FittingColWidth(1), width(longName) + 12);
   grid->SetRowCount(1);
   EXPECT_EQ(grid->RowCount(), 1);
   EXPECT_EQ(grid->Cell(1, 0), "Name");
