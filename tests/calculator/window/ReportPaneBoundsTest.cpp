@@ -1,0 +1,154 @@
+#include <windows.h>
+#include <psapi.h>
+#include <richedit.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "QuilloryCommands.h"
+#include "RunningProgram.h"
+
+// The report pane of the real program under long listings: the Ask listing of the first
+// day of every month from 1753 to 9999 has 98,967 lines, beyond what a result keeps
+// (10,000 lines), and five of them exceed what the pane keeps (40,000 lines).
+
+namespace {
+
+constexpr int kResultLines = 10'000, kPaneLines = 40'000, kListingLines = 98'967;
+const std::string kDashes(65, '-');
+
+std::vector<std::string> PaneLines(RunningProgram& program) {
+  const std::string text = PaneText(program.Find("RichEdit20A"));
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end = text.find('\n'); end != std::string::npos; start = end + 1, end = text.find('\n', start))
+    lines.push_back(text.substr(start, end - start));
+  lines.push_back(text.substr(start));
+  return lines;
+}
+
+size_t Count(const std::vector<std::string>& lines, const std::string& line) {
+  return std::count(lines.begin(), lines.end(), line);
+}
+
+// The window answers a message within the time (a hung one does not).
+bool Answers(RunningProgram& program, UINT milliseconds) {
+  DWORD_PTR result;
+  return SendMessageTimeoutA(program.Window(), WM_NULL, 0, 0, SMTO_NORMAL, milliseconds, &result) != 0;
+}
+
+// Runs a command as a click would and waits up to two minutes for it.
+bool RunCommand(RunningProgram& program, unsigned command) {
+  DWORD_PTR result;
+  return SendMessageTimeoutA(program.Window(), WM_COMMAND, command, 0, SMTO_NORMAL, 120'000, &result) != 0;
+}
+
+double WorkingSetMB(RunningProgram& program) {
+  PROCESS_MEMORY_COUNTERS memory{};
+  memory.cb = sizeof memory;
+  GetProcessMemoryInfo(program.Process(), &memory, sizeof memory);
+  return memory.WorkingSetSize / (1024.0 * 1024.0);
+}
+
+// The colour of the pane's character at the position; the format lives in the program's
+// memory, since the message carries a pointer.
+COLORREF ColorAt(RunningProgram& program, LONG position) {
+  HWND pane = program.Find("RichEdit20A");
+  SendMessageA(pane, EM_SETSEL, position, position + 1);
+  CHARFORMAT2A format{};
+  format.cbSize = sizeof format;
+  void* remote = VirtualAllocEx(program.Process(), nullptr, sizeof format, MEM_COMMIT, PAGE_READWRITE);
+  WriteProcessMemory(program.Process(), remote, &format, sizeof format, nullptr);
+  SendMessageA(pane, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(remote));
+  ReadProcessMemory(program.Process(), remote, &format, sizeof format, nullptr);
+  VirtualFreeEx(program.Process(), remote, 0, MEM_RELEASE);
+  return (format.dwEffects & CFE_AUTOCOLOR) ? GetSysColor(COLOR_WINDOWTEXT) : format.crTextColor;
+}
+
+// The position of the pane's last character: the message counts a line break as two.
+LONG LastPosition(RunningProgram& program, size_t lines) {
+  return static_cast<LONG>(SendMessageA(program.Find("RichEdit20A"), WM_GETTEXTLENGTH, 0, 0) - (lines - 1) - 1);
+}
+
+class ReportPaneBounds : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(program_.Window());
+    std::vector<HWND> range = Descendants(GetParent(ChildWithText(program_.Window(), "Static", "Between")),
+                                          "SysDateTimePick32");
+    ASSERT_EQ(range.size(), 2u);
+    program_.SetPickerTime(range[0], MakeSystemTime(1753, 1, 1, 0, 0, 0));
+    program_.SetPickerTime(range[1], MakeSystemTime(9999, 12, 1, 0, 0, 0));
+    SendMessageA(program_.AskRowList("first"), CB_SETCURSEL, 0, 0);  // "first"
+    SendMessageA(program_.AskRowList("Monday"), CB_SETCURSEL, 0, 0);  // "Day"
+  }
+
+  RunningProgram program_{false};
+};
+
+}  // namespace
+
+TEST_F(ReportPaneBounds, AListingBeyondAResultsBoundKeepsItsFirstLinesAndTotalsAndSaysWhatWasLeftOut) {
+  ASSERT_TRUE(RunCommand(program_, cmAskCalculate));
+  const std::vector<std::string> lines = PaneLines(program_);
+  ASSERT_EQ(lines.size(), static_cast<size_t>(kResultLines));
+  const int head = kResultLines - 4;
+  EXPECT_TRUE(lines[0].ends_with("the following dates are [The first Day], ")) << lines[0];
+  EXPECT_TRUE(lines[1].ends_with("January 1, 1753")) << lines[1];
+  // The 9,995th date: the first of November 2585.
+  EXPECT_TRUE(lines[head - 1].ends_with("November 1, 2585")) << lines[head - 1];
+  EXPECT_EQ(lines[head], "[" + std::to_string(kListingLines - head - 3) +
+                             "] line(s) have been left out here: a result shows at most [10000] lines.");
+  EXPECT_TRUE(lines[head + 1].ends_with("December 1, 9999")) << lines[head + 1];
+  EXPECT_EQ(lines[head + 2], "Total (98964) Dates");
+  EXPECT_EQ(lines[head + 3], kDashes);
+}
+
+TEST_F(ReportPaneBounds, EarlierResultsGiveWayWholeAndSaySoWhileThePaneKeepsItsBound) {
+  const std::string total = "Total (98964) Dates";
+  for (int listing = 1; listing <= 4; ++listing) ASSERT_TRUE(RunCommand(program_, cmAskCalculate)) << listing;
+  EXPECT_EQ(PaneLines(program_).size(), static_cast<size_t>(kPaneLines));
+
+  // The fifth has two earlier listings give way: one alone would leave no room for the
+  // line that tells of them.
+  ASSERT_TRUE(RunCommand(program_, cmAskCalculate));
+  std::vector<std::string> lines = PaneLines(program_);
+  EXPECT_EQ(lines.size(), static_cast<size_t>(1 + 3 * kResultLines));
+  EXPECT_EQ(lines[0], "[20000] earlier line(s) have been removed: the pane keeps at most [40000] lines.");
+  EXPECT_EQ(lines[1].substr(0, 8), "Between ");
+  EXPECT_EQ(Count(lines, total), 3u);
+  EXPECT_EQ(lines.back(), kDashes);
+  // The line that tells of them is in the pane's own colour, the listings keep theirs.
+  constexpr COLORREF kPurple = RGB(128, 0, 128);
+  EXPECT_EQ(ColorAt(program_, 0), GetSysColor(COLOR_WINDOWTEXT));
+  EXPECT_EQ(ColorAt(program_, static_cast<LONG>(lines[0].size()) + 1), kPurple);
+  EXPECT_EQ(ColorAt(program_, LastPosition(program_, lines.size())), kPurple);
+
+  // Further removals add up; the pane never holds more than its bound.
+  for (int listing = 6; listing <= 9; ++listing) {
+    ASSERT_TRUE(RunCommand(program_, cmAskCalculate)) << listing;
+    lines = PaneLines(program_);
+    EXPECT_LE(lines.size(), static_cast<size_t>(kPaneLines)) << listing;
+    EXPECT_EQ(Count(lines, total) * kResultLines + 1, lines.size()) << listing;
+  }
+  EXPECT_EQ(lines[0], "[" + std::to_string(9 * kResultLines - (lines.size() - 1)) +
+                          "] earlier line(s) have been removed: the pane keeps at most [40000] lines.");
+  EXPECT_TRUE(Answers(program_, 10'000));
+}
+
+// Before, the pane's Clear left the heap so that each long listing after it took longer
+// (3.5 s, 32 s, 49 s, then over ten minutes) and kept 30 MB more after every Clear.
+TEST_F(ReportPaneBounds, ListingsAfterClearAreWholeAndLeaveTheMemoryAsTheFirstDid) {
+  ASSERT_TRUE(RunCommand(program_, cmClear));
+  const double empty = WorkingSetMB(program_);
+  for (int round = 1; round <= 4; ++round) {
+    ASSERT_TRUE(RunCommand(program_, cmAskCalculate)) << round;
+    EXPECT_EQ(PaneLines(program_).size(), static_cast<size_t>(kResultLines)) << round;
+    ASSERT_TRUE(RunCommand(program_, cmClear)) << round;
+    EXPECT_EQ(PaneLines(program_), std::vector<std::string>{""}) << round;
+    EXPECT_TRUE(Answers(program_, 10'000)) << round;
+    EXPECT_LT(WorkingSetMB(program_), empty + 15) << round;
+  }
+}
