@@ -33,19 +33,20 @@ void TReportPane::MakeRoom(int lines) {
   const int paneLines = PaneLines();
   if (paneLines + lines <= kPaneLines) return;
   const int needed = std::max(paneLines + lines - kPaneLines + 1, kPaneLines / 4);
-  RemoveFirstLines(CutBefore(needed, paneLines));
+  RemoveFirstLines(CutBefore(needed, paneLines), paneLines);
 }
 
-// The start of the first result at or after the needed line, else the needed line.
+// The start of the first result at or after the needed line (the current result starts
+// after the last line), else the needed line.
 int TReportPane::CutBefore(int needed, int paneLines) const {
   for (int start : resultStarts_)
-    if (start >= needed && start < paneLines) return start;
+    if (start >= needed && start <= paneLines) return start;
   return std::min(needed, paneLines);
 }
 
 // The removed lines' place takes the line that says so; the caret's attributes, which
 // the caller may have set for the text to come, are kept.
-void TReportPane::RemoveFirstLines(int cut) {
+void TReportPane::RemoveFirstLines(int cut, int paneLines) {
   TTextAttributes& attributes = edit_.SelAttributes();
   const TColor color = attributes.Color();
   const TFontStyles style = attributes.Style();
@@ -53,7 +54,7 @@ void TReportPane::RemoveFirstLines(int cut) {
   edit_.RemoveStart(edit_.ParagraphStart(cut));
   edit_.SetSelStart(0);
   attributes.ResetToFont();
-  edit_.SetSelText(RemovedLinesText(removed_, kPaneLines) + "\r\n");
+  edit_.SetSelText(RemovedLinesText(removed_, kPaneLines) + (cut < paneLines ? "\r\n" : ""));
   removedLineShown_ = true;
   std::erase_if(resultStarts_, [cut](int start) { return start < cut; });
   for (int& start : resultStarts_) start -= cut - 1;

@@ -4,14 +4,16 @@
 
 #include "ui/RichEdit.h"
 
-// The report pane as the calculators append to it, within bounds: the platform's rich
-// edit holds several kilobytes a line and slows down past a few ten thousand lines, so a
-// result keeps at most kResultLines lines (longer listings are shortened) and the pane at
-// most kPaneLines, earlier results giving way to new ones.
+// The report pane as the calculators append to it, within bounds: a result keeps at most
+// kResultLines lines (longer listings are shortened) and the pane at most kPaneLines,
+// earlier results giving way to new ones. Wine's rich edit holds 6 to 15 KB a line, and
+// after many short reports its heap is so cut up that a change of width, which wraps
+// every line again, took 1.3 s with 6,600 lines shown and 5 s with 13,000 (PaneMemoryBench).
+// Two whole results and the line that tells of removed ones fit in the pane.
 class TReportPane {
  public:
-  static constexpr int kResultLines = 10'000;
-  static constexpr int kPaneLines = 40'000;
+  static constexpr int kResultLines = 2'500;
+  static constexpr int kPaneLines = 6'000;
 
   explicit TReportPane(TRichEdit& edit) : edit_(edit) {}
   // A new result starts at the end of the pane.
@@ -25,7 +27,7 @@ class TReportPane {
   int PaneLines() const;
   void MakeRoom(int lines);
   int CutBefore(int needed, int paneLines) const;
-  void RemoveFirstLines(int cut);
+  void RemoveFirstLines(int cut, int paneLines);
 
   TRichEdit& edit_;
   int resultLines_ = 0;

@@ -1,10 +1,10 @@
 // Memory and time of the report pane under long listings, in the real program: the Ask
 // listing of the first day of every month from 1753-01-01 to 9999-12-01 (98,964 dates)
 // three times appended and three times each after a Clear, then a Count over 6,333 years
-// with 25 holidays skipped. Memory is the program's working set and its private bytes
+// with 25 holidays skipped, and 1,000 mixed actions with resizes. Memory is the program's working set and its private bytes
 // (page-file usage) as the system reports them; under Wine these are the wine process's
 // resident set (VmRSS) and its anonymous resident memory plus swap (RssAnon + VmSwap). Run by hand under Wine; see tests/calculator/window/CMakeLists.txt.
-// Arguments: the part to run ("appended", "cleared", "count"; all when left out) and
+// Arguments: the part to run ("appended", "cleared", "count", "mixed"; all when left out) and
 // another build of the program to measure (a Windows path).
 #include <windows.h>
 #include <psapi.h>
@@ -63,7 +63,7 @@ bool Print(const char* step, const Figures& f, RunningProgram& program) {
     std::printf("  %-34s no end within %.0f s\n", step, kCommandLimit / 1000.0);
     return false;
   }
-  std::printf("  %-34s %7.1f s, answers after %5.2f s, %7.1f MB working set, %7.1f MB private, %7ld lines\n", step,
+  std::printf("  %-34s %7.1f s, answers after %5.2f s, %7.1f MB working set, %7.1f MB private, %7ld lines shown\n", step,
               f.seconds, f.answerSeconds, f.workingSetMB, f.privateMB, f.lines);
   std::fflush(stdout);
   return f.answerSeconds >= 0;
@@ -80,6 +80,8 @@ void AskFirstDayOfEveryMonth(RunningProgram& program) {
 
 const char* programPath = QUILLORY_EXE;
 
+Figures Resize(RunningProgram& program);
+
 void AskListings(bool clearFirst) {
   RunningProgram program(false, programPath);
   if (!program.Window()) return void(std::fprintf(stderr, "Quillory did not start\n"));
@@ -91,7 +93,7 @@ void AskListings(bool clearFirst) {
     if (clearFirst && !Print("Clear", Measure(program, cmClear), program)) return;
     if (!Print(("listing " + std::to_string(i)).c_str(), Measure(program, cmAskCalculate), program)) return;
   }
-  program.Close();
+  if (Print("resize", Resize(program), program)) program.Close();
 }
 
 // 25 holidays on 19 dates a year: every list of the report has over 100,000 dates.
@@ -120,6 +122,38 @@ void LongCount() {
   RemoveDirectoryA((program.Base() + "Config").c_str());
 }
 
+// Resizes the window as a drag of its frame ends, there and back.
+Figures Resize(RunningProgram& program) {
+  Figures figures;
+  RECT r;
+  GetWindowRect(program.Window(), &r);
+  const DWORD start = GetTickCount();
+  SetWindowPos(program.Window(), nullptr, 0, 0, r.right - r.left + 215, r.bottom - r.top + 160, SWP_NOMOVE | SWP_NOZORDER);
+  SetWindowPos(program.Window(), nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
+  figures = Measure(program, WM_NULL);
+  figures.seconds = (GetTickCount() - start) / 1000.0;
+  return figures;
+}
+
+// Basic, Compare, Count and Ask in turn with their defaults, a resize after every 250.
+void MixedActions() {
+  RunningProgram program(false, programPath);
+  if (!program.Window()) return void(std::fprintf(stderr, "Quillory did not start\n"));
+  std::printf("1,000 mixed actions (Basic, Compare, Count, Ask in turn), a resize after every 250:\n");
+  const unsigned commands[] = {cmAddBasic, cmCompare, cmCountCalculate, cmAskCalculate};
+  if (!Print("started", Measure(program, WM_NULL), program)) return;
+  DWORD start = GetTickCount();
+  for (int action = 1; action <= 1000; ++action) {
+    Figures figures = Measure(program, commands[action % 4]);
+    if (action % 250) continue;
+    figures.seconds = (GetTickCount() - start) / 1000.0;
+    if (!Print((std::to_string(action) + " actions").c_str(), figures, program)) return;
+    if (!Print("resize", Resize(program), program)) return;
+    start = GetTickCount();
+  }
+  program.Close();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -129,6 +163,7 @@ int main(int argc, char** argv) {
   if (only.empty() || only == "appended") AskListings(false);
   if (only.empty() || only == "cleared") AskListings(true);
   if (only.empty() || only == "count") LongCount();
+  if (only.empty() || only == "mixed") MixedActions();
   RemoveProgramKeys();
   return 0;
 }

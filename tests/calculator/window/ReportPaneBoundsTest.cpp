@@ -12,11 +12,11 @@
 
 // The report pane of the real program under long listings: the Ask listing of the first
 // day of every month from 1753 to 9999 has 98,967 lines, beyond what a result keeps
-// (10,000 lines), and five of them exceed what the pane keeps (40,000 lines).
+// (2,500 lines), and three of them exceed what the pane keeps (6,000 lines).
 
 namespace {
 
-constexpr int kResultLines = 10'000, kPaneLines = 40'000, kListingLines = 98'967;
+constexpr int kResultLines = 2'500, kPaneLines = 6'000, kListingLines = 98'967;
 const std::string kDashes(65, '-');
 
 std::vector<std::string> PaneLines(RunningProgram& program) {
@@ -97,10 +97,10 @@ TEST_F(ReportPaneBounds, AListingBeyondAResultsBoundKeepsItsFirstLinesAndTotalsA
   const int head = kResultLines - 4;
   EXPECT_TRUE(lines[0].ends_with("the following dates are [The first Day], ")) << lines[0];
   EXPECT_TRUE(lines[1].ends_with("January 1, 1753")) << lines[1];
-  // The 9,995th date: the first of November 2585.
-  EXPECT_TRUE(lines[head - 1].ends_with("November 1, 2585")) << lines[head - 1];
+  // The 2,495th date: the first of November 1960.
+  EXPECT_TRUE(lines[head - 1].ends_with("November 1, 1960")) << lines[head - 1];
   EXPECT_EQ(lines[head], "[" + std::to_string(kListingLines - head - 3) +
-                             "] line(s) have been left out here: a result shows at most [10000] lines.");
+                             "] line(s) have been left out here: a result shows at most [2500] lines.");
   EXPECT_TRUE(lines[head + 1].ends_with("December 1, 9999")) << lines[head + 1];
   EXPECT_EQ(lines[head + 2], "Total (98964) Dates");
   EXPECT_EQ(lines[head + 3], kDashes);
@@ -108,17 +108,16 @@ TEST_F(ReportPaneBounds, AListingBeyondAResultsBoundKeepsItsFirstLinesAndTotalsA
 
 TEST_F(ReportPaneBounds, EarlierResultsGiveWayWholeAndSaySoWhileThePaneKeepsItsBound) {
   const std::string total = "Total (98964) Dates";
-  for (int listing = 1; listing <= 4; ++listing) ASSERT_TRUE(RunCommand(program_, cmAskCalculate)) << listing;
-  EXPECT_EQ(PaneLines(program_).size(), static_cast<size_t>(kPaneLines));
+  for (int listing = 1; listing <= 2; ++listing) ASSERT_TRUE(RunCommand(program_, cmAskCalculate)) << listing;
+  EXPECT_EQ(PaneLines(program_).size(), static_cast<size_t>(2 * kResultLines));
 
-  // The fifth has two earlier listings give way: one alone would leave no room for the
-  // line that tells of them.
+  // The third has the first give way.
   ASSERT_TRUE(RunCommand(program_, cmAskCalculate));
   std::vector<std::string> lines = PaneLines(program_);
-  EXPECT_EQ(lines.size(), static_cast<size_t>(1 + 3 * kResultLines));
-  EXPECT_EQ(lines[0], "[20000] earlier line(s) have been removed: the pane keeps at most [40000] lines.");
+  EXPECT_EQ(lines.size(), static_cast<size_t>(1 + 2 * kResultLines));
+  EXPECT_EQ(lines[0], "[2500] earlier line(s) have been removed: the pane keeps at most [6000] lines.");
   EXPECT_EQ(lines[1].substr(0, 8), "Between ");
-  EXPECT_EQ(Count(lines, total), 3u);
+  EXPECT_EQ(Count(lines, total), 2u);
   EXPECT_EQ(lines.back(), kDashes);
   // The line that tells of them is in the pane's own colour, the listings keep theirs.
   constexpr COLORREF kPurple = RGB(128, 0, 128);
@@ -127,14 +126,14 @@ TEST_F(ReportPaneBounds, EarlierResultsGiveWayWholeAndSaySoWhileThePaneKeepsItsB
   EXPECT_EQ(ColorAt(program_, LastPosition(program_, lines.size())), kPurple);
 
   // Further removals add up; the pane never holds more than its bound.
-  for (int listing = 6; listing <= 9; ++listing) {
+  for (int listing = 4; listing <= 9; ++listing) {
     ASSERT_TRUE(RunCommand(program_, cmAskCalculate)) << listing;
     lines = PaneLines(program_);
     EXPECT_LE(lines.size(), static_cast<size_t>(kPaneLines)) << listing;
     EXPECT_EQ(Count(lines, total) * kResultLines + 1, lines.size()) << listing;
   }
   EXPECT_EQ(lines[0], "[" + std::to_string(9 * kResultLines - (lines.size() - 1)) +
-                          "] earlier line(s) have been removed: the pane keeps at most [40000] lines.");
+                          "] earlier line(s) have been removed: the pane keeps at most [6000] lines.");
   EXPECT_TRUE(Answers(program_, 10'000));
 }
 
