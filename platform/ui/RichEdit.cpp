@@ -238,7 +238,8 @@ int TRichEdit::ParagraphStart(int paragraph) const {
   if (paragraph <= 0) return 0;
   std::wstring text(TextLength() + 1, L'\0');
   GETTEXTEX query{static_cast<DWORD>(text.size() * sizeof(wchar_t)), GT_DEFAULT, 1200, nullptr, nullptr};
-  text.resize(SendMessageA(Handle(), EM_GETTEXTEX, reinterpret_cast<WPARAM>(&query), reinterpret_cast<LPARAM>(text.data())));
+  text.resize(
+      SendMessageA(Handle(), EM_GETTEXTEX, reinterpret_cast<WPARAM>(&query), reinterpret_cast<LPARAM>(text.data())));
   size_t at = 0;
   for (int i = 0; i < paragraph; ++i) {
     at = text.find(L'\r', at);

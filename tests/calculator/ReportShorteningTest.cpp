@@ -30,19 +30,23 @@ TEST(ReportShortening, KeepsATextWithinTheBoundAsItIs) {
 
 TEST(ReportShortening, KeepsTheFirstLinesAndTheTotalsAndSaysHowManyWereLeftOut) {
   const std::string shortened = ShortenedReportText(Listing(100), 10, 10000);
-  EXPECT_EQ(shortened,
-            "Between A and B, the following dates are [The first Day], \r\ndate 1\r\ndate 2\r\ndate 3\r\ndate 4\r\ndate 5\r\n"
-            "[94] line(s) have been left out here: a result shows at most [10000] lines.\r\n"
-            "date 100\r\nTotal (100) Dates\r\n" + std::string(65, '-'));
+  EXPECT_EQ(
+      shortened,
+      "Between A and B, the following dates are [The first Day], \r\ndate 1\r\ndate 2\r\ndate 3\r\ndate 4\r\ndate 5\r\n"
+      "[94] line(s) have been left out here: a result shows at most [10000] lines.\r\n"
+      "date 100\r\nTotal (100) Dates\r\n" +
+          std::string(65, '-'));
   EXPECT_EQ(ReportLineCount(shortened), 10);
 }
 
 TEST(ReportShortening, KeepsAFirstLineAndTheTotalsWhenTheBoundIsSpent) {
   for (int maxLines : {-3, 0, 5}) {
     const std::string shortened = ShortenedReportText(Listing(20), maxLines, 300);
-    EXPECT_EQ(shortened, "Between A and B, the following dates are [The first Day], \r\n"
-                         "[19] line(s) have been left out here: a result shows at most [300] lines.\r\n"
-                         "date 20\r\nTotal (20) Dates\r\n" + std::string(65, '-'))
+    EXPECT_EQ(shortened,
+              "Between A and B, the following dates are [The first Day], \r\n"
+              "[19] line(s) have been left out here: a result shows at most [300] lines.\r\n"
+              "date 20\r\nTotal (20) Dates\r\n" +
+                  std::string(65, '-'))
         << maxLines;
   }
 }

@@ -21,7 +21,8 @@ class TAddressSpaceTaken {
  public:
   explicit TAddressSpaceTaken(HANDLE process) : process_(process) {
     for (SIZE_T size = SIZE_T(1) << 30; size >= 0x10000; size /= 2)
-      while (void* block = VirtualAllocEx(process_, nullptr, size, MEM_RESERVE, PAGE_NOACCESS)) blocks_.push_back(block);
+      while (void* block = VirtualAllocEx(process_, nullptr, size, MEM_RESERVE, PAGE_NOACCESS))
+        blocks_.push_back(block);
   }
   ~TAddressSpaceTaken() { Release(); }
   void Release() {
@@ -41,11 +42,7 @@ std::string ReadLog(const RunningProgram& program) { return FileText(program.Bas
 TEST(OutOfMemory, AFailedAllocationIsReportedAndLoggedAndTheWindowAnswersAfterwards) {
   RunningProgram program(false);
   ASSERT_TRUE(program.Window());
-  std::vector<HWND> range = Descendants(GetParent(ChildWithText(program.Window(), "Static", "Between")),
-                                        "SysDateTimePick32");
-  ASSERT_EQ(range.size(), 2u);
-  program.SetPickerTime(range[0], MakeSystemTime(1753, 1, 1, 0, 0, 0));
-  program.SetPickerTime(range[1], MakeSystemTime(9999, 12, 1, 0, 0, 0));
+  ASSERT_TRUE(program.SetAskRange(MakeSystemTime(1753, 1, 1, 0, 0, 0), MakeSystemTime(9999, 12, 1, 0, 0, 0)));
 
   TAddressSpaceTaken taken(program.Process());
   PostMessageA(program.Window(), WM_COMMAND, cmAskCalculate, 0);

@@ -1,11 +1,13 @@
 // Memory and time of the report pane under long listings, in the real program: the Ask
 // listing of the first day of every month from 1753-01-01 to 9999-12-01 (98,964 dates)
-// three times appended and three times each after a Clear, then a Count over 6,333 years
-// with 25 holidays skipped, and 1,000 mixed actions with resizes. Memory is the program's working set and its private bytes
-// (page-file usage) as the system reports them; under Wine these are the wine process's
-// resident set (VmRSS) and its anonymous resident memory plus swap (RssAnon + VmSwap). Run by hand under Wine; see tests/calculator/window/CMakeLists.txt.
-// Arguments: the part to run ("appended", "cleared", "count", "mixed"; all when left out) and
-// another build of the program to measure (a Windows path).
+// three times appended and three times each after a Clear, a Count over 6,333 years with
+// 25 holidays skipped, and 1,000 mixed actions with a resize after every 250. Memory is
+// the program's working set and private bytes (page-file usage) as the system reports
+// them; under Wine these are the wine process's resident set (VmRSS) and its anonymous
+// resident memory (RssAnon). Run by hand under Wine; see
+// tests/calculator/window/CMakeLists.txt. Arguments: the part to run ("appended",
+// "cleared", "count", "mixed"; all when left out) and another build of the program to
+// measure (a Windows path).
 #include <windows.h>
 #include <psapi.h>
 
@@ -63,18 +65,15 @@ bool Print(const char* step, const Figures& f, RunningProgram& program) {
     std::printf("  %-34s no end within %.0f s\n", step, kCommandLimit / 1000.0);
     return false;
   }
-  std::printf("  %-34s %7.1f s, answers after %5.2f s, %7.1f MB working set, %7.1f MB private, %7ld lines shown\n", step,
-              f.seconds, f.answerSeconds, f.workingSetMB, f.privateMB, f.lines);
+  std::printf("  %-34s %7.1f s, answers after %5.2f s, %7.1f MB working set, %7.1f MB private, %7ld lines shown\n",
+              step, f.seconds, f.answerSeconds, f.workingSetMB, f.privateMB, f.lines);
   std::fflush(stdout);
   return f.answerSeconds >= 0;
 }
 
 void AskFirstDayOfEveryMonth(RunningProgram& program) {
-  std::vector<HWND> range = Descendants(GetParent(ChildWithText(program.Window(), "Static", "Between")),
-                                        "SysDateTimePick32");
-  program.SetPickerTime(range.at(0), MakeSystemTime(1753, 1, 1, 0, 0, 0));
-  program.SetPickerTime(range.at(1), MakeSystemTime(9999, 12, 1, 0, 0, 0));
-  SendMessageA(program.AskRowList("first"), CB_SETCURSEL, 0, 0);  // "first"
+  program.SetAskRange(MakeSystemTime(1753, 1, 1, 0, 0, 0), MakeSystemTime(9999, 12, 1, 0, 0, 0));
+  SendMessageA(program.AskRowList("first"), CB_SETCURSEL, 0, 0);   // "first"
   SendMessageA(program.AskRowList("Monday"), CB_SETCURSEL, 0, 0);  // "Day"
 }
 
@@ -102,8 +101,8 @@ void WriteHolidays(const std::string& base) {
   std::ofstream file(base + "Config\\Holiday.INI", std::ios::binary);
   for (int i = 0; i < 25; ++i)
     file << "[Holiday " << i + 1 << "]\r\nHolidayName=Day " << i + 1
-         << "\r\nHolidayEnabled=1\r\nHolidayType=2\r\nMonthOfYear=" << (i % 19) % 12
-         << "\r\nDayOfMonth=" << 1 + i % 19 << "\r\n";
+         << "\r\nHolidayEnabled=1\r\nHolidayType=2\r\nMonthOfYear=" << (i % 19) % 12 << "\r\nDayOfMonth=" << 1 + i % 19
+         << "\r\n";
 }
 
 void LongCount() {
@@ -116,7 +115,8 @@ void LongCount() {
   program.SetPickerTime(pickers.at(1), MakeSystemTime(8359, 12, 6, 0, 0, 0));
   SendMessageA(ChildWithText(program.Window(), "Button", "Holidays"), BM_SETCHECK, BST_CHECKED, 0);
   std::printf("Count, 2026-12-13 to 8359-12-06 with 25 holidays skipped:\n");
-  if (Print("started", Measure(program, WM_NULL), program) && Print("count", Measure(program, cmCountCalculate), program))
+  if (Print("started", Measure(program, WM_NULL), program) &&
+      Print("count", Measure(program, cmCountCalculate), program))
     program.Close();
   DeleteFileA((program.Base() + "Config\\Holiday.INI").c_str());
   RemoveDirectoryA((program.Base() + "Config").c_str());
@@ -128,7 +128,8 @@ Figures Resize(RunningProgram& program) {
   RECT r;
   GetWindowRect(program.Window(), &r);
   const DWORD start = GetTickCount();
-  SetWindowPos(program.Window(), nullptr, 0, 0, r.right - r.left + 215, r.bottom - r.top + 160, SWP_NOMOVE | SWP_NOZORDER);
+  SetWindowPos(program.Window(), nullptr, 0, 0, r.right - r.left + 215, r.bottom - r.top + 160,
+               SWP_NOMOVE | SWP_NOZORDER);
   SetWindowPos(program.Window(), nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
   figures = Measure(program, WM_NULL);
   figures.seconds = (GetTickCount() - start) / 1000.0;

@@ -76,12 +76,8 @@ class ReportPaneBounds : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(program_.Window());
-    std::vector<HWND> range = Descendants(GetParent(ChildWithText(program_.Window(), "Static", "Between")),
-                                          "SysDateTimePick32");
-    ASSERT_EQ(range.size(), 2u);
-    program_.SetPickerTime(range[0], MakeSystemTime(1753, 1, 1, 0, 0, 0));
-    program_.SetPickerTime(range[1], MakeSystemTime(9999, 12, 1, 0, 0, 0));
-    SendMessageA(program_.AskRowList("first"), CB_SETCURSEL, 0, 0);  // "first"
+    ASSERT_TRUE(program_.SetAskRange(MakeSystemTime(1753, 1, 1, 0, 0, 0), MakeSystemTime(9999, 12, 1, 0, 0, 0)));
+    SendMessageA(program_.AskRowList("first"), CB_SETCURSEL, 0, 0);   // "first"
     SendMessageA(program_.AskRowList("Monday"), CB_SETCURSEL, 0, 0);  // "Day"
   }
 
