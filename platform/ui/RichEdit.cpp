@@ -205,7 +205,7 @@ void TRichEdit::Clear() {
 }
 
 // Under Wine deleting the first paragraphs costs a time proportional to their number times
-// the paragraphs after them (20,000 of 50,000 report lines: over two minutes): the rest is
+// the paragraphs after them (20,000 of 40,000 report lines: over two minutes): the rest is
 // copied out as rich text and read into a new window instead (under a second).
 void TRichEdit::RemoveStart(int end) {
   SetSelection(end, -1);
