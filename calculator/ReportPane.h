@@ -5,11 +5,12 @@
 #include "ui/RichEdit.h"
 
 // The report pane as the calculators append to it, within bounds: a result keeps at most
-// kResultLines lines (longer listings are shortened) and the pane at most kPaneLines,
-// earlier results giving way to new ones. Wine's rich edit holds 6 to 15 KB a line, and
-// after many short reports its heap is so cut up that a change of width, which wraps
-// every line again, took 1.3 s with 6,600 lines shown and 5 s with 13,000 (PaneMemoryBench).
-// Two whole results and the line that tells of removed ones fit in the pane.
+// kResultLines lines (longer listings are shortened; once they are spent, each further
+// block keeps its first line, the left-out line and its last three, so a Count's totals
+// stay) and the pane at most kPaneLines, earlier results giving way to new ones. Wine's rich edit holds 6 to 15 KB a
+// line, and after many short reports its heap is so cut up that a change of width, which wraps every line again,
+// took 1.3 s with 6,600 lines shown and 5 s with 13,000 (PaneMemoryBench). Two whole results and the line that tells of
+// removed ones fit in the pane.
 class TReportPane {
  public:
   static constexpr int kResultLines = 2'500;

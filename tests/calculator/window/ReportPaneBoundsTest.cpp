@@ -133,6 +133,41 @@ TEST_F(ReportPaneBounds, EarlierResultsGiveWayWholeAndSaySoWhileThePaneKeepsItsB
   EXPECT_TRUE(Answers(program_, 10'000));
 }
 
+// A Count over 6,333 years skipping one holiday a year lists its 6,333 dates three times:
+// the first list takes what the result keeps, the later ones keep their first line, the
+// left-out line and their last lines, so the totals stay.
+TEST_F(ReportPaneBounds, ACountBeyondAResultsBoundKeepsItsTotals) {
+  const std::string config = program_.Base() + "Config", file = config + "\\Holiday.INI";
+  CreateDirectoryA(config.c_str(), nullptr);
+  const std::string holiday = "[Holiday 1]\r\nHolidayEnabled=1\r\nHolidayType=2\r\nMonthOfYear=0\r\nDayOfMonth=1\r\n";
+  HANDLE written = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD count = 0;
+  WriteFile(written, holiday.data(), static_cast<DWORD>(holiday.size()), &count, nullptr);
+  CloseHandle(written);
+  HWND countPage = GetParent(GetParent(ChildWithText(program_.Window(), "Button", "Saturdays")));
+  const std::vector<HWND> pickers = Descendants(countPage, "SysDateTimePick32");
+  ASSERT_EQ(pickers.size(), 2u);
+  program_.SetPickerTime(pickers[0], MakeSystemTime(2026, 12, 13, 0, 0, 0));
+  program_.SetPickerTime(pickers[1], MakeSystemTime(8359, 12, 6, 0, 0, 0));
+  SendMessageA(ChildWithText(program_.Window(), "Button", "Holidays"), BM_SETCHECK, BST_CHECKED, 0);
+
+  ASSERT_TRUE(RunCommand(program_, cmCountCalculate));
+  const std::vector<std::string> lines = PaneLines(program_);
+  DeleteFileA(file.c_str());
+  RemoveDirectoryA(config.c_str());
+  EXPECT_GE(lines.size(), static_cast<size_t>(kResultLines));
+  EXPECT_LT(lines.size(), static_cast<size_t>(kResultLines + 25));
+  EXPECT_EQ(lines[0], "[6333] Holiday(s) before process!");
+  EXPECT_EQ(lines[1], "1/1/2027");
+  EXPECT_EQ(Count(lines, "[6333] Holiday(s) after duplicated dates are removed!"), 1u);
+  EXPECT_EQ(Count(lines, "The holiday(s) have been skipped: "), 1u);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_TRUE(lines[lines.size() - 3].ends_with("January 1, 8359 ")) << lines[lines.size() - 3];
+  EXPECT_TRUE(lines[lines.size() - 2].starts_with("Total [6333] holiday(s) have been skipped."))
+      << lines[lines.size() - 2];
+  EXPECT_EQ(lines.back(), kDashes);
+}
+
 // Before, the pane's Clear left the heap so that each long listing after it took longer
 // (3.5 s, 32 s, 49 s, then over ten minutes) and kept 30 MB more after every Clear.
 TEST_F(ReportPaneBounds, ListingsAfterClearAreWholeAndLeaveTheMemoryAsTheFirstDid) {
