@@ -28,7 +28,7 @@ void TFrmQuillory::AddReportBlocks(const std::vector<TReportBlock>& blocks) {
     const TFontStyles style = Editor->SelAttributes().Style();
     if (block.underline == TReportBlock::TUnderline::Add) Editor->SelAttributes().SetStyle(style | fsUnderline);
     if (block.underline == TReportBlock::TUnderline::Remove) Editor->SelAttributes().SetStyle(style & ~fsUnderline);
-    Editor->Lines().Add(block.text);
+    report_->Add(block.text);
   }
 }
 
@@ -68,7 +68,7 @@ TDaySearchResult TFrmQuillory::FindDaysToCountDate(bool forward, TDateTime start
   }
   const THourGlass hourGlass;
   StartReport();
-  Editor->Lines().Add("Start to calculating...");
+  report_->Add("Start to calculating...");
   TDaySearchResult result;
   try {
     result = SearchDaysToCount(forward, start, end, target,
@@ -77,11 +77,11 @@ TDaySearchResult TFrmQuillory::FindDaysToCountDate(bool forward, TDateTime start
     ShowCalculationFailure(e);
   }
   if (result.found)
-    Editor->Lines().Add("Calculated successfully!");
+    report_->Add("Calculated successfully!");
   else if (forward)
-    Editor->Lines().Add("There has no reasonable end date after the start date, please make other selection.");
+    report_->Add("There has no reasonable end date after the start date, please make other selection.");
   else
-    Editor->Lines().Add("There has no reasonable start date after the end date, please make other selection.");
+    report_->Add("There has no reasonable start date after the end date, please make other selection.");
   return result;
 }
 
@@ -95,7 +95,7 @@ void TFrmQuillory::ActionAddDaysToCountExecute(TComponent*) {
   if (!result.found) return;
   const TDateTime start = DateTimePickerListStart->DateTime();
   const TDateTime end = AddDays(start, result.span);
-  Editor->Lines().Add(Format("Add days to count[%d] to the start date[%s], and get the end date[%s], which has "
+  report_->Add(Format("Add days to count[%d] to the start date[%s], and get the end date[%s], which has "
                              "skipped the week days and holidays you specified.",
                              {SpinEditDaysToCount->Value(), FormatReportTime(false, start),
                               FormatReportTime(false, end)}));
@@ -115,7 +115,7 @@ void TFrmQuillory::ActionSubtractDaysToCountExecute(TComponent*) {
   if (!result.found) return;
   const TDateTime end = DateTimePickerListEnd->DateTime();
   const TDateTime start = AddDays(end, -result.span);
-  Editor->Lines().Add(Format("Subtract days to count[%d] from the end date[%s], and get the start date[%s], which "
+  report_->Add(Format("Subtract days to count[%d] from the end date[%s], and get the start date[%s], which "
                              "has skipped the week days and holidays you specified.",
                              {SpinEditDaysToCount->Value(), FormatReportTime(false, end),
                               FormatReportTime(false, start)}));

@@ -62,6 +62,7 @@ TFrmQuillory::TFrmQuillory(TComponent* owner) : TForm(owner) {
 
   Editor = new TRichEdit(this, this);
   Editor->PopupMenu = PopupMenuEditor;
+  report_ = std::make_unique<TReportPane>(*Editor);
   Editor->SetBounds(kEditorMargin, PageControl1->Height(), ClientWidth() - 2 * kEditorMargin,
                     ClientHeight() - PageControl1->Height() - StatusBar1->Height());
 
@@ -492,7 +493,7 @@ void TFrmQuillory::ChangeFocusedPickerTime(TComponent* sender, bool hour) {
 void TFrmQuillory::HourActionExecute(TComponent* sender) { ChangeFocusedPickerTime(sender, true); }
 void TFrmQuillory::MinuteActionExecute(TComponent* sender) { ChangeFocusedPickerTime(sender, false); }
 
-void TFrmQuillory::ActionClearExecute(TComponent*) { Editor->Clear(); }
+void TFrmQuillory::ActionClearExecute(TComponent*) { report_->Clear(); }
 
 void TFrmQuillory::ActionPrintSetupExecute(TComponent*) {
   if (PrintDialog1->Execute()) Editor->Print(Caption() + " " + DateToStr(CurrentDate()));
@@ -538,7 +539,7 @@ void TFrmQuillory::ActionAskCalculateExecute(TComponent*) {
   const std::string report =
       AskReportText(query.From, query.To, description, FindAskDates(query), LongDateFormatWithWeekday());
   StartReport().SetColor(clPurple);
-  Editor->Lines().Add(report);
+  report_->Add(report);
   Editor->ScrollToCaret();
 }
 

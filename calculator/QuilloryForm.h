@@ -1,6 +1,9 @@
 #pragma once
+#include <memory>
+
 #include "DayCount.h"
 #include "DayCountReport.h"
+#include "ReportPane.h"
 #include "rt/DateTime.h"
 #include "ui/Action.h"
 #include "ui/Button.h"
@@ -201,4 +204,6 @@ class TFrmQuillory : public TForm {
   void ChangeFocusedPickerTime(TComponent* sender, bool hour);
   void ShowCalculationFailure(const std::exception& e);
   HIMAGELIST tabImages_ = nullptr;
+  // What the calculators append goes through it, within the pane's bounds.
+  std::unique_ptr<TReportPane> report_;
 };

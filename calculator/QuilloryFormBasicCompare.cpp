@@ -35,16 +35,16 @@ void TFrmQuillory::WriteDurationReport(const std::string& formula, TDateTime p, 
     const std::array<std::string, 5> blocks = DurationReportBlocks(
         formula, p, q, LongDateFormatWithWeekday(), SystemDefaultSettings().LongTimeFormat);
     TTextAttributes& attributes = StartReport();
-    Editor->Lines().Add(blocks[0]);
+    report_->Add(blocks[0]);
     attributes.SetColor(ReportConversionsColor);
-    Editor->Lines().Add(blocks[1]);
+    report_->Add(blocks[1]);
     attributes.SetColor(ReportWeekdayColor);
-    Editor->Lines().Add(blocks[2]);
+    report_->Add(blocks[2]);
     attributes.SetStyle(attributes.Style() | fsUnderline);
-    Editor->Lines().Add(blocks[3]);
+    report_->Add(blocks[3]);
     attributes.SetColor(ReportMonthColor);
     attributes.SetStyle(attributes.Style() & ~fsUnderline);
-    Editor->Lines().Add(blocks[4]);
+    report_->Add(blocks[4]);
     Editor->ScrollToCaret();
   } catch (const std::exception& e) {
     ShowCalculationFailure(e);
@@ -52,13 +52,14 @@ void TFrmQuillory::WriteDurationReport(const std::string& formula, TDateTime p, 
 }
 
 TTextAttributes& TFrmQuillory::StartReport() {
+  report_->BeginResult();
   Editor->SetSelStart(Editor->TextLength());
   Editor->SelAttributes().ResetToFont();
   return Editor->SelAttributes();
 }
 
 void TFrmQuillory::ReportUnshownDate(const std::string& which, bool withTime, TDateTime x) {
-  Editor->Lines().Add("The date pickers cannot show the " + which + " date [" + FormatReportTime(withTime, x) +
+  report_->Add("The date pickers cannot show the " + which + " date [" + FormatReportTime(withTime, x) +
                       "]: they hold dates from September 14, 1752 to December 31, 9999. They keep their dates.");
   Editor->ScrollToCaret();
 }

@@ -22,9 +22,27 @@ void ReleaseLocked() {
   reserve = nullptr;
 }
 
+DWORD WINAPI EndAtOnce(void*) { return 0; }
+
+// Under Wine the first end of a thread in a process loads the host's unwinding library
+// (the host's thread exit unwinds); with no address space left that load fails and ends
+// the process, so the handler thread of an out-of-memory report took the program with it
+// as it ended. A thread ended while there is room has the library loaded for good.
+void EndAThreadOnce() {
+  static const bool ended = [] {
+    HANDLE thread = CreateThread(nullptr, 0, EndAtOnce, nullptr, 0, nullptr);
+    if (!thread) return false;
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    return true;
+  }();
+  (void)ended;
+}
+
 }  // namespace
 
 void ReserveAddressSpace() {
+  EndAThreadOnce();
   std::lock_guard<std::mutex> guard(reserveLock);
   ReserveLocked();
 }

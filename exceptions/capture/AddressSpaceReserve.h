@@ -3,7 +3,8 @@
 // The 16 MB of address space that the component keeps reserved while no exception is
 // being handled, so that a handling has room to work even when the program ran out of
 // memory. Both routines are safe to call from several threads and in any order: a
-// release without a reserve, or a second reserve, does nothing.
+// release without a reserve, or a second reserve, does nothing. The first reserve also
+// has a thread end, so that a thread's end needs no new room later.
 void ReserveAddressSpace();
 void ReleaseAddressSpace();
 bool IsAddressSpaceReserved();

@@ -82,25 +82,32 @@ void TControl::Attach() {
 
 void TControl::ReflectNotificationsOf(HWND window) { SetPropA(window, kControlProperty, this); }
 
+// The old window goes before the new one is made, and the new one is made at no size and
+// sized afterwards: a rich edit made at its full size wraps as if its scroll bar took no
+// room, until resized; and under Wine one made while the old one still held a long text,
+// or made at its full size, left the process heap so that filling it again took eight
+// times as long (a hundred thousand lines: 27 s instead of 3 s), longer with every round.
 void TControl::RecreateHandle() {
   const HWND old = handle_;
   char className[64] = {};
   GetClassNameA(old, className, sizeof className);
   RECT bounds;
   GetWindowRect(old, &bounds);
-  MapWindowPoints(HWND_DESKTOP, GetParent(old), reinterpret_cast<POINT*>(&bounds), 2);
+  const HWND parent = GetParent(old);
+  MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&bounds), 2);
   const bool focused = GetFocus() == old;
-  const HWND created = CreateWindowExA(GetWindowLongA(old, GWL_EXSTYLE), className, "", GetWindowLongA(old, GWL_STYLE),
-                                       bounds.left, bounds.top, 0, 0, GetParent(old),
-                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(GetDlgCtrlID(old))),
-                                       GetModuleHandleA(nullptr), nullptr);
-  if (!created) throw EOSError("Cannot create a window of class " + std::string(className), GetLastError());
-  // The new window takes the old one's place in the tab order, and its size only now: a
-  // rich edit made at its full size wraps as if its scroll bar took no room, until resized.
-  SetWindowPos(created, old, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,
-               SWP_NOACTIVATE);
+  const HWND previous = GetWindow(old, GW_HWNDPREV);
+  const DWORD exStyle = GetWindowLongA(old, GWL_EXSTYLE), style = GetWindowLongA(old, GWL_STYLE);
+  const int id = GetDlgCtrlID(old);
   Detach();
   DestroyWindow(old);
+  const HWND created = CreateWindowExA(exStyle, className, "", style, bounds.left, bounds.top, 0, 0, parent,
+                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr),
+                                       nullptr);
+  if (!created) throw EOSError("Cannot create a window of class " + std::string(className), GetLastError());
+  // It takes the old one's place in the tab order.
+  SetWindowPos(created, previous ? previous : HWND_TOP, bounds.left, bounds.top, bounds.right - bounds.left,
+               bounds.bottom - bounds.top, SWP_NOACTIVATE);
   handle_ = created;
   Attach();
   if (focused) ::SetFocus(handle_);

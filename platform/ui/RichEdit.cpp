@@ -3,6 +3,9 @@
 #include <commdlg.h>
 #include <richedit.h>
 
+#include <algorithm>
+#include <cstring>
+
 #undef FindText
 
 #include "rt/StandardErrors.h"
@@ -26,6 +29,26 @@ CHARFORMAT2A SelectionFormat(HWND window) {
 void SetSelectionFormat(HWND window, CHARFORMAT2A format) {
   format.cbSize = sizeof format;
   SendMessageA(window, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+}
+
+DWORD CALLBACK AppendToString(DWORD_PTR text, LPBYTE buffer, LONG size, LONG* written) {
+  reinterpret_cast<std::string*>(text)->append(reinterpret_cast<const char*>(buffer), size);
+  *written = size;
+  return 0;
+}
+
+struct TStringReader {
+  const std::string& text;
+  size_t at;
+};
+
+DWORD CALLBACK ReadFromString(DWORD_PTR reader, LPBYTE buffer, LONG size, LONG* read) {
+  auto* from = reinterpret_cast<TStringReader*>(reader);
+  const size_t count = std::min(static_cast<size_t>(size), from->text.size() - from->at);
+  std::memcpy(buffer, from->text.data() + from->at, count);
+  from->at += count;
+  *read = static_cast<LONG>(count);
+  return 0;
 }
 
 DWORD CALLBACK ReadFromFile(DWORD_PTR file, LPBYTE buffer, LONG size, LONG* read) {
@@ -181,9 +204,49 @@ void TRichEdit::Clear() {
   Prepare();
 }
 
+// Under Wine deleting the first paragraphs costs a time proportional to their number times
+// the paragraphs after them (20,000 of 40,000 report lines: over two minutes): the rest is
+// copied out as rich text and read into a new window instead (under a second).
+void TRichEdit::RemoveStart(int end) {
+  SetSelection(end, -1);
+  std::string rest;
+  EDITSTREAM out{reinterpret_cast<DWORD_PTR>(&rest), 0, AppendToString};
+  SendMessageA(Handle(), EM_STREAMOUT, SF_RTF | SFF_SELECTION, reinterpret_cast<LPARAM>(&out));
+  Clear();
+  TStringReader reader{rest, 0};
+  EDITSTREAM in{reinterpret_cast<DWORD_PTR>(&reader), 0, ReadFromString};
+  SendMessageA(Handle(), WM_SETREDRAW, FALSE, 0);
+  SendMessageA(Handle(), EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&in));
+  SendMessageA(Handle(), WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(Handle(), nullptr, TRUE);
+}
+
 int TRichEdit::TextLength() const {
   GETTEXTLENGTHEX query{GTL_NUMCHARS | GTL_PRECISE, CP_ACP};
   return static_cast<int>(SendMessageA(Handle(), EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&query), 0));
+}
+
+// The control counts a paragraph break as one character, and as two when asked for CRLF.
+int TRichEdit::ParagraphCount() const {
+  GETTEXTLENGTHEX withCrLf{GTL_NUMCHARS | GTL_PRECISE | GTL_USECRLF, CP_ACP};
+  const auto length = SendMessageA(Handle(), EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&withCrLf), 0);
+  return static_cast<int>(length) - TextLength() + 1;
+}
+
+// Read as UTF-16 text with one CR a break, every character of it is one position.
+int TRichEdit::ParagraphStart(int paragraph) const {
+  if (paragraph <= 0) return 0;
+  std::wstring text(TextLength() + 1, L'\0');
+  GETTEXTEX query{static_cast<DWORD>(text.size() * sizeof(wchar_t)), GT_DEFAULT, 1200, nullptr, nullptr};
+  text.resize(
+      SendMessageA(Handle(), EM_GETTEXTEX, reinterpret_cast<WPARAM>(&query), reinterpret_cast<LPARAM>(text.data())));
+  size_t at = 0;
+  for (int i = 0; i < paragraph; ++i) {
+    at = text.find(L'\r', at);
+    if (at == std::wstring::npos) return static_cast<int>(text.size());
+    ++at;
+  }
+  return static_cast<int>(at);
 }
 
 int TRichEdit::SelStart() const {
@@ -210,6 +273,10 @@ std::string TRichEdit::SelText() const {
   std::string text(SelLength() + 1, '\0');
   text.resize(SendMessageA(Handle(), EM_GETSELTEXT, 0, reinterpret_cast<LPARAM>(text.data())));
   return text;
+}
+
+void TRichEdit::SetSelText(const std::string& text) {
+  SendMessageA(Handle(), EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
 void TRichEdit::ScrollToCaret() { SendMessageA(Handle(), EM_SCROLLCARET, 0, 0); }

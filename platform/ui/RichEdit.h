@@ -47,12 +47,21 @@ class TRichEdit : public TControl {
   TRichEditLines& Lines() { return lines_; }
   TTextAttributes& SelAttributes() { return selAttributes_; }
   void Clear();
+  // Removes the text before the position; the rest keeps its attributes.
+  void RemoveStart(int end);
   int TextLength() const;
+  // Paragraphs, as the text's line breaks make them (wrapping makes none); an empty
+  // control has one.
+  int ParagraphCount() const;
+  // The character position at which the paragraph (counted from 0) starts.
+  int ParagraphStart(int paragraph) const;
   int SelStart() const;
   void SetSelStart(int start);
   int SelLength() const;
   void SetSelLength(int length);
   std::string SelText() const;
+  // Replaces the selection by the text, in the attributes at the selection's start.
+  void SetSelText(const std::string& text);
   void ScrollToCaret();
 
   void CutToClipboard();

@@ -219,6 +219,15 @@ class RunningProgram {
     return nullptr;
   }
 
+  // Sets the Ask page's range ("Between", "And"); false when its pickers are not found.
+  bool SetAskRange(SYSTEMTIME from, SYSTEMTIME to) {
+    std::vector<HWND> range = Descendants(GetParent(ChildWithText(window_, "Static", "Between")), "SysDateTimePick32");
+    if (range.size() != 2) return false;
+    SetPickerTime(range[0], from);
+    SetPickerTime(range[1], to);
+    return true;
+  }
+
   std::vector<HWND> Pickers(bool timePickers) {
     std::vector<HWND> pickers;
     for (HWND picker : Descendants(window_, "SysDateTimePick32"))

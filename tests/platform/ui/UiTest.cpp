@@ -1,4 +1,5 @@
 #include <windows.h>
+#include <psapi.h>
 
 #include <gtest/gtest.h>
 
@@ -238,6 +239,63 @@ TEST_F(UiTest, RichEditAddsLinesWithTheAttributesAtTheCaret) {
   EXPECT_EQ(edit->TextLength(), 0);
   EXPECT_EQ(edit->SelAttributes().Style() & fsBold, 0u) << "the pane's own font, not the system's bold one";
   EXPECT_THROW(edit->LoadFromFile("C:\\no such folder\\ReadMe.RTF"), EFOpenError);
+}
+
+TEST_F(UiTest, RichEditCountsParagraphsAndRemovesItsStartKeepingTheAttributes) {
+  auto* edit = new TRichEdit(form_.get(), form_.get());
+  edit->SetBounds(0, 40, 60, 100);  // narrow: wrapped lines are no paragraphs
+  EXPECT_EQ(edit->ParagraphCount(), 1);
+  edit->Lines().Add("first line, long enough to wrap");
+  edit->SelAttributes().SetColor(RGB(0, 0, 255));
+  edit->Lines().Add("second\r\nthird");
+  edit->SelAttributes().SetColor(RGB(255, 0, 0));
+  edit->Lines().Add("fourth");
+  EXPECT_EQ(edit->ParagraphCount(), 4);
+  EXPECT_GT(edit->Lines().Count(), 4);
+  EXPECT_EQ(edit->ParagraphStart(0), 0);
+  EXPECT_EQ(edit->ParagraphStart(2), 39);
+  EXPECT_EQ(edit->ParagraphStart(9), edit->TextLength());
+
+  edit->RemoveStart(edit->ParagraphStart(2));
+  EXPECT_EQ(edit->ParagraphCount(), 2);
+  edit->SelectAll();
+  EXPECT_EQ(edit->SelText(), "third\rfourth");
+  edit->SetSelStart(0);
+  edit->SetSelLength(1);
+  EXPECT_EQ(edit->SelAttributes().Color(), RGB(0, 0, 255));
+  edit->SetSelStart(edit->TextLength() - 1);
+  edit->SetSelLength(1);
+  EXPECT_EQ(edit->SelAttributes().Color(), RGB(255, 0, 0));
+}
+
+// Under Wine a new control made while the old one still held its text pinned the old
+// one's memory (100 MB instead of 24 after a Clear here) and slowed every allocation of
+// the next long text.
+TEST_F(UiTest, RichEditClearGivesBackTheMemoryOfALongTextAndKeepsItsPlace) {
+  auto* before = new TEdit(form_.get(), form_.get());
+  auto* edit = new TRichEdit(form_.get(), form_.get());
+  auto* after = new TEdit(form_.get(), form_.get());
+  edit->SetBounds(0, 40, 575, 300);
+  auto workingSet = [] {
+    PROCESS_MEMORY_COUNTERS memory{};
+    memory.cb = sizeof memory;
+    GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
+    return memory.WorkingSetSize / (1024.0 * 1024.0);
+  };
+  std::string text = "dates:";
+  for (int i = 0; i < 98'964; ++i)
+    text += "\r\nWednesday, December " + std::to_string(1 + i % 28) + ", " + std::to_string(1753 + i / 12);
+  const double empty = workingSet();
+  edit->Lines().Add(text);
+  EXPECT_EQ(edit->ParagraphCount(), 98'965);
+  EXPECT_GT(workingSet(), empty + 300);
+  edit->SetFocus();
+  edit->Clear();
+  EXPECT_EQ(edit->TextLength(), 0);
+  EXPECT_LT(workingSet(), empty + 20);
+  EXPECT_EQ(GetWindow(edit->Handle(), GW_HWNDPREV), before->Handle());
+  EXPECT_EQ(GetWindow(edit->Handle(), GW_HWNDNEXT), after->Handle());
+  EXPECT_EQ(GetFocus(), edit->Handle());
 }
 
 TEST_F(UiTest, ModalFormEndsWithTheModalResultOfItsButton) {
