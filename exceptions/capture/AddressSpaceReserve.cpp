@@ -27,16 +27,16 @@ DWORD WINAPI EndAtOnce(void*) { return 0; }
 // Under Wine the first end of a thread in a process loads the host's unwinding library
 // (the host's thread exit unwinds); with no address space left that load fails and ends
 // the process, so the handler thread of an out-of-memory report took the program with it
-// as it ended. A thread ended while there is room has the library loaded for good.
+// as it ended. A thread ended while there is room has the library loaded for good. It is
+// not waited for: the component of a library starts under the loader's lock, which a new
+// thread needs before it runs.
 void EndAThreadOnce() {
-  static const bool ended = [] {
+  static const bool started = [] {
     HANDLE thread = CreateThread(nullptr, 0, EndAtOnce, nullptr, 0, nullptr);
-    if (!thread) return false;
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
-    return true;
+    if (thread) CloseHandle(thread);
+    return thread != nullptr;
   }();
-  (void)ended;
+  (void)started;
 }
 
 }  // namespace

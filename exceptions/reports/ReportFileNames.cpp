@@ -32,9 +32,16 @@ std::string ReportFolderPath() {
   return GetTemporaryFolder() + "Veltrix" + IntToHex(GetCurrentProcessId(), 8) + IntToHex(OwnModuleHandle(), 8);
 }
 
-// Whatever its clean-ups left empty goes with the process.
+constexpr char kLastHtmlPageName[] = "LastHTMLPage.html";
+
+// The folder goes with the process, with the copy of a web program's last page that it
+// kept there; whatever else a clean-up left in it stays. Process ids come again, so a
+// folder left behind would be a later process's folder.
 struct TReportFolderCleanup {
-  ~TReportFolderCleanup() { RemoveReportTempFolder(); }
+  ~TReportFolderCleanup() {
+    DeleteFileA((ReportTempFolder() + kLastHtmlPageName).c_str());
+    RemoveReportTempFolder();
+  }
 } reportFolderCleanup;
 
 std::string InTemporaryFolderIf(bool condition, const std::string& name) {
@@ -64,7 +71,7 @@ std::string TakenScreenshotFileName(const TVeltrixModuleOptions& options) {
 }
 
 std::string LastHtmlPageFileName(const TVeltrixModuleOptions& options) {
-  return InTemporaryFolderIf(options.SendOptions() & soAttachLastHTMLPage, "LastHTMLPage.html");
+  return InTemporaryFolderIf(options.SendOptions() & soAttachLastHTMLPage, kLastHtmlPageName);
 }
 
 std::string SentHtmlPageFileName(const TVeltrixModuleOptions& options) {
