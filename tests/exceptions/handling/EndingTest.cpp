@@ -54,11 +54,15 @@ std::string FirstMatch(const std::string& text, const std::regex& pattern) {
   return std::regex_search(text, match, pattern) ? match[1].str() : "<none>";
 }
 
-// The procedure of the first call-stack row that names one.
+// The address and the procedure of the first call-stack row that names one.
+const std::regex kLocatedRow("\r\n\\|([0-9A-F]{8})\\|[^|\r\n]*\\|[^|\r\n]*\\|[^|\r\n]*\\|([A-Za-z_][^| \r\n]*) *\\|");
+
 std::string FirstLocatedProcedure(const std::string& report) {
-  return FirstMatch(report,
-                    std::regex("\r\n\\|[0-9A-F]{8}\\|[^|\r\n]*\\|[^|\r\n]*\\|[^|\r\n]*\\|([A-Za-z_][^| \r\n]*) *\\|"));
+  std::smatch row;
+  return std::regex_search(report, row, kLocatedRow) ? row[2].str() : "<none>";
 }
+
+std::string FirstLocatedAddress(const std::string& report) { return FirstMatch(report, kLocatedRow); }
 
 // Reports whole: each section's title once per report, the first line too.
 size_t WholeReports(const std::string& text) {
@@ -160,5 +164,7 @@ TEST(Ending, ReportAfterACatchNamesItsOwnRaiseWhenTheHeapReusedTheObject) {
     EXPECT_EQ(WholeReports(run.Output), 1u) << run.Output;
     EXPECT_EQ(FirstMatch(run.Output, std::regex("2\\.6 Message +: ([^\r\n]*)\r\n")), "reported.") << run.Output;
     EXPECT_EQ(FirstLocatedProcedure(run.Output), "RaiseReportedProbe") << run.Output;
+    EXPECT_EQ(FirstMatch(run.Output, std::regex("2\\.2 Address +: ([0-9A-F]{8})\r\n")), FirstLocatedAddress(run.Output))
+        << run.Output;
   }
 }
