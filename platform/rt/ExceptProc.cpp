@@ -68,6 +68,7 @@ bool EndsTheProgram() { return GetCurrentThreadId() == mainThreadID || IsEndingT
 
 void EndUnhandled() {
   if (EndsTheProgram()) Halt(1);
+  LandThreadRaises();
   ExitThread(1);
 }
 

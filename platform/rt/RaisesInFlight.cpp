@@ -12,33 +12,28 @@ std::atomic<int> raisesInFlight = 0;
 
 // Raises of the thread in flight: a raise inside another (a destructor's, or a catch
 // block's of the code that reports it) lands before the one it is in.
-struct TThreadFlights {
-  int Count = 0;
-  // A thread that ends with raises in flight (an exception no handler takes) lands them.
-  ~TThreadFlights() { raisesInFlight -= Count; }
-};
-
-TThreadFlights& ThreadFlights() {
-  thread_local TThreadFlights flights;
-  return flights;
-}
+thread_local int threadRaisesInFlight = 0;
 
 }  // namespace
 
 void BeginRaiseFlight() {
-  ++ThreadFlights().Count;
+  ++threadRaisesInFlight;
   ++raisesInFlight;
 }
 
 void EndRaiseFlight() {
-  TThreadFlights& flights = ThreadFlights();
-  if (!flights.Count) return;
-  --flights.Count;
+  if (!threadRaisesInFlight) return;
+  --threadRaisesInFlight;
   --raisesInFlight;
 }
 
+void LandThreadRaises() {
+  raisesInFlight -= threadRaisesInFlight;
+  threadRaisesInFlight = 0;
+}
+
 void WaitForOtherRaisesInFlight() {
-  const int own = ThreadFlights().Count;
+  const int own = threadRaisesInFlight;
   while (raisesInFlight > own) {
     MsgWaitForMultipleObjects(0, nullptr, FALSE, kPollMs, QS_SENDMESSAGE);
     MSG message;

@@ -5,6 +5,8 @@
 // handler takes stays in flight while it is reported and its thread, or the process, ends.
 void BeginRaiseFlight();
 void EndRaiseFlight();
+// The calling thread ends with its raises in flight (EndUnhandled).
+void LandThreadRaises();
 
 // Returns once no other thread has a raise in flight, so that an exception raised just
 // before the program ends is reported, or ends the process, as at any other time. Window
