@@ -67,8 +67,9 @@ extern std::atomic<bool> HandleInRaisingThread;
 // The one entry of every exception the component reports. Serialises handling across the
 // process, refuses re-entry on a thread (result false), runs the handling procedure on a
 // fresh highest-priority thread (or inline, see HandleInRaisingThread) and waits for it;
-// the raise it reports is marked reported for the run-time (MarkLastRaiseReported). Empty fields of the notice are filled
-// from the raising thread. In forwarding mode the program's component handles it.
+// the raise it reports is marked reported for the run-time (MarkLastRaiseReported). Empty
+// fields of the notice are filled from the raising thread. In forwarding mode the
+// program's component handles it.
 bool HandleException(const TThrownObject& thrown, uintptr_t address, bool addressIsReturnAddress,
                      const TExceptionNotice& given, TOutcomeKind outcome, HMODULE module, TOutputChannel channel);
 

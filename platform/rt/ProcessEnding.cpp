@@ -1,17 +1,18 @@
 #include "rt/ProcessEnding.h"
 
+#include <windows.h>
+
 #include <atomic>
-#include <thread>
 
 namespace {
 
 std::atomic<bool> halting = false;
 std::atomic<bool> exiting = false;
-std::atomic<std::thread::id> endingThread{};
+std::atomic<DWORD> endingThread = 0;
 
 void NoteEndingThread() {
-  std::thread::id none{};
-  endingThread.compare_exchange_strong(none, std::this_thread::get_id());
+  DWORD none = 0;
+  endingThread.compare_exchange_strong(none, GetCurrentThreadId());
 }
 
 }  // namespace
@@ -30,4 +31,4 @@ bool ProcessEnding() { return halting || exiting; }
 
 bool ExitRunning() { return exiting; }
 
-bool IsEndingThread() { return ProcessEnding() && endingThread.load() == std::this_thread::get_id(); }
+bool IsEndingThread() { return ProcessEnding() && endingThread == GetCurrentThreadId(); }
