@@ -150,16 +150,22 @@ TEST(Ending, FaultOfAWorkerRacingWithHaltEndsOneWayOrTheOther) {
 // A handled exception, then one of the same class raised by another procedure, whose
 // object the heap placed in the first one's block: its report, made after a catch, names
 // its own raise address and procedure.
+constexpr int kReuseAttempts = 5;
 TEST(Ending, ReportAfterACatchNamesItsOwnRaiseWhenTheHeapReusedTheObject) {
   for (const std::string thread : {"main", "worker"}) {
     SCOPED_TRACE(thread);
-    const TRun run = RunEnding("reuse " + thread, "ending-reuse");
-    const std::regex object("object ([0-9A-F]{8})\r?\n");
+    // Another allocation of the process may take the block first: the run is made again.
+    TRun run;
     std::vector<std::string> objects;
-    for (std::sregex_iterator it(run.Output.begin(), run.Output.end(), object), end; it != end; ++it)
-      objects.push_back((*it)[1]);
+    for (int attempt = 0; attempt < kReuseAttempts && (objects.size() != 2 || objects[0] != objects[1]); ++attempt) {
+      run = RunEnding("reuse " + thread, "ending-reuse");
+      objects.clear();
+      const std::regex object("object ([0-9A-F]{8})\r?\n");
+      for (std::sregex_iterator it(run.Output.begin(), run.Output.end(), object), end; it != end; ++it)
+        objects.push_back((*it)[1]);
+    }
     ASSERT_EQ(objects.size(), 2u) << run.Output;
-    ASSERT_EQ(objects[0], objects[1]) << "the heap did not reuse the block\n" << run.Output;
+    ASSERT_EQ(objects[0], objects[1]) << "the heap never reused the block\n" << run.Output;
     EXPECT_EQ(run.ExitCode, 0u) << run.Output;
     EXPECT_EQ(WholeReports(run.Output), 1u) << run.Output;
     EXPECT_EQ(FirstMatch(run.Output, std::regex("2\\.6 Message +: ([^\r\n]*)\r\n")), "reported.") << run.Output;
