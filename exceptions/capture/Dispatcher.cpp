@@ -11,11 +11,14 @@
 #include "capture/ForwardingMode.h"
 #include "capture/HandlingSwitches.h"
 #include "capture/ObjectValidity.h"
+#include "capture/SafeSuspension.h"
 #include "capture/ThreadExceptionState.h"
 #include "capture/ThreadHandles.h"
 #include "options/VeltrixModuleOptions.h"
 #include "capture/VeltrixThreadsList.h"
 #include "rt/ExceptProc.h"
+#include "rt/ProcessEnding.h"
+#include "rt/RaiseHook.h"
 
 std::atomic<bool> HandleInRaisingThread = false;
 TProcessExceptionProc ProcessExceptionProc = [](const THandlingRequest&) { return true; };
@@ -158,6 +161,11 @@ bool RunHandlerThread(const THandlingRequest& request, bool pumpMessages) {
   return result;
 }
 
+// A handler thread would wait for a lock the raising thread may hold: the C run-time's
+// exit lock once exit runs (a function-local static used for the first time registers
+// its destructor under it), the loader's lock (a new thread takes it to start).
+bool HandleInline() { return HandleInRaisingThread || ExitRunning() || LoaderLockHeldByCallingThread(); }
+
 bool RunInline(THandlingRequest& request) {
   request.Inline = true;
   TThreadExceptionState& state = ThreadExceptionState();
@@ -169,6 +177,12 @@ bool RunInline(THandlingRequest& request) {
   }
   state.InProcessing = false;
   return result;
+}
+
+// The run-time's own end of an exception no handler takes need not report it again,
+// whichever exception procedure is in force by then (the program may be ending).
+void NoteReported(const TThrownObject& thrown) {
+  if (LastRaise().Thrown.Object == thrown.Object) MarkLastRaiseReported();
 }
 
 void ClearHandledException(TThreadExceptionState& state) {
@@ -209,6 +223,7 @@ bool HandleException(const TThrownObject& thrown, uintptr_t address, bool addres
   bool forwardedResult = true;
   if (ForwardException(thrown.Object, address, static_cast<uint8_t>(channel), module, forwardedResult)) {
     lastHandledAddress = address;
+    NoteReported(thrown);
     return forwardedResult;
   }
   BeginHandlingRoom();
@@ -219,6 +234,8 @@ bool HandleException(const TThrownObject& thrown, uintptr_t address, bool addres
     TThreadExceptionState& state = ThreadExceptionState();
     if (state.InDispatch) {
       result = false;
+    } else if (!ComponentActive) {
+      // Shut down while this thread waited for the lock.
     } else {
       state.InDispatch = true;
       if (IsHiddenSafecallRaise(thrown)) {
@@ -236,9 +253,10 @@ bool HandleException(const TThrownObject& thrown, uintptr_t address, bool addres
         raisingThreadID = GetCurrentThreadId();
         // Reported now: the end of the block that catches it reports it no more.
         if (ThreadsRegistry) ThreadsRegistry->SetThreadFlag(notice.ThreadID, true);
-        result = HandleInRaisingThread ? RunInline(request)
-                                       : RunHandlerThread(request, GetCurrentThreadId() == MainThreadID() && !stackOverflow);
+        result = HandleInline() ? RunInline(request)
+                                : RunHandlerThread(request, GetCurrentThreadId() == MainThreadID() && !stackOverflow);
         ClearHandledException(state);
+        NoteReported(thrown);
       }
       state.InDispatch = false;
     }
@@ -266,7 +284,7 @@ bool ExceptionManager(const TThrownObject& thrown, uintptr_t address, TOutputCha
   // the first-chance decision copied.
   const TStackCopy copy = LastStackCopy();
   TExceptionNotice notice;
-  UseStackCopy(copy, address, current.AddressIsReturnAddress, notice);
+  UseStackCopy(copy, RaiseNumberOf(object.Object), notice);
   return HandleException(object, address, current.AddressIsReturnAddress, notice, TOutcomeKind::None, module, channel);
 }
 

@@ -60,13 +60,16 @@ extern TDialogShowingFlag ComponentDialogShowing;
 
 // Set while the process ends (the late leak report): the C run-time then holds its exit
 // lock, which a handler thread may need (a static object first used registers its
-// destructor), so the handling runs inline in the raising thread.
+// destructor), so the handling runs inline in the raising thread. It also runs there
+// whenever exit has begun and when the raising thread holds the loader's lock.
 extern std::atomic<bool> HandleInRaisingThread;
 
 // The one entry of every exception the component reports. Serialises handling across the
 // process, refuses re-entry on a thread (result false), runs the handling procedure on a
-// fresh highest-priority thread and waits for it. Empty fields of the notice are filled
-// from the raising thread. In forwarding mode the program's component handles it.
+// fresh highest-priority thread (or inline, see HandleInRaisingThread) and waits for it;
+// the raise it reports is marked reported for the run-time (MarkLastRaiseReported). Empty
+// fields of the notice are filled from the raising thread. In forwarding mode the
+// program's component handles it.
 bool HandleException(const TThrownObject& thrown, uintptr_t address, bool addressIsReturnAddress,
                      const TExceptionNotice& given, TOutcomeKind outcome, HMODULE module, TOutputChannel channel);
 

@@ -25,7 +25,7 @@ constexpr int kMaxKeyFrames = 256;
 struct TStackCopyRecord {
   std::mutex Lock;
   DWORD ThreadID = 0;
-  const void* Object = nullptr;
+  uint32_t RaiseNumber = 0;
   uintptr_t ExceptionAddress = 0;
   uintptr_t Source = 0;
   size_t Size = 0;
@@ -37,15 +37,16 @@ TStackCopyRecord stackCopy;
 
 __attribute__((noinline)) void KeepRaisingStack(const TFirstChanceRaise& raise) {
   const TThreadExceptionState& state = ThreadExceptionState();
+  const uint32_t raiseNumber = RaiseNumberOf(raise.Thrown.Object);
   const uintptr_t top = StackBase();
   uintptr_t source = state.Context.ContextFlags ? state.Context.Esp : raise.StackPointer;
   if (source < StackLimit() || source >= top) source = reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) + 8;
   std::lock_guard<std::mutex> guard(stackCopy.Lock);
   // The object raised again by the thread that handles it keeps the stack of its first
   // raise: the frames that raised it are gone by then.
-  if (stackCopy.ThreadID == GetCurrentThreadId() && stackCopy.Object == raise.Thrown.Object && stackCopy.Size) return;
+  if (raiseNumber && stackCopy.RaiseNumber == raiseNumber && stackCopy.Size) return;
   stackCopy.ThreadID = GetCurrentThreadId();
-  stackCopy.Object = raise.Thrown.Object;
+  stackCopy.RaiseNumber = raiseNumber;
   stackCopy.ExceptionAddress = raise.AddressIsReturnAddress && raise.Address ? raise.Address - 5 : raise.Address;
   stackCopy.Source = source;
   // Everything between a stack pointer of this thread and the stack's top is committed.
@@ -137,9 +138,8 @@ void HandleFirstChance(const TFirstChanceRaise& raise, bool osException) {
                   TOutputChannel::Automatic);
 }
 
-bool UseStackCopy(const TStackCopy& copy, uintptr_t address, bool addressIsReturnAddress, TExceptionNotice& notice) {
-  if (copy.ThreadID != GetCurrentThreadId() || copy.Bytes.empty() ||
-      copy.ExceptionAddress != (addressIsReturnAddress && address ? address - 5 : address))
+bool UseStackCopy(const TStackCopy& copy, uint32_t raiseNumber, TExceptionNotice& notice) {
+  if (copy.ThreadID != GetCurrentThreadId() || copy.Bytes.empty() || !raiseNumber || copy.RaiseNumber != raiseNumber)
     return false;
   notice.Frame = reinterpret_cast<uintptr_t>(copy.Bytes.data());
   notice.FrameSource = copy.Source;
@@ -154,6 +154,6 @@ bool StackCopyLockFree() {
 
 TStackCopy LastStackCopy() {
   std::lock_guard<std::mutex> guard(stackCopy.Lock);
-  return {stackCopy.ThreadID, stackCopy.ExceptionAddress, stackCopy.Source,
+  return {stackCopy.ThreadID, stackCopy.RaiseNumber, stackCopy.ExceptionAddress, stackCopy.Source,
           std::vector<uint8_t>(stackCopy.Buffer.begin(), stackCopy.Buffer.begin() + stackCopy.Size)};
 }

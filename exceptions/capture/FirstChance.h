@@ -37,18 +37,19 @@ uint32_t FirstFrameKey(uintptr_t stackPointer, uintptr_t framePointer);
 // 102400 bytes from the raising code's stack pointer up to the stack's top).
 struct TStackCopy {
   DWORD ThreadID = 0;
+  uint32_t RaiseNumber = 0;  // the raise it was copied for (see StartRaise)
   uintptr_t ExceptionAddress = 0;  // minus 5 when it was a return address
   uintptr_t Source = 0;
   std::vector<uint8_t> Bytes;
 };
 TStackCopy LastStackCopy();
-// Copies the calling thread's stack for its raise (the first raise of an object that the
-// thread raises again keeps its copy).
+// Copies the calling thread's stack for its raise (a rethrow of the object being handled
+// keeps the copy of its first raise).
 void KeepRaisingStack(const TFirstChanceRaise& raise);
 // Nobody holds the stack copy's lock (not waited for here).
 bool StackCopyLockFree();
 
 struct TExceptionNotice;
-// When the copy is of the calling thread's exception at the address, makes it the
-// stack the notice's call stack is built from; false otherwise.
-bool UseStackCopy(const TStackCopy& copy, uintptr_t address, bool addressIsReturnAddress, TExceptionNotice& notice);
+// When the copy was made for the calling thread's raise of that number (RaiseNumberOf),
+// makes it the stack the notice's call stack is built from; false otherwise.
+bool UseStackCopy(const TStackCopy& copy, uint32_t raiseNumber, TExceptionNotice& notice);

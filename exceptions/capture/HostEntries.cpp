@@ -52,6 +52,8 @@ void Veltrix_CallGeneralRaise(DWORD code, DWORD flags, DWORD count, uintptr_t ra
   context.Esp = raiseStackPointer;
   const TFirstChanceRaise raise{ThrownObjectAt(reinterpret_cast<void*>(arguments[1])), arguments[0], true, nullptr,
                                 raiseStackPointer, arguments[5]};
+  // The library does not say which raises are rethrows: the same object is taken as one.
+  if (!RaiseNumberOf(raise.Thrown.Object)) StartRaise(raise.Thrown.Object, raise.Address);
   NoteRaise(raise.Thrown, raise.Address, true, context);
   SetCurrentException(raise.Thrown, raise.Address, true);
   if (IsReportableObject(raise.Thrown)) KeepRaisingStack(raise);

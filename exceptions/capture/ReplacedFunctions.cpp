@@ -20,7 +20,6 @@
 #include "options/VeltrixModuleOptions.h"
 #include "capture/VeltrixThreadsList.h"
 #include "rt/ExceptProc.h"
-#include "rt/ModuleTable.h"
 #include "rt/OsExceptions.h"
 #include "rt/Thread.h"
 
@@ -213,10 +212,6 @@ TThrownObject ThrownObjectOf(const std::exception_ptr& object) {
 
 void NoteRaise(const TThrownObject& thrown, uintptr_t address, bool addressIsReturnAddress, const CONTEXT& context) {
   TThreadExceptionState& state = ThreadExceptionState();
-  if (thrown.Object != state.LastRaisedObject) {
-    state.LastRaisedObject = thrown.Object;
-    state.LastRaiseAddress = address;
-  }
   state.RaiseStackPointer = context.Esp;
   state.SavedFrame = state.RaiseStackPointer;
   state.Context = context;
@@ -244,12 +239,14 @@ void CaptureRaiseHook(const TRaiseInfo& raise) {
     SetLastError(lastError);
     return;
   }
-  // An object raised again (`throw;`, or the application object looking at it) keeps the
-  // registers of its first raise: they are the exception's.
-  if (raise.Rethrow && raise.Thrown.Object == state.LastRaisedObject && state.Context.ContextFlags) {
+  // The object being handled raised again (`throw;`, or the application object looking at
+  // it) keeps the registers of its first raise: they are the exception's. A fault's object
+  // is always new, wherever the heap placed it.
+  if (raise.Rethrow && !raise.IsFault && RaiseNumberOf(raise.Thrown.Object) && state.Context.ContextFlags) {
     state.RaiseStackPointer = raise.Context.Esp;
     state.SavedFrame = state.RaiseStackPointer;
   } else {
+    StartRaise(raise.Thrown.Object, raise.Address);
     NoteRaise(raise.Thrown, raise.Address, raise.AddressIsReturnAddress, raise.Context);
   }
   ForwardRaise(raise);
@@ -257,7 +254,9 @@ void CaptureRaiseHook(const TRaiseInfo& raise) {
   HandleFirstChance(FirstChanceRaiseOf(raise), false);
 }
 
-void DoneExceptHook(const TThrownObject& caught) {
+namespace {
+
+void ReportHandledException(const TThrownObject& caught) {
   TVeltrixThreadsList* registry = ThreadsRegistry;
   const TVeltrixModuleOptions* options = RunningModuleOptions;
   if (!ComponentActive || !registry || !options || !(options->BehaviourOptions() & boReportHandledExceptions)) return;
@@ -271,9 +270,16 @@ void DoneExceptHook(const TThrownObject& caught) {
   const TStackCopy copy = LastStackCopy();
   TExceptionNotice notice;
   notice.Handled = true;
-  UseStackCopy(copy, address, languageException, notice);
+  UseStackCopy(copy, RaiseNumberOf(caught.Object), notice);
   HandleException(caught, address, languageException, notice, TOutcomeKind::None, ComponentModuleHandle(),
                   TOutputChannel::Automatic);
+}
+
+}  // namespace
+
+void DoneExceptHook(const TThrownObject& caught) {
+  ReportHandledException(caught);
+  EndRaise(caught.Object);
 }
 
 void ExceptProcHook(const TThrownObject& thrown, uintptr_t address) {
@@ -289,8 +295,12 @@ void ExceptProcHook(const TThrownObject& thrown, uintptr_t address) {
     }
     HandleFirstChance(raise, false);
   }
-  if (GetCurrentThreadId() != MainThreadID()) ExitThreadHook(1);
-  Halt(1);
+  // Shut down before it was reported (the program ends): the run-time's own procedure
+  // reports it, and the run-time ends the thread or the process.
+  const TRaiseInfo& last = LastRaise();
+  if (!ComponentActive && !(last.Thrown.Object == thrown.Object && last.Reported))
+    return previousExceptProc(thrown, address);
+  EndUnhandled();
 }
 
 std::exception_ptr ExceptObjectHook(const EXCEPTION_RECORD& record, const CONTEXT& context) {
@@ -317,6 +327,7 @@ void WINAPI RtlUnwindEntry(void* targetFrame, void* targetAddress, EXCEPTION_REC
     CONTEXT context{};
     std::exception_ptr object = savedConversion(*record, context);
     if (const TThrownObject thrown = ThrownObjectOf(object); thrown.Object) {
+      StartRaise(thrown.Object, reinterpret_cast<uintptr_t>(record->ExceptionAddress));
       TFirstChanceRaise raise{thrown, reinterpret_cast<uintptr_t>(record->ExceptionAddress), false};
       HandleFirstChance(raise, true);
     }

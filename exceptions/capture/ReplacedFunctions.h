@@ -19,7 +19,8 @@ TThrownObject ThrownObjectOf(const std::exception_ptr& object);
 void NoteRaise(const TThrownObject& thrown, uintptr_t address, bool addressIsReturnAddress, const CONTEXT& context);
 void NoteFault(const EXCEPTION_RECORD& record, const CONTEXT& context);
 // At the end of a catch block that handled an exception: reports it, once per thread
-// until the thread's next raise, when the options ask for handled exceptions.
+// until the thread's next raise, when the options ask for handled exceptions; the object
+// is then no longer the thread's last raise.
 void DoneExceptHook(const TThrownObject& caught);
 void ExceptProcHook(const TThrownObject& thrown, uintptr_t address);
 std::exception_ptr ExceptObjectHook(const EXCEPTION_RECORD& record, const CONTEXT& context);

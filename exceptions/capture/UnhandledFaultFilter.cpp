@@ -12,8 +12,8 @@
 #include "capture/ThreadExceptionState.h"
 #include "capture/ThreadHandles.h"
 #include "rt/ExceptProc.h"
-#include "rt/ModuleTable.h"
 #include "rt/OsExceptions.h"
+#include "rt/RaisesInFlight.h"
 
 namespace {
 
@@ -29,6 +29,7 @@ bool ComponentAtWork() {
 }
 
 [[noreturn]] void ReportAndEnd(const EXCEPTION_RECORD& record, const CONTEXT& context) {
+  BeginRaiseFlight();
   {
     const std::exception_ptr converted = ExceptObjProc(record, context);
     TExceptionNotice notice;
@@ -39,8 +40,7 @@ bool ComponentAtWork() {
     HandleException(ThrownObjectOf(converted), reinterpret_cast<uintptr_t>(record.ExceptionAddress), false, notice,
                     TOutcomeKind::None, ComponentModuleHandle(), TOutputChannel::Automatic);
   }
-  if (GetCurrentThreadId() != MainThreadID()) ExitThreadHook(1);
-  Halt(1);
+  EndUnhandled();
 }
 
 LONG WINAPI ReportUnhandledFault(EXCEPTION_POINTERS* pointers) {

@@ -69,8 +69,9 @@ void Reset() {
     DropQueuedQuit();
     // An earlier report of the run filled objects that the static destructors have freed.
     RemakeStaticsAfterExit();
-    RecreateEngineState();
+    // The leaks' totals first: the leaks are still added when the state cannot be made.
     reportCallbacks.Reset();
+    RecreateEngineState();
   } catch (...) {
     ReportInternalError("Internal_ResetLeaks");
   }

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "rt/ModuleTable.h"
+#include "rt/ProcessEnding.h"
 #include "rt/RaiseHook.h"
+#include "rt/RaisesInFlight.h"
 
 TExceptProc ExceptProc = DefaultExceptProc;
 
@@ -22,9 +24,17 @@ std::terminate_handler previousTerminateHandler;
   thread_local bool reporting = false;
   if (reporting) std::abort();
   reporting = true;
-  TThrownObject thrown = CaughtObject();
-  uintptr_t address = LastRaise().Thrown.Object == thrown.Object ? LastRaise().Address : 0;
-  ExceptProc(thrown, address);
+  // Landed by the catch that std::terminate's caller began: in flight until it ends.
+  BeginRaiseFlight();
+  const TThrownObject thrown = CaughtObject();
+  const TRaiseInfo& last = LastRaise();
+  const bool lastRaise = last.Thrown.Object == thrown.Object;
+  if (!lastRaise || !last.Reported) {
+    ExceptProc(thrown, lastRaise ? last.Address : 0);
+    // While the program ends, nobody is left to go on without this thread: the run-time
+    // ends the process, without waiting for the thread that ends it.
+    if (ProcessEnding() && !EndsTheProgram()) TerminateProcess(GetCurrentProcess(), 1);
+  }
   EndUnhandled();
 }
 
@@ -54,8 +64,11 @@ void DefaultExceptProc(const TThrownObject& thrown, uintptr_t address) {
   }
 }
 
+bool EndsTheProgram() { return GetCurrentThreadId() == mainThreadID || IsEndingThread(); }
+
 void EndUnhandled() {
-  if (GetCurrentThreadId() == mainThreadID) Halt(1);
+  if (EndsTheProgram()) Halt(1);
+  LandThreadRaises();
   ExitThread(1);
 }
 

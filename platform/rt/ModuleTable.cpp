@@ -1,7 +1,5 @@
 #include "rt/ModuleTable.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <exception>
 
 namespace {
@@ -83,16 +81,9 @@ size_t TModuleTable::IndexOf(const std::string& name) const {
 }
 
 TModuleTable& ProgramModules() {
-  static TModuleTable table;
+  // Never destroyed: Halt may finalise the modules from within a static object's
+  // destructor (an exception no handler takes while exit runs), after this function's
+  // statics would have been.
+  static TModuleTable& table = *new TModuleTable;
   return table;
-}
-
-void Halt(int exitCode) {
-  try {
-    ProgramModules().Finalize();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-  }
-  std::fflush(nullptr);
-  std::exit(exitCode);
 }

@@ -57,6 +57,8 @@ class TModuleTable {
 // The table of this program, filled by the program's main before it runs it.
 TModuleTable& ProgramModules();
 
-// Ends the program with the exit code: finalises the program's modules (a failing
-// finaliser is written to the standard error), then exits the process.
+// Ends the program with the exit code (Windows run-time): once the exceptions other
+// threads have in flight have landed, finalises the program's modules (a failing
+// finaliser is written to the standard error), then exits the process; called while exit
+// already runs, it ends the process at once after the finalisers.
 [[noreturn]] void Halt(int exitCode);

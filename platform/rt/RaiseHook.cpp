@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "rt/CxaException.h"
+#include "rt/RaisesInFlight.h"
 
 // Every raise passes here: the program is linked with --wrap for the unwinder's two raise
 // entries (see the quillory_raise_hook link target), so the C++ library's own calls to
@@ -78,6 +79,8 @@ void Remember(TThreadRaiseState& state, const TRaiseInfo& raise) {
 __attribute__((noinline)) void NotifyRaise(_Unwind_Exception* header, bool rethrow) {
   DWORD lastError = GetLastError();
   TThreadRaiseState& state = ThreadState();
+  // A fault's raise took off when the fault was turned into it.
+  if (!state.FaultPending) BeginRaiseFlight();
   TRaiseInfo& raise = state.Last;
   raise = TRaiseInfo{};
   raise.Header = header;
@@ -103,6 +106,8 @@ __attribute__((noinline)) void NotifyRaise(_Unwind_Exception* header, bool rethr
 }  // namespace
 
 const TRaiseInfo& LastRaise() { return ThreadState().Last; }
+
+void MarkLastRaiseReported() { ThreadState().Last.Reported = true; }
 
 uintptr_t ExceptAddr() {
   const void* object = CaughtObject().Object;

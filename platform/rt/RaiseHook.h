@@ -24,6 +24,9 @@ struct TRaiseInfo {
   // The raising code's registers: Ebx, Esi, Edi, Ebp, Esp and Eip (Esp as it was just
   // before the raising call); for a fault the whole faulting context.
   CONTEXT Context{};
+  // Reported already when it was raised (MarkLastRaiseReported): when no handler takes
+  // it, the run-time does not call the exception procedure for it again.
+  bool Reported = false;
 };
 
 // Called on the raising thread for every C++ raise (throw, `throw;`, rethrow_exception,
@@ -34,6 +37,8 @@ extern TRaiseHook RaiseHook;
 
 // The last raise seen on the calling thread (empty before the first one).
 const TRaiseInfo& LastRaise();
+// The calling thread's last raise has been reported by whoever watches the raises.
+void MarkLastRaiseReported();
 
 // The raise address of the exception being handled on the calling thread, 0 when it is
 // not known (no exception, or more raises since than the thread remembers).

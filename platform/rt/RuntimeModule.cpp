@@ -2,6 +2,7 @@
 
 #include "rt/ExceptProc.h"
 #include "rt/OsExceptions.h"
+#include "rt/ProcessEnding.h"
 
 void InitializeRuntime() {
   InstallTerminateHandler();
@@ -9,6 +10,10 @@ void InitializeRuntime() {
 }
 
 void FinalizeRuntime() {
+  // The program ends: the handlers stay until the process is gone. A static object's
+  // destructor or a thread still running may yet fault or raise; the run-time's own
+  // exception procedure then reports it and ends the process.
+  if (ProcessEnding()) return;
   RemoveFaultConversion();
   RemoveTerminateHandler();
 }

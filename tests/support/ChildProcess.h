@@ -12,10 +12,13 @@ struct TChildResult {
 
 // Reads the child's output until every writer has closed the pipe, or, once the child has
 // ended, until a second passes without output: a process the child started may hold the
-// pipe for good. A child still running after two minutes hangs: it is ended, and the
-// output says so, so that a test names the hang instead of running into its time-out.
-inline void ReadUntilTheChildEnds(HANDLE readEnd, HANDLE child, std::string& output) {
-  constexpr DWORD kHangMs = 120000, kQuietAfterEndMs = 1000, kPollMs = 10;
+// pipe for good. A child still running after hangMs (two minutes unless a test bounds it
+// closer) hangs: it is ended, and the output says so, so that a test names the hang
+// instead of running into its time-out.
+constexpr DWORD kChildHangMs = 120000;
+
+inline void ReadUntilTheChildEnds(HANDLE readEnd, HANDLE child, std::string& output, DWORD hangMs = kChildHangMs) {
+  constexpr DWORD kQuietAfterEndMs = 1000, kPollMs = 10;
   const DWORD start = GetTickCount();
   DWORD quietSince = 0;
   char buffer[512];
@@ -31,16 +34,16 @@ inline void ReadUntilTheChildEnds(HANDLE readEnd, HANDLE child, std::string& out
     const bool ended = WaitForSingleObject(child, kPollMs) == WAIT_OBJECT_0;
     if (ended && !quietSince) quietSince = GetTickCount();
     if (ended && GetTickCount() - quietSince >= kQuietAfterEndMs) return;
-    if (!ended && GetTickCount() - start >= kHangMs) {
+    if (!ended && GetTickCount() - start >= hangMs) {
       TerminateProcess(child, ~0u);
       WaitForSingleObject(child, INFINITE);
-      output += "\n[the child still ran after two minutes and was ended]\n";
+      output += "\n[the child still ran after " + std::to_string(hangMs / 1000) + " s and was ended]\n";
       return;
     }
   }
 }
 
-inline TChildResult RunChild(std::string commandLine) {
+inline TChildResult RunChild(std::string commandLine, DWORD hangMs = kChildHangMs) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE readEnd, writeEnd;
   CreatePipe(&readEnd, &writeEnd, &inherit, 0);
@@ -57,7 +60,7 @@ inline TChildResult RunChild(std::string commandLine) {
   }
   CloseHandle(writeEnd);
   TChildResult result{0, {}};
-  ReadUntilTheChildEnds(readEnd, process.hProcess, result.Output);
+  ReadUntilTheChildEnds(readEnd, process.hProcess, result.Output, hangMs);
   GetExitCodeProcess(process.hProcess, &result.ExitCode);
   CloseHandle(process.hProcess);
   CloseHandle(process.hThread);

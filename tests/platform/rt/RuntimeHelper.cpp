@@ -39,6 +39,31 @@ void CopyInSystemLibrary(void* target, const void* source, size_t size) {
   systemMemcpy(target, source, size);
 }
 
+// Made before main: its destructor runs while exit runs, after Halt finalised the modules.
+struct TAtExit {
+  void (*Run)() = nullptr;
+  ~TAtExit() {
+    if (Run) Run();
+  }
+} atExit;
+
+HANDLE go = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+HANDLE faultingThread = nullptr;
+
+DWORD WINAPI ThreadThatFaultsWhenTold(void*) {
+  WaitForSingleObject(go, INFINITE);
+  return ReadNull();
+}
+
+void FaultInDestructor() { ReadNull(); }
+
+// The destructor waits for a thread that faults meanwhile: the process ends anyway.
+void WaitForAFaultingThread() {
+  SetEvent(go);
+  WaitForSingleObject(faultingThread, INFINITE);
+  std::fprintf(stderr, "the thread ended\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,6 +89,11 @@ int main(int argc, char** argv) {
     } catch (...) {
       std::fprintf(stderr, "converted\n");
     }
+  }
+  if (!std::strcmp(mode, "destructor")) atExit.Run = FaultInDestructor;
+  if (!std::strcmp(mode, "exiting")) {
+    faultingThread = CreateThread(nullptr, 0, ThreadThatFaultsWhenTold, nullptr, 0, nullptr);
+    atExit.Run = WaitForAFaultingThread;
   }
   Halt(0);
 }

@@ -63,3 +63,20 @@ TEST(UnhandledException, FaultInSystemLibraryIsLeftToTheSystem) {
   EXPECT_EQ(std::string::npos, child.output.find("converted")) << child.output;
   EXPECT_NE(std::string::npos, child.output.find("system handler C0000005")) << child.output;
 }
+
+// After Halt the run-time's handlers stay: a fault in a static object's destructor, or in
+// another thread while exit runs the destructors, is reported by the run-time and ends
+// the process with exit code 1; never through the system's handling.
+TEST(UnhandledException, FaultWhileTheProcessEndsIsReportedByTheRuntime) {
+  for (const char* mode : {"destructor", "exiting"}) {
+    SCOPED_TRACE(mode);
+    ChildResult child = RunHelper(mode);
+    EXPECT_EQ(1u, child.exitCode) << child.output;
+    EXPECT_TRUE(std::regex_search(child.output, std::regex("finalised\r?\n(.|\r|\n)*Exception EAccessViolation at "
+                                                           "([0-9A-F]{8}): Access violation at address \\2\\. "
+                                                           "Read of address 00000000")))
+        << child.output;
+    EXPECT_EQ(std::string::npos, child.output.find("system handler")) << child.output;
+    EXPECT_EQ(std::string::npos, child.output.find("the thread ended")) << child.output;
+  }
+}
