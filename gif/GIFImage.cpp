@@ -31,10 +31,11 @@ void TGIFImageList::Clear() {
 void TGIFImageList::LoadFromStream(TStream& stream) {
   // Zero bytes between blocks are padding. Any other byte that starts no block is skipped
   // with one warning per run, as other decoders read on past it.
-  auto nextBlock = [this, &stream] {
+  bool amongStrayBytes = false;  // since the last frame
+  auto nextBlock = [this, &stream, &amongStrayBytes] {
     int byte = ReadByte(stream);
     for (bool warned = false; byte >= 0 && byte != '!' && byte != ',' && byte != ';'; byte = ReadByte(stream)) {
-      if (byte != 0 && !warned) image_->ReportWarning(this, 1, "Unknown GIF block type"), warned = true;
+      if (byte != 0 && !warned) image_->ReportWarning(this, 1, "Unknown GIF block type"), warned = amongStrayBytes = true;
     }
     return byte;
   };
@@ -45,7 +46,18 @@ void TGIFImageList::LoadFromStream(TStream& stream) {
   int byte = nextBlock();
   for (; byte >= 0 && byte != ';'; byte = nextBlock()) {
     stream.Seek(-1, SeekOrigin::Current);
-    if (!frame->ContinueLoading(stream)) continue;
+    try {
+      if (!frame->ContinueLoading(stream)) continue;
+    } catch (const GIFException& error) {
+      // A block that breaks off (stray bytes that look like one, the end of the data)
+      // costs only itself, as a frame that the data ends in does: the load ends there.
+      if (Count() == 0) throw;
+      if (!amongStrayBytes) image_->ReportWarning(this, 1, error.Message());
+      frame->ClearImage();
+      stream.Seek(0, SeekOrigin::End);
+      break;
+    }
+    amongStrayBytes = false;
     Add(std::move(frame));
     frame = std::make_unique<TGIFSubImage>(image_);
     image_->ReportProgress(TProgressStage::psRunning, MulDiv(stream.Position(), 100, size), TGIFImage::RenderOnLoad,
