@@ -1,6 +1,8 @@
 #include "gif/GIFImage.h"
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 #include "gif/GIFException.h"
 #include "gif/GIFOptimizer.h"
@@ -47,7 +49,7 @@ void TGIFImageList::LoadFromStream(TStream& stream) {
   for (; byte >= 0 && byte != ';'; byte = nextBlock()) {
     stream.Seek(-1, SeekOrigin::Current);
     try {
-      if (!frame->ContinueLoading(stream)) continue;
+      if (!ContinueFrame(*frame, stream, amongStrayBytes)) continue;
     } catch (const GIFException& error) {
       // A block that breaks off (stray bytes that look like one, the end of the data)
       // costs only itself, as a frame that the data ends in does: the load ends there.
@@ -65,6 +67,27 @@ void TGIFImageList::LoadFromStream(TStream& stream) {
   }
   if (byte == ';') stream.Seek(-1, SeekOrigin::Current);
   trailing_ = std::move(frame);
+}
+
+bool TGIFImageList::ContinueFrame(TGIFSubImage& frame, TStream& stream, bool amongStrayBytes) {
+  if (!amongStrayBytes) return frame.ContinueLoading(stream);
+  // Blocks among stray bytes may be stray bytes too: their warnings wait until they have
+  // loaded, and go with them when they break off.
+  std::vector<std::tuple<const void*, int, std::string>> held;
+  const TGIFWarning tell =
+      std::exchange(image_->OnWarning, [&held](const void* sender, int severity, const std::string& message) {
+        held.emplace_back(sender, severity, message);
+      });
+  bool loaded;
+  try {
+    loaded = frame.ContinueLoading(stream);
+  } catch (...) {
+    image_->OnWarning = tell;
+    throw;
+  }
+  image_->OnWarning = tell;
+  for (const auto& [sender, severity, message] : held) image_->ReportWarning(sender, severity, message);
+  return loaded;
 }
 
 void TGIFImageList::SaveToStream(TStream& stream) {

@@ -66,8 +66,13 @@ TEST(GIFStream, BlocksBetweenFramesAndTrailer) {
       {"junk with an image separator after the last image",
        TinyGif().Raw({0xe9, ',', 0x80, 0x7a, 0x97, 0x7c, 0x0f, 0xf7, 0x32, 0x11, 0x22, 0x33}), {"Unknown GIF block type"}, 1,
        ""},
+      {"junk with an image that breaks off after a warning of its own",
+       TinyGif().Raw({0xe9, ',', 0, 0, 0, 0, 2, 0, 1, 0, 0, 2, 5, 0x97, 0x7c}), {"Unknown GIF block type"}, 1, ""},
+      {"image with a warning of its own after junk", TinyGif().Raw({'x'}),
+       {"Unknown GIF block type", "Image exceeds Logical Screen size"}, 2, ""},
   };
   for (int i : {0, 4, 5, 10}) cases[i].gif.Descriptor(0, 0, 2, 1).ImageData(2, {{4, 3}, {1, 3}, {0, 3}, {5, 3}}).Trailer();
+  cases[13].gif.Descriptor(0, 0, 0, 0).ImageData(2, {{4, 3}, {1, 3}, {0, 3}, {5, 3}}).Trailer();
   for (const Case& c : cases) {
     const LoadResult result = LoadGif(c.gif.bytes);
     EXPECT_EQ(c.error, result.error) << c.name;
