@@ -1,6 +1,8 @@
 #include "gif/GIFImage.h"
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 #include "gif/GIFException.h"
 #include "gif/GIFOptimizer.h"
@@ -31,10 +33,11 @@ void TGIFImageList::Clear() {
 void TGIFImageList::LoadFromStream(TStream& stream) {
   // Zero bytes between blocks are padding. Any other byte that starts no block is skipped
   // with one warning per run, as other decoders read on past it.
-  auto nextBlock = [this, &stream] {
+  bool amongStrayBytes = false;  // since the last frame
+  auto nextBlock = [this, &stream, &amongStrayBytes] {
     int byte = ReadByte(stream);
     for (bool warned = false; byte >= 0 && byte != '!' && byte != ',' && byte != ';'; byte = ReadByte(stream)) {
-      if (byte != 0 && !warned) image_->ReportWarning(this, 1, "Unknown GIF block type"), warned = true;
+      if (byte != 0 && !warned) image_->ReportWarning(this, 1, "Unknown GIF block type"), warned = amongStrayBytes = true;
     }
     return byte;
   };
@@ -45,7 +48,18 @@ void TGIFImageList::LoadFromStream(TStream& stream) {
   int byte = nextBlock();
   for (; byte >= 0 && byte != ';'; byte = nextBlock()) {
     stream.Seek(-1, SeekOrigin::Current);
-    if (!frame->ContinueLoading(stream)) continue;
+    try {
+      if (!ContinueFrame(*frame, stream, amongStrayBytes)) continue;
+    } catch (const GIFException& error) {
+      // A block that breaks off (stray bytes that look like one, the end of the data)
+      // costs only itself, as a frame that the data ends in does: the load ends there.
+      if (Count() == 0) throw;
+      if (!amongStrayBytes) image_->ReportWarning(this, 1, error.Message());
+      frame->ClearImage();
+      stream.Seek(0, SeekOrigin::End);
+      break;
+    }
+    amongStrayBytes = false;
     Add(std::move(frame));
     frame = std::make_unique<TGIFSubImage>(image_);
     image_->ReportProgress(TProgressStage::psRunning, MulDiv(stream.Position(), 100, size), TGIFImage::RenderOnLoad,
@@ -53,6 +67,27 @@ void TGIFImageList::LoadFromStream(TStream& stream) {
   }
   if (byte == ';') stream.Seek(-1, SeekOrigin::Current);
   trailing_ = std::move(frame);
+}
+
+bool TGIFImageList::ContinueFrame(TGIFSubImage& frame, TStream& stream, bool amongStrayBytes) {
+  if (!amongStrayBytes) return frame.ContinueLoading(stream);
+  // Blocks among stray bytes may be stray bytes too: their warnings wait until they have
+  // loaded, and go with them when they break off.
+  std::vector<std::tuple<const void*, int, std::string>> held;
+  const TGIFWarning tell =
+      std::exchange(image_->OnWarning, [&held](const void* sender, int severity, const std::string& message) {
+        held.emplace_back(sender, severity, message);
+      });
+  bool loaded;
+  try {
+    loaded = frame.ContinueLoading(stream);
+  } catch (...) {
+    image_->OnWarning = tell;
+    throw;
+  }
+  image_->OnWarning = tell;
+  for (const auto& [sender, severity, message] : held) image_->ReportWarning(sender, severity, message);
+  return loaded;
 }
 
 void TGIFImageList::SaveToStream(TStream& stream) {

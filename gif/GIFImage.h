@@ -54,6 +54,8 @@ class TGIFImageList {
   const TGIFExtensionList& TrailingExtensions() const { return trailing_->Extensions(); }
 
  private:
+  bool ContinueFrame(TGIFSubImage& frame, TStream& stream, bool amongStrayBytes);
+
   TGIFImage* image_;
   std::vector<std::unique_ptr<TGIFSubImage>> items_;
   std::unique_ptr<TGIFSubImage> trailing_;

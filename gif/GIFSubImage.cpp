@@ -79,12 +79,16 @@ void TGIFSubImage::SetPixel(int x, int y, uint8_t value) {
 
 void TGIFSubImage::Clear() {
   extensions_.Clear();
+  transparent_ = false;
+  graphicControl_ = nullptr;
+  ClearImage();
+}
+
+void TGIFSubImage::ClearImage() {
   colorMap_.Clear();
   pixels_.clear();
   PutWord(&descriptor_[5], 0);
   PutWord(&descriptor_[7], 0);
-  transparent_ = false;
-  graphicControl_ = nullptr;
   FreeBitmap();
 }
 

@@ -88,6 +88,8 @@ class TGIFSubImage : public TGIFItem {
   void ForEachPlace(const TRect& rect, bool tile, const std::function<void(const TRect&)>& visit) const;
 
   void Clear();
+  // Drops the image (size, local table, pixels) and keeps the extensions before it.
+  void ClearImage();
   void Assign(const TGIFSubImage& source);
   // A copy of the frame's bitmap.
   void AssignTo(TBitmap& target);

@@ -55,9 +55,24 @@ TEST(GIFStream, BlocksBetweenFramesAndTrailer) {
       {"junk after a graphic control extension", TinyGif().Raw({'!', 0xF9, 4, 0, 7, 0, 0, 0, 'x'}),
        {"Unknown GIF block type"}, 2, ""},
       {"trailer after junk", TinyGif().Raw({'x', ';'}), {"Unknown GIF block type"}, 1, ""},
-      {"introducer at the end of data", TinyGif().Raw({'!'}), {}, 1, "Premature end of data"},
+      // A block that breaks off ends the load and costs only itself; among stray bytes it
+      // is one of them.
+      {"introducer at the end of data", TinyGif().Raw({'!'}), {"Premature end of data"}, 1, ""},
+      {"descriptor at the end of data", TinyGif().Raw({',', 0, 0, 0}), {"Premature end of data"}, 1, ""},
+      {"junk in place of the trailer, an introducer in it",
+       TinyGif().Raw({0xe9, 0xd9, '!', 0x80, 0x7a, 0x97, 0x7c, 0x0f, 0xf7, 0x32}), {"Unknown GIF block type"}, 1, ""},
+      {"junk with an introducer between images", TinyGif().Raw({0xe9, 0xd9, '!', 0x80, 0x7a, 0x97}),
+       {"Unknown GIF block type"}, 1, ""},
+      {"junk with an image separator after the last image",
+       TinyGif().Raw({0xe9, ',', 0x80, 0x7a, 0x97, 0x7c, 0x0f, 0xf7, 0x32, 0x11, 0x22, 0x33}), {"Unknown GIF block type"}, 1,
+       ""},
+      {"junk with an image that breaks off after a warning of its own",
+       TinyGif().Raw({0xe9, ',', 0, 0, 0, 0, 2, 0, 1, 0, 0, 2, 5, 0x97, 0x7c}), {"Unknown GIF block type"}, 1, ""},
+      {"image with a warning of its own after junk", TinyGif().Raw({'x'}),
+       {"Unknown GIF block type", "Image exceeds Logical Screen size"}, 2, ""},
   };
-  for (int i : {0, 4, 5}) cases[i].gif.Descriptor(0, 0, 2, 1).ImageData(2, {{4, 3}, {1, 3}, {0, 3}, {5, 3}}).Trailer();
+  for (int i : {0, 4, 5, 10}) cases[i].gif.Descriptor(0, 0, 2, 1).ImageData(2, {{4, 3}, {1, 3}, {0, 3}, {5, 3}}).Trailer();
+  cases[13].gif.Descriptor(0, 0, 0, 0).ImageData(2, {{4, 3}, {1, 3}, {0, 3}, {5, 3}}).Trailer();
   for (const Case& c : cases) {
     const LoadResult result = LoadGif(c.gif.bytes);
     EXPECT_EQ(c.error, result.error) << c.name;
@@ -67,11 +82,15 @@ TEST(GIFStream, BlocksBetweenFramesAndTrailer) {
   const LoadResult afterControl = LoadGif(cases[5].gif.bytes);
   ASSERT_NE(nullptr, afterControl.image->Images()[1].GraphicControlExtension()) << "the extension still leads its image";
   EXPECT_EQ(7, afterControl.image->Images()[1].GraphicControlExtension()->Delay());
+  const std::vector<uint8_t> brokenOff = TinyGif().Raw({'!', 0xFE, 2, 'h', 'i', 0, 'x', '!', 0x80, 9, 1}).bytes;
+  const LoadResult cut = LoadGif(brokenOff);
+  EXPECT_EQ(1, cut.image->Images().TrailingExtensions().Count()) << "the comment read before the break stays";
+  EXPECT_EQ(int64_t(brokenOff.size()), cut.position) << "the rest of the data is read";
 }
 
 TEST(GIFStream, FailedLoadRestoresTheStreamPosition) {
-  GifBytes gif = TinyGif();
-  gif.Raw({',', 0, 0, 0});  // a descriptor cut short
+  GifBytes gif;
+  gif.Header(2, 1, 4).Raw({',', 0, 0, 0});  // the first descriptor cut short
   TGIFImage image;
   TMemoryStream stream(gif.bytes);
   stream.SetPosition(0);
@@ -82,7 +101,7 @@ TEST(GIFStream, FailedLoadRestoresTheStreamPosition) {
     EXPECT_EQ("Premature end of data", e.Message());
   }
   EXPECT_EQ(0, stream.Position());
-  EXPECT_EQ(1, image.Images().Count());
+  EXPECT_EQ(2, image.Width()) << "the header read before the failure stays";
 }
 
 TEST(GIFStream, GlobalTableIsPaddedToAPowerOfTwo) {

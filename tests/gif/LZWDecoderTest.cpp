@@ -118,12 +118,14 @@ TEST(LZWDecoder, HugeFramesInATinyFileFailWithoutAllocating) {
     gif.Header(size, size, 4).Descriptor(0, 0, size, size).ImageData(2, {{4, 3}, {1, 3}, {5, 3}}).Trailer();
     EXPECT_EQ("Image dimensions exceed the image data", LoadGif(gif.bytes).error) << size;
   }
-  // Many large frames that end early: each alone is acceptable, together they are not.
+  // Many large frames that end early: each alone is acceptable, together they are not;
+  // the frames read until then stay.
   GifBytes many;
   many.Header(4000, 1000, 4);
   for (int i = 0; i < 20; ++i) many.Descriptor(0, 0, 4000, 1000).ImageData(2, {{4, 3}, {1, 3}, {5, 3}});
   const LoadResult result = LoadGif(many.Trailer().bytes);
-  EXPECT_EQ("Image dimensions exceed the image data", result.error);
+  EXPECT_EQ("", result.error);
+  EXPECT_EQ(std::vector<std::string>{"Image dimensions exceed the image data"}, result.warnings);
   EXPECT_EQ(16, result.image->Images().Count());
 }
 

@@ -125,10 +125,11 @@ TProcedureSymbol SplitDemangledName(uint32_t address, const std::string& raw, co
   symbol.Name = parts.back();
   parts.pop_back();
   symbol.Library = !parts.empty() && IsLibraryNamespace(parts.front());
-  while (!parts.empty() && IsNamespace(parts.back(), namespaces)) parts.pop_back();
-  for (const std::string& part : parts) {
-    if (part == kAnonymous) continue;
-    symbol.ClassName += (symbol.ClassName.empty() ? "" : "::") + part;
-  }
+  // Namespaces enclose classes and never the other way round: the class begins after
+  // them, its template arguments as written.
+  const auto namespaceEnd = std::find_if(parts.begin(), parts.end(),
+                                         [&](const std::string& part) { return !IsNamespace(part, namespaces); });
+  for (auto part = namespaceEnd; part != parts.end(); ++part)
+    symbol.ClassName += (symbol.ClassName.empty() ? "" : "::") + *part;
   return symbol;
 }

@@ -9,7 +9,7 @@
 // (c++filt) and split into class and procedure.
 struct TProcedureSymbol {
   uint32_t Address = 0;
-  std::string ClassName;  // the enclosing class, qualified as the demangler gives it; none for a free function
+  std::string ClassName;  // the enclosing class (an outer class's name before a nested one's); none for a free function
   std::string Name;
   bool Library = false;  // code of the C++ library's namespaces, wherever it was instantiated
 };
@@ -23,9 +23,10 @@ std::vector<std::pair<uint32_t, std::string>> ReadCodeSymbols(std::istream& nmOu
 // that are no class.
 std::set<std::string> ReadNamespaceNames(std::istream& debugInfo);
 
-// "void ns::TClass::Method<int>(int) const [clone .cold]" into "ns::TClass" and
+// "void ns::TClass<ns::T>::Method<int>(int) const [clone .cold]" into "TClass<ns::T>" and
 // "Method<int>" when ns is a namespace: the return type, the parameters and the
-// namespaces around the class are no part of it, nor is an anonymous namespace. A name
-// the demangler left alone is a C name: "_WinMain@16.cold" gives "WinMain".
+// namespaces around the class, named or anonymous, are no part of it; its template
+// arguments are kept as written. A name the demangler left alone is a C name:
+// "_WinMain@16.cold" gives "WinMain".
 TProcedureSymbol SplitDemangledName(uint32_t address, const std::string& raw, const std::string& demangled,
                                     const std::set<std::string>& namespaces);

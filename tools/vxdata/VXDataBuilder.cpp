@@ -7,8 +7,9 @@
 //   vxdata-builder --same-code FIRST.exe SECOND.exe --tools PREFIX
 //
 // PREFIX is the binutils prefix ("i686-w64-mingw32-"). DIR is the exception component's
-// folder: the code of its sources (DIR/*/*.cpp and .h) is hidden wherever its rows lie. The second form fails when the
-// code section of the two programs differs: the tables describe the first link.
+// folder: the code of its sources (DIR/*/*.cpp and .h, and those made from templates
+// DIR/*/*.in) is hidden wherever its rows lie. The second form fails when the code
+// section of the two programs differs: the tables describe the first link.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -143,8 +144,10 @@ std::set<std::string> ComponentFiles(const TArguments& a) {
   for (const auto& folder : std::filesystem::directory_iterator(a.Component)) {
     if (!folder.is_directory()) continue;
     for (const auto& file : std::filesystem::directory_iterator(folder.path())) {
-      const std::string extension = file.path().extension().string();
-      if (extension == ".cpp" || extension == ".h") files.insert(file.path().filename().string());
+      // A source made from a template (X.cpp.in) is compiled under the name it is made as.
+      std::filesystem::path name = file.path().filename();
+      if (name.extension() == ".in") name = name.stem();
+      if (name.extension() == ".cpp" || name.extension() == ".h") files.insert(name.string());
     }
   }
   return files;

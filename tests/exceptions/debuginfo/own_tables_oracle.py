@@ -8,7 +8,11 @@ usage: own_tables_oracle.py PROBE.exe QUILLORY_UNSTRIPPED.exe QUILLORY_SHIPPED.e
    and line as addr2line does for each address, and show the component's frame with the
    module only.
 2. Return addresses of calls in the calculator's code of Quillory.exe, minus one, looked
-   up in the shipped (stripped) program's tables, against addr2line on its unstripped twin.
+   up in the shipped (stripped) program's tables, against addr2line on its unstripped twin;
+   so are calls in procedures of the C++ library's class templates, whose class loses its
+   namespaces as the program's own classes do.
+3. Every call in the component's own code of Quillory.exe, and every procedure of its
+   generated unit list, shows the module only.
 """
 import bisect
 import os
@@ -34,8 +38,22 @@ def wine(*arguments):
     return run(WINE_RUN, *arguments)
 
 
-# The scopes of a demangled name that are no class: the namespaces the checked code uses.
-NAMESPACES = {"(anonymous namespace)", "std", "__gnu_cxx", "__cxx11"}
+# The scopes of a demangled name that are no class: the anonymous namespace and the names
+# of the namespaces the program's debug information declares (namespaces()).
+NAMESPACES = {"(anonymous namespace)"}
+
+
+def namespaces(program):
+    listing = subprocess.run(BINUTILS + "objdump --dwarf=info '%s' | grep -A3 -F '(DW_TAG_namespace)'" % program,
+                             shell=True, capture_output=True, text=True).stdout
+    names, entry = set(), False
+    for line in listing.splitlines():
+        if ">: Abbrev Number" in line:
+            entry = "(DW_TAG_namespace)" in line
+        elif entry and "DW_AT_name" in line:
+            names.add(line.rsplit(": ", 1)[1].strip())
+            entry = False
+    return names
 
 
 def top_level(text):
@@ -53,7 +71,16 @@ def top_level(text):
 
 def split_name(demangled):
     """(class, procedure) of a demangled function name: "void A::TB::C(int) const" gives
-    ("A::TB", "C") when A is a class; return type, parameters and namespaces are dropped."""
+    ("A::TB", "C") when A is a class, ("TB", "C") when it is a namespace; return type,
+    parameters and namespaces are dropped, template arguments kept."""
+    scopes, procedure = split_scopes(demangled)
+    while scopes and scopes[0] in NAMESPACES:
+        scopes.pop(0)
+    return "::".join(scopes), procedure
+
+
+def split_scopes(demangled):
+    """The scopes and the procedure of a demangled function name."""
     name = re.sub(r" \[clone [^\]]*\]", "", demangled)
     name = re.sub(r"@[0-9]+$", "", name)  # a C name's argument size
     if (name.endswith(")") or name.endswith(" const")) and not name.endswith("operator()"):
@@ -85,10 +112,7 @@ def split_name(demangled):
         if blanks:
             parts = [part[blanks[-1] + 1:]] + parts[k + 1:]
             break
-    scopes = parts[:-1]
-    while scopes and scopes[-1] in NAMESPACES:
-        scopes.pop()
-    return "::".join(p for p in scopes if p != "(anonymous namespace)"), parts[-1]
+    return parts[:-1], parts[-1]
 
 
 def addr2line(program, addresses):
@@ -196,15 +220,22 @@ def return_addresses(unstripped):
 
 
 def procedures(program):
-    """The code symbols by address, each with its class as its demangled name gives it
-    (addr2line names a procedure of an anonymous namespace without its scopes)."""
+    """The code symbols by address, each with its demangled name (addr2line names a
+    procedure of an anonymous namespace without its scopes)."""
     symbols = {}
     for line in run(BINUTILS + "nm", "-n", "--defined-only", program).splitlines():
         fields = line.split()
         if len(fields) == 3 and fields[1] in "Tt" and not fields[2].startswith("."):
             symbols.setdefault(int(fields[0], 16), fields[2])
     names = run(BINUTILS + "c++filt", stdin="".join(n + "\n" for n in symbols.values())).splitlines()
-    return {a: split_name(n)[0] for a, n in zip(symbols, names)}
+    return dict(zip(symbols, names))
+
+
+def library_template(demangled):
+    """Whether the name is a procedure of a class template of the C++ library."""
+    scopes, _ = split_scopes(demangled)
+    klass = split_name(demangled)[0]
+    return bool(scopes) and scopes[0] in ("std", "__gnu_cxx") and "<" in klass
 
 
 def code_reader(program):
@@ -234,50 +265,96 @@ def in_calculator(path):
     return at >= 0 and os.path.exists(os.path.join(SOURCE_ROOT, path[at + 1:]))
 
 
-# Return addresses of calls in the calculator's code that are compared, every one in full.
+def in_component(path):
+    """Whether the source is one of the component's, made from a template in the build
+    tree included."""
+    return (os.sep + "exceptions" + os.sep) in os.path.normpath(path)
+
+
+def resolve(shipped, addresses):
+    with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as listing:
+        listing.write("".join("%x\n" % a for a in addresses))
+    try:
+        entries = parse_entries(wine(sys.argv[1], "resolve", "Z:" + shipped, "Z:" + listing.name))
+    finally:
+        os.unlink(listing.name)
+    expect(len(entries) == len(addresses), "the probe answered %d of %d addresses" % (len(entries), len(addresses)))
+    return entries
+
+
+# Return addresses of calls in the calculator's code that are compared, every one in full,
+# and the least number of calls in the library's class templates whose class is compared.
 CALLS = 500
+TEMPLATE_CALLS = 150
 
 
 def quillory_calls(unstripped, shipped):
+    NAMESPACES.update(namespaces(unstripped))
     addresses = [a - 1 for a in return_addresses(unstripped)]
     frames = addr2line(unstripped, addresses)
+    names = procedures(unstripped)
+    starts = sorted(names)
+    procedure_of = {a: starts[bisect.bisect_right(starts, a) - 1] for a in addresses}
     chosen = [(a, f) for a, f in zip(addresses, frames) if in_calculator(f[-1][1])][:CALLS]
     expect(len(chosen) == CALLS, "only %d of the calls lie in the calculator's code" % len(chosen))
     # The procedure's first line as the reader counts it: one lower when its code does not
     # begin with a frame set-up or a push of EBX.
-    classes = procedures(unstripped)
-    starts = sorted(classes)
-    procedure_of = [starts[bisect.bisect_right(starts, a) - 1] for a, _ in chosen]
-    start_lines = dict(zip(sorted(set(procedure_of)), addr2line(unstripped, sorted(set(procedure_of)))))
+    classes = {a: split_name(n)[0] for a, n in names.items()}
+    chosen_starts = [procedure_of[a] for a, _ in chosen]
+    start_lines = dict(zip(sorted(set(chosen_starts)), addr2line(unstripped, sorted(set(chosen_starts)))))
     code = code_reader(unstripped)
     first_lines = []
-    for start, (_, where) in zip(procedure_of, chosen):
+    for start, (_, where) in zip(chosen_starts, chosen):
         framed = code(start, 3) in (b"\x55\x8b\xec", b"\x55\x89\xe5") or code(start, 1) == b"\x53"
         _, file, line = start_lines[start][-1]
         # A procedure (a part split out of one) whose first instruction is inlined code of
         # another file has no first line in its unit: its line offset is not compared.
         same_file = os.path.basename(file) == os.path.basename(where[-1][1])
         first_lines.append(line - (0 if framed else 1) if same_file else None)
-    with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as listing:
-        listing.write("".join("%x\n" % a for a, _ in chosen))
-    try:
-        entries = parse_entries(wine(sys.argv[1], "resolve", "Z:" + shipped, "Z:" + listing.name))
-    finally:
-        os.unlink(listing.name)
-    expect(len(entries) == len(chosen), "the probe answered %d of %d addresses" % (len(entries), len(chosen)))
-    for entry, (_, where), start, first_line in zip(entries, chosen, procedure_of, first_lines):
+    entries = resolve(shipped, [a for a, _ in chosen])
+    for entry, (_, where), start, first_line in zip(entries, chosen, chosen_starts, first_lines):
         compare(entry, where, classes[start], first_line)
-    return len(chosen)
+    templates = library_template_calls(shipped, addresses, frames, names, procedure_of)
+    component = [a for a, f in zip(addresses, frames) if in_component(f[-1][1])]
+    # Inside each procedure of the generated unit list, past its first byte.
+    units = [a + 1 for a, n in names.items() if n.startswith("ComponentUnitNames")]
+    expect(len(units) >= 2, "only %d procedures of the generated unit list" % len(units))
+    for entry in resolve(shipped, component + units):
+        expect(entry["kind"] in (0, 1) and entry["unit"] == entry["procedure"] == "",
+               "%08x: the component's own code shows as %s %s %s" % (entry["address"], entry["unit"], entry["class"],
+                                                                    entry["procedure"]))
+    return len(chosen), templates, len(component), len(units)
+
+
+def library_template_calls(shipped, addresses, frames, names, procedure_of):
+    """The class of calls in procedures of the library's class templates, against their
+    symbols: the template's name and arguments without its namespaces. Their lines are
+    not compared (a template's rows mix the code of many headers). Code of the library's
+    archive has no line table, and a template that the component's own code made is
+    hidden with it."""
+    chosen = [a for a, f in zip(addresses, frames)
+              if library_template(names[procedure_of[a]]) and f[-1][2] and not in_component(f[-1][1])]
+    located = 0
+    for entry in resolve(shipped, chosen):
+        if entry["kind"] != 4:
+            continue
+        klass = split_name(names[procedure_of[entry["address"]]])[0]
+        expect(entry["class"] == klass[:64], "%08x: class %s, symbol %s" % (entry["address"], entry["class"], klass))
+        located += 1
+    expect(located >= TEMPLATE_CALLS, "only %d calls in the library's class templates located" % located)
+    return located, len(chosen)
 
 
 def main():
     probe, unstripped, shipped = sys.argv[1:4]
     stack = probe_stack(probe)
-    calls = quillory_calls(unstripped, shipped)
+    calls, templates, component, units = quillory_calls(unstripped, shipped)
     for failure in failures[:400]:
         print(failure)
-    print("%d call-stack entries of the probe, %d calls in Quillory.exe (%d in full, %d inlined); %d differences"
-          % (stack, calls, compared["full"], compared["inlined"], len(failures)))
+    print("%d call-stack entries of the probe, %d calls in Quillory.exe (%d in full, %d inlined), %d of %d in the "
+          "library's class templates located, %d calls of the component and %d procedures of its unit list hidden; "
+          "%d differences" % (stack, calls, compared["full"], compared["inlined"], *templates, component, units,
+                              len(failures)))
     return 1 if failures else 0
 
 

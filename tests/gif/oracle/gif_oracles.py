@@ -296,7 +296,9 @@ class DamagedFiles(unittest.TestCase):
                 cases.append(("flip", position, bytes(damaged)))
             known = {"Premature end of data", "Decoder bit buffer under-run", "Invalid Image trailer",
                      "Unknown GIF block type", "Image exceeds Logical Screen size",
-                     "Invalid color index", "Invalid GIF data", "Unsupported Application Extension block size"}
+                     "Invalid color index", "Invalid GIF data", "Unsupported Application Extension block size",
+                     # a block that breaks off after a frame ends the load with its error as a warning
+                     "Circular decoder table entry", "Image dimensions exceed the image data"}
             for kind, position, damaged in cases:
                 path = f"{tmp}/d.gif"
                 write(path, damaged)
@@ -347,35 +349,48 @@ GRAPHIC_CONTROL = b"!\xf9\x04\x04\x05\x00\x00\x00"
 FIRST, SECOND = image_block([0] * 8 + [1] * 8), image_block([2, 3] * 8)
 JUNK = ["warning: Unknown GIF block type"]
 MALFORMED = ["warning: Invalid GIF data"]
+# Stray bytes as a damaged file ends: an introducer among them starts no extension that
+# the data can hold, a separator no image.
+STRAY_INTRODUCER = bytes.fromhex("e9d921807a977c0ff732")
+STRAY_SEPARATOR = bytes.fromhex("e92c807a977c0ff732112233")
 
 
 class HandMadeFiles(unittest.TestCase):
     """Files other decoders read, built byte by byte. Each row: the file, the frames and
-    warnings we give, and the frame counts of Pillow (None: it fails), ImageMagick and
-    gifsicle; the frames we keep must show what they show. Like them we skip what starts
-    no block and read on (gifsicle complains), and keep malformed extensions as read."""
+    warnings we give, and the frame counts of Pillow, ImageMagick, gifsicle and giflib
+    (None: it reads no frame); the frames we keep must show what they show. Like them we
+    skip what starts no block and read on (gifsicle complains, giflib stops), keep
+    malformed extensions as read, and keep the frames before a block that breaks off."""
 
     CASES = [
         ("unknown extension label", hand_made_gif(b"!\x42\x03abc\x02de\x00", GRAPHIC_CONTROL, FIRST,
-                                                  GRAPHIC_CONTROL, SECOND), 2, [], (2, 2, 2)),
+                                                  GRAPHIC_CONTROL, SECOND), 2, [], (2, 2, 2, 2)),
         ("stray byte after a graphic control extension",
-         hand_made_gif(GRAPHIC_CONTROL, FIRST, GRAPHIC_CONTROL, b"\x07", SECOND), 2, JUNK, (2, 2, 2)),
+         hand_made_gif(GRAPHIC_CONTROL, FIRST, GRAPHIC_CONTROL, b"\x07", SECOND), 2, JUNK, (2, 2, 2, 1)),
         ("comment after the last image", hand_made_gif(FIRST, GRAPHIC_CONTROL, SECOND, b"!\xfe\x05hello\x00"), 2, [],
-         (2, 2, 2)),
-        ("junk byte between images", hand_made_gif(FIRST, b"\x07", SECOND), 2, JUNK, (2, 2, 2)),
+         (2, 2, 2, 2)),
+        ("junk byte between images", hand_made_gif(FIRST, b"\x07", SECOND), 2, JUNK, (2, 2, 2, 1)),
         ("application extension of block size 3", hand_made_gif(b"!\xff\x03abc\x02de\x00", FIRST, SECOND), 2,
-         ["warning: Unsupported Application Extension block size"], (2, 2, 2)),
+         ["warning: Unsupported Application Extension block size"], (2, 2, 2, 2)),
         ("loop sub-block of 1 byte", hand_made_gif(b"!\xff\x0bNETSCAPE2.0\x01\x01\x00", FIRST, SECOND), 2, MALFORMED,
-         (2, 2, 2)),
+         (2, 2, 2, 2)),
         ("plain text block of 3 bytes", hand_made_gif(FIRST, b"!\x01\x03abc\x02hi\x00", SECOND), 2, MALFORMED,
-         (2, 2, 2)),
+         (2, 2, 2, 2)),
         ("graphic control block of 2 bytes", hand_made_gif(FIRST, b"!\xf9\x02\x04\x07\x00", SECOND), 2, MALFORMED,
-         (None, 2, 2)),
+         (None, 2, 2, 1)),
+        ("junk with an introducer in place of the trailer", hand_made_gif(FIRST)[:-1] + STRAY_INTRODUCER, 1, JUNK,
+         (1, 1, 1, 1)),
+        ("junk with an introducer between images", hand_made_gif(FIRST, STRAY_INTRODUCER[:6], SECOND), 1, JUNK,
+         (1, 1, 1, 1)),
+        ("junk with a separator in place of the trailer", hand_made_gif(FIRST)[:-1] + STRAY_SEPARATOR, 1, JUNK,
+         (2, None, None, 1)),
+        ("introducer in place of the trailer", hand_made_gif(FIRST)[:-1] + STRAY_INTRODUCER[2:], 1,
+         ["warning: Premature end of data"], (1, 1, 1, 1)),
     ]
 
     def test_each_file_against_pillow_imagemagick_and_gifsicle(self):
         with tempfile.TemporaryDirectory() as tmp:
-            for name, data, frame_count, warnings, (pillow, magick, gifsicle) in self.CASES:
+            for name, data, frame_count, warnings, (pillow, magick, gifsicle, giflib) in self.CASES:
                 with self.subTest(file=name):
                     path = f"{tmp}/hand.gif"
                     write(path, data)
@@ -389,11 +404,14 @@ class HandMadeFiles(unittest.TestCase):
                                 image.seek(frame["index"])
                                 self.assertEqual(image.convert("RGBA").tobytes(), frame["rgba"])
                     identify = run([MAGICK, path, "info:-"])
-                    self.assertEqual(magick, len(identify.stdout.splitlines()))
-                    for frame in frames:
+                    self.assertEqual(magick or 0, len(identify.stdout.splitlines()))
+                    for frame in frames[:magick or 0]:
                         self.assertEqual(magick_rgba(path, frame["index"]), frame["rgba"])
-                    info = run(["gifsicle", "--info", path]).stdout.decode()
-                    self.assertIn(f"{gifsicle} images", info)
+                    info = run(["gifsicle", "--info", path])
+                    self.assertIn(f"{gifsicle} image" if gifsicle else "read error", info.stdout.decode() + info.stderr.decode())
+                    text = run(["giftext", path]).stdout.decode()
+                    self.assertEqual(giflib, text.count("Image #"))
+                    self.assertEqual(run(["giftext", "-r", path]).stdout[:16], frames[0]["idx"])
 
 
 class ComposedFrames(unittest.TestCase):

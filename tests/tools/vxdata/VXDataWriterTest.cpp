@@ -66,6 +66,10 @@ const char* kNamespaceEntries = R"(
  <2><32cd>: Abbrev Number: 75 (DW_TAG_namespace)
     <32ce>   DW_AT_name        : (indirect string, offset: 0x1f2): __exception_ptr
 --
+ <2><3410>: Abbrev Number: 76 (DW_TAG_namespace)
+    <3411>   DW_AT_name        : (indirect string, offset: 0x2a0): __cxx11
+    <3415>   DW_AT_export_symbols: 1
+--
  <1><40aa>: Abbrev Number: 80 (DW_TAG_namespace)
     <40ab>   DW_AT_sibling     : <0x4100>
  <2><40af>: Abbrev Number: 12 (DW_TAG_subprogram)
@@ -82,15 +86,15 @@ const char* kNamespaceEntries = R"(
 TEST(ProcedureSymbols, DemangledNamesIntoClassAndProcedure) {
   std::istringstream entries(kNamespaceEntries);
   const std::set<std::string> namespaces = ReadNamespaceNames(entries);
-  EXPECT_EQ(namespaces, (std::set<std::string>{"__exception_ptr", "ns", "std"}));
+  EXPECT_EQ(namespaces, (std::set<std::string>{"__cxx11", "__exception_ptr", "ns", "std"}));
   const struct {
     std::string Raw, Demangled, Class, Name;
     bool Library = false;
   } names[] = {
       {"__ZN3Foo3BarEv", "Foo::Bar()", "Foo", "Bar"},
       {"__ZNK2ns5TView5PaintERKSt6vectorIiSaIiEE", "ns::TView::Paint(std::vector<int, std::allocator<int> > const&) const",
-       "ns::TView", "Paint"},
-      {"x", "std::map<int, std::less<int> >::find(int const&) [clone .cold]", "std::map<int, std::less<int> >", "find", true},
+       "TView", "Paint"},
+      {"x", "std::map<int, std::less<int> >::find(int const&) [clone .cold]", "map<int, std::less<int> >", "find", true},
       {"y", "Build(int)::{lambda()#1}::operator()() const", "Build(int)::{lambda()#1}", "operator()"},
       {"_WinMain@16.cold", "_WinMain@16.cold", "", "WinMain"},
       {"_main", "_main", "", "main"},
@@ -99,9 +103,16 @@ TEST(ProcedureSymbols, DemangledNamesIntoClassAndProcedure) {
       {"b", "double* std::__copy_move_a<false, double*>(double*, double*)", "", "__copy_move_a<false, double*>", true},
       {"c", "std::__exception_ptr::exception_ptr std::make_exception_ptr<EFoo>(EFoo)", "", "make_exception_ptr<EFoo>",
        true},
-      {"d", "std::__exception_ptr::exception_ptr::_M_addref()", "std::__exception_ptr::exception_ptr", "_M_addref", true},
+      {"d", "std::__exception_ptr::exception_ptr::_M_addref()", "exception_ptr", "_M_addref", true},
       {"e", "(anonymous namespace)::AddMonthsExact(TDate, int)", "", "AddMonthsExact"},
       {"f", "(anonymous namespace)::TRowPainter::Paint(int) const", "TRowPainter", "Paint"},
+      // A library template's class loses its namespaces as the program's do, and keeps
+      // its arguments whole; an outer class stays before a nested one.
+      {"k",
+       "std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> >::operator=(char const*)",
+       "basic_string<char, std::char_traits<char>, std::allocator<char> >", "operator=", true},
+      {"l", "ns::(anonymous namespace)::TGrid<ns::TCell>::TRow::Fill(int)", "TGrid<ns::TCell>::TRow", "Fill"},
+      {"m", "ns::Build(int)::TLocal::Run()", "Build(int)::TLocal", "Run"},
       {"g", "unsigned int (anonymous namespace)::Count<int>(int)", "", "Count<int>"},
       {"h", "ns::Helper()", "", "Helper"},
       {"i", "operator new(unsigned int)", "", "operator new"},
