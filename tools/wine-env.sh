@@ -67,10 +67,14 @@ stop_wine_session() {
   wineserver -k 2>/dev/null || true
   wineserver -w 2>/dev/null || true
   # Debian's Wine keeps a server's socket in a folder of the temporary folder that the
-  # prefix names; once no server runs there, only empty folders are left, and go.
+  # prefix names; a server that has ended leaves its folder with its lock file, which go.
   if [ -f "$WINEPREFIX/wineserver" ]; then
-    local sockets
+    local sockets server
     sockets="${TMPDIR:-/tmp}/$(cat "$WINEPREFIX/wineserver")"
-    rmdir "$sockets"/server-* "$sockets" 2>/dev/null || true
+    for server in "$sockets"/server-*; do
+      [ -e "$server/socket" ] || rm -f "$server/lock"
+      rmdir "$server" 2>/dev/null || true
+    done
+    rmdir "$sockets" 2>/dev/null || true
   fi
 }
