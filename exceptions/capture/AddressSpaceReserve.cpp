@@ -22,17 +22,18 @@ void ReleaseLocked() {
   reserve = nullptr;
 }
 
-DWORD WINAPI EndAtOnce(void*) { return 0; }
-
 // Under Wine the first end of a thread in a process loads the host's unwinding library
 // (the host's thread exit unwinds); with no address space left that load fails and ends
 // the process, so the handler thread of an out-of-memory report took the program with it
 // as it ended. A thread ended while there is room has the library loaded for good. It is
 // not waited for: the component of a library starts under the loader's lock, which a new
-// thread needs before it runs.
+// thread needs before it runs. So it runs the system's thread end itself, never this
+// module's code: a library may be freed before its thread starts.
 void EndAThreadOnce() {
   static const bool started = [] {
-    HANDLE thread = CreateThread(nullptr, 0, EndAtOnce, nullptr, 0, nullptr);
+    const auto endThread = reinterpret_cast<LPTHREAD_START_ROUTINE>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "ExitThread")));
+    HANDLE thread = endThread ? CreateThread(nullptr, 0, endThread, nullptr, 0, nullptr) : nullptr;
     if (thread) CloseHandle(thread);
     return thread != nullptr;
   }();
