@@ -21,8 +21,8 @@ TShowException showExceptionTrampoline = nullptr;
 // this thread (the application object raises it again to look at it).
 void ReportCaughtException(TComponent* sender, const Exception& e) {
   const TThrownObject caught = CaughtObject();
-  const TThreadExceptionState& state = ThreadExceptionState();
-  const uintptr_t address = state.LastRaisedObject == caught.Object ? state.LastRaiseAddress : ExceptAddr();
+  uintptr_t address = RaiseAddressOf(caught.Object);
+  if (!address) address = ExceptAddr();
   if (!applicationHandlerRunning && !QueuedProcedureRunning() &&
       !ExceptionManager(caught, address, TOutputChannel::ApplicationHandler, GetModuleHandleA(nullptr)))
     return;

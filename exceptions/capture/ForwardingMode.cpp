@@ -14,14 +14,18 @@ TEntry HostEntry(const char* name) {
 
 }  // namespace
 
-void ForwardRaise(const TRaiseInfo& raise) {
-  const auto entry = HostEntry<decltype(&Veltrix_CallGeneralRaise)>("Veltrix_CallGeneralRaise");
-  if (!entry || raise.IsFault) return;
+void ForwardRaise(const TRaiseInfo& raise, uint32_t raiseNumber) {
+  if (!ForwardingMode || raise.IsFault) return;
   const ULONG_PTR arguments[7] = {raise.Address,      reinterpret_cast<ULONG_PTR>(raise.Thrown.Object),
                                   raise.Context.Ebx,  raise.Context.Esi,
                                   raise.Context.Edi,  raise.Context.Ebp,
                                   raise.Context.Esp};
-  entry(kLanguageExceptionCode, EXCEPTION_NONCONTINUABLE, 7, raise.Context.Esp, arguments);
+  // A program whose component numbers no raises gets the raise alone.
+  if (const auto entry = HostEntry<decltype(&Veltrix_CallNumberedRaise)>("Veltrix_CallNumberedRaise"))
+    entry(kLanguageExceptionCode, EXCEPTION_NONCONTINUABLE, 7, raise.Context.Esp, arguments, ComponentModuleHandle(),
+          raiseNumber);
+  else if (const auto entry = HostEntry<decltype(&Veltrix_CallGeneralRaise)>("Veltrix_CallGeneralRaise"))
+    entry(kLanguageExceptionCode, EXCEPTION_NONCONTINUABLE, 7, raise.Context.Esp, arguments);
 }
 
 void ForwardFault(const EXCEPTION_RECORD& record, const CONTEXT& context) {

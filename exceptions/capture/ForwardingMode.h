@@ -18,7 +18,9 @@ extern std::atomic<bool> ForwardingMode;
 // arguments (raise address, object, then the raising code's Ebx, Esi, Edi, Ebp, Esp).
 constexpr DWORD kLanguageExceptionCode = 0x0EEDFADE;
 
-void ForwardRaise(const TRaiseInfo& raise);
+// A raise under this module's number for it (RaiseNumberOf): a rethrow keeps the number
+// of the raise it repeats, so the program's component tells them apart as it does its own.
+void ForwardRaise(const TRaiseInfo& raise, uint32_t raiseNumber);
 void ForwardFault(const EXCEPTION_RECORD& record, const CONTEXT& context);
 void ForwardThreadCreated(const TVeltrixThreadRecord& record);
 void ForwardThreadResumed(HANDLE thread, const TVeltrixThreadRecord& record);

@@ -33,16 +33,16 @@ void CopyThreadRecord(const TVeltrixThreadRecord& from, TVeltrixThreadRecord& to
   }
 }
 
-}  // namespace
-
-uint8_t ExceptionManager(void* object, uintptr_t address, uint8_t channel, HMODULE module) {
-  return ExceptionManager(ThrownObjectAt(object), address, static_cast<TOutputChannel>(channel), module);
-}
-
-void Veltrix_CallGeneralRaise(DWORD code, DWORD flags, DWORD count, uintptr_t raiseStackPointer,
-                              const ULONG_PTR* arguments) {
+// A library's raise of the calling thread, noted as the replaced raise notes this
+// module's own: a rethrow (the library's number of an earlier raise of the object) keeps
+// the registers of that raise. A library that does not number its raises cannot tell:
+// a raise of an object the thread already raised is then taken as a rethrow, with the
+// registers it brings.
+void NoteLibraryRaise(DWORD code, DWORD flags, DWORD count, uintptr_t raiseStackPointer, const ULONG_PTR* arguments,
+                      TForeignRaise foreign) {
   if (!ComponentActive) return;
-  ThreadExceptionState().RaiseStackPointer = raiseStackPointer;
+  TThreadExceptionState& state = ThreadExceptionState();
+  state.RaiseStackPointer = raiseStackPointer;
   if (code != kLanguageExceptionCode || flags != EXCEPTION_NONCONTINUABLE || count != 7 || !arguments) return;
   CONTEXT context{};
   context.Ebx = arguments[2];
@@ -52,11 +52,31 @@ void Veltrix_CallGeneralRaise(DWORD code, DWORD flags, DWORD count, uintptr_t ra
   context.Esp = raiseStackPointer;
   const TFirstChanceRaise raise{ThrownObjectAt(reinterpret_cast<void*>(arguments[1])), arguments[0], true, nullptr,
                                 raiseStackPointer, arguments[5]};
-  // The library does not say which raises are rethrows: the same object is taken as one.
-  if (!RaiseNumberOf(raise.Thrown.Object)) StartRaise(raise.Thrown.Object, raise.Address);
-  NoteRaise(raise.Thrown, raise.Address, true, context);
+  if (foreign.Number && ResumeRaise(raise.Thrown.Object, foreign) && state.Context.ContextFlags) {
+    state.SavedFrame = raiseStackPointer;
+  } else {
+    if (foreign.Number || !ResumeRaise(raise.Thrown.Object)) StartRaise(raise.Thrown.Object, raise.Address, foreign);
+    NoteRaise(raise.Thrown, raise.Address, true, context);
+  }
   SetCurrentException(raise.Thrown, raise.Address, true);
   if (IsReportableObject(raise.Thrown)) KeepRaisingStack(raise);
+}
+
+}  // namespace
+
+uint8_t ExceptionManager(void* object, uintptr_t address, uint8_t channel, HMODULE module) {
+  return ExceptionManager(ThrownObjectAt(object), address, static_cast<TOutputChannel>(channel), module);
+}
+
+void Veltrix_CallGeneralRaise(DWORD code, DWORD flags, DWORD count, uintptr_t raiseStackPointer,
+                              const ULONG_PTR* arguments) {
+  NoteLibraryRaise(code, flags, count, raiseStackPointer, arguments, {});
+}
+
+void Veltrix_CallNumberedRaise(DWORD code, DWORD flags, DWORD count, uintptr_t raiseStackPointer,
+                               const ULONG_PTR* arguments, HMODULE library, uint32_t raiseNumber) {
+  NoteLibraryRaise(code, flags, count, raiseStackPointer, arguments,
+                   raiseNumber ? TForeignRaise{library, raiseNumber} : TForeignRaise{});
 }
 
 void Veltrix_CallExceptObject(const EXCEPTION_RECORD* record, const CONTEXT* context, uint8_t) {

@@ -18,6 +18,11 @@ using TExportedExceptionManager = uint8_t (*)(void* object, uintptr_t address, u
 // replaced raise does, without the first-chance decision.
 __declspec(dllexport) void Veltrix_CallGeneralRaise(DWORD code, DWORD flags, DWORD count, uintptr_t raiseStackPointer,
                                                     const ULONG_PTR* arguments);
+// The same for a library that numbers its raises: a raise under the number the library
+// gave an earlier raise of the object is a rethrow of it, and keeps that raise's registers
+// and stack; any other is a new raise, wherever the heap placed its object.
+__declspec(dllexport) void Veltrix_CallNumberedRaise(DWORD code, DWORD flags, DWORD count, uintptr_t raiseStackPointer,
+                                                     const ULONG_PTR* arguments, HMODULE library, uint32_t raiseNumber);
 // A fault of the calling thread turned into an object by the library: notes its context
 // and its address.
 __declspec(dllexport) void Veltrix_CallExceptObject(const EXCEPTION_RECORD* record, const CONTEXT* context,

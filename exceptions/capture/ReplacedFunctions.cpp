@@ -242,14 +242,14 @@ void CaptureRaiseHook(const TRaiseInfo& raise) {
   // The object being handled raised again (`throw;`, or the application object looking at
   // it) keeps the registers of its first raise: they are the exception's. A fault's object
   // is always new, wherever the heap placed it.
-  if (raise.Rethrow && !raise.IsFault && RaiseNumberOf(raise.Thrown.Object) && state.Context.ContextFlags) {
+  if (raise.Rethrow && !raise.IsFault && ResumeRaise(raise.Thrown.Object) && state.Context.ContextFlags) {
     state.RaiseStackPointer = raise.Context.Esp;
     state.SavedFrame = state.RaiseStackPointer;
   } else {
     StartRaise(raise.Thrown.Object, raise.Address);
     NoteRaise(raise.Thrown, raise.Address, raise.AddressIsReturnAddress, raise.Context);
   }
-  ForwardRaise(raise);
+  ForwardRaise(raise, RaiseNumberOf(raise.Thrown.Object));
   SetLastError(lastError);
   HandleFirstChance(FirstChanceRaiseOf(raise), false);
 }
