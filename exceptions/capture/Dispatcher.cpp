@@ -282,9 +282,10 @@ bool ExceptionManager(const TThrownObject& thrown, uintptr_t address, TOutputCha
   if (!state.SavedFrame) state.SavedFrame = reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) + 4;
   // A catch block runs after its frames were unwound: the stack the raise left is the one
   // the first-chance decision copied.
-  const TStackCopy copy = LastStackCopy();
+  const uint32_t raiseNumber = RaiseNumberOf(object.Object);
+  const TStackCopy copy = StackCopyOf(raiseNumber);
   TExceptionNotice notice;
-  UseStackCopy(copy, RaiseNumberOf(object.Object), notice);
+  UseStackCopy(copy, raiseNumber, notice);
   return HandleException(object, address, current.AddressIsReturnAddress, notice, TOutcomeKind::None, module, channel);
 }
 

@@ -21,17 +21,32 @@ namespace {
 constexpr size_t kStackCopyLimit = 102400;
 constexpr int kMaxKeyFrames = 256;
 
-// The stack copy: one buffer for the process, allocated once.
-struct TStackCopyRecord {
-  std::mutex Lock;
+// A copy of a raising stack, in a buffer allocated once.
+struct TKeptStack {
   DWORD ThreadID = 0;
   uint32_t RaiseNumber = 0;
   uintptr_t ExceptionAddress = 0;
   uintptr_t Source = 0;
   size_t Size = 0;
   std::array<uint8_t, kStackCopyLimit> Buffer;
+
+  TStackCopy Copy() const {
+    return {ThreadID, RaiseNumber, ExceptionAddress, Source, std::vector<uint8_t>(Buffer.begin(), Buffer.begin() + Size)};
+  }
 };
-TStackCopyRecord stackCopy;
+
+// The last raise's copy, and the one it covered: the copy of the exception whose catch
+// block raised again stays for that exception's `throw;` or report.
+struct TStackCopies {
+  std::mutex Lock;
+  std::array<TKeptStack, 2> Kept;
+  size_t Last = 0;
+
+  TKeptStack& LastCopy() { return Kept[Last]; }
+  TKeptStack& Covered() { return Kept[1 - Last]; }
+  void Swap() { Last = 1 - Last; }
+};
+TStackCopies stackCopies;
 
 }  // namespace
 
@@ -41,17 +56,25 @@ __attribute__((noinline)) void KeepRaisingStack(const TFirstChanceRaise& raise) 
   const uintptr_t top = StackBase();
   uintptr_t source = state.Context.ContextFlags ? state.Context.Esp : raise.StackPointer;
   if (source < StackLimit() || source >= top) source = reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) + 8;
-  std::lock_guard<std::mutex> guard(stackCopy.Lock);
+  std::lock_guard<std::mutex> guard(stackCopies.Lock);
   // The object raised again by the thread that handles it keeps the stack of its first
   // raise: the frames that raised it are gone by then.
-  if (raiseNumber && stackCopy.RaiseNumber == raiseNumber && stackCopy.Size) return;
-  stackCopy.ThreadID = GetCurrentThreadId();
-  stackCopy.RaiseNumber = raiseNumber;
-  stackCopy.ExceptionAddress = raise.AddressIsReturnAddress && raise.Address ? raise.Address - 5 : raise.Address;
-  stackCopy.Source = source;
+  if (raiseNumber && stackCopies.LastCopy().RaiseNumber == raiseNumber && stackCopies.LastCopy().Size) return;
+  if (raiseNumber && stackCopies.Covered().RaiseNumber == raiseNumber && stackCopies.Covered().Size) {
+    stackCopies.Swap();
+    return;
+  }
+  const DWORD thread = GetCurrentThreadId();
+  if (stackCopies.LastCopy().ThreadID == thread && ThreadHasRaise(stackCopies.LastCopy().RaiseNumber))
+    stackCopies.Swap();
+  TKeptStack& copy = stackCopies.LastCopy();
+  copy.ThreadID = thread;
+  copy.RaiseNumber = raiseNumber;
+  copy.ExceptionAddress = raise.AddressIsReturnAddress && raise.Address ? raise.Address - 5 : raise.Address;
+  copy.Source = source;
   // Everything between a stack pointer of this thread and the stack's top is committed.
-  stackCopy.Size = std::min<size_t>(top - source, kStackCopyLimit);
-  std::memcpy(stackCopy.Buffer.data(), reinterpret_cast<const void*>(source), stackCopy.Size);
+  copy.Size = std::min<size_t>(top - source, kStackCopyLimit);
+  std::memcpy(copy.Buffer.data(), reinterpret_cast<const void*>(source), copy.Size);
 }
 
 namespace {
@@ -148,12 +171,18 @@ bool UseStackCopy(const TStackCopy& copy, uint32_t raiseNumber, TExceptionNotice
 }
 
 bool StackCopyLockFree() {
-  std::unique_lock<std::mutex> guard(stackCopy.Lock, std::try_to_lock);
+  std::unique_lock<std::mutex> guard(stackCopies.Lock, std::try_to_lock);
   return guard.owns_lock();
 }
 
 TStackCopy LastStackCopy() {
-  std::lock_guard<std::mutex> guard(stackCopy.Lock);
-  return {stackCopy.ThreadID, stackCopy.RaiseNumber, stackCopy.ExceptionAddress, stackCopy.Source,
-          std::vector<uint8_t>(stackCopy.Buffer.begin(), stackCopy.Buffer.begin() + stackCopy.Size)};
+  std::lock_guard<std::mutex> guard(stackCopies.Lock);
+  return stackCopies.LastCopy().Copy();
+}
+
+TStackCopy StackCopyOf(uint32_t raiseNumber) {
+  std::lock_guard<std::mutex> guard(stackCopies.Lock);
+  for (const TKeptStack& kept : stackCopies.Kept)
+    if (raiseNumber && kept.RaiseNumber == raiseNumber) return kept.Copy();
+  return {};
 }

@@ -43,8 +43,12 @@ struct TStackCopy {
   std::vector<uint8_t> Bytes;
 };
 TStackCopy LastStackCopy();
+// The copy made for the raise of that number (RaiseNumberOf): the last one, or the one
+// it covered; empty when neither is.
+TStackCopy StackCopyOf(uint32_t raiseNumber);
 // Copies the calling thread's stack for its raise (a rethrow of the object being handled
-// keeps the copy of its first raise).
+// keeps the copy of its first raise). The copy of a raise that this one covers on the
+// thread (raised inside its catch block) is kept aside until the next such raise.
 void KeepRaisingStack(const TFirstChanceRaise& raise);
 // Nobody holds the stack copy's lock (not waited for here).
 bool StackCopyLockFree();

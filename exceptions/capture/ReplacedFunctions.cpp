@@ -267,10 +267,11 @@ void ReportHandledException(const TThrownObject& caught) {
   const uintptr_t address = ExceptAddr();
   const bool languageException = IsLanguageException(caught);
   // The raising stack as the first-chance decision copied it, when it is this exception's.
-  const TStackCopy copy = LastStackCopy();
+  const uint32_t raiseNumber = RaiseNumberOf(caught.Object);
+  const TStackCopy copy = StackCopyOf(raiseNumber);
   TExceptionNotice notice;
   notice.Handled = true;
-  UseStackCopy(copy, RaiseNumberOf(caught.Object), notice);
+  UseStackCopy(copy, raiseNumber, notice);
   HandleException(caught, address, languageException, notice, TOutcomeKind::None, ComponentModuleHandle(),
                   TOutputChannel::Automatic);
 }

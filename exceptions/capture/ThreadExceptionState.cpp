@@ -68,6 +68,12 @@ uintptr_t RaiseAddressOf(const void* object) {
   return index < state.RaiseCount ? state.Raises[index].Address : 0;
 }
 
+bool ThreadHasRaise(uint32_t number) {
+  const TThreadExceptionState& state = ThreadExceptionState();
+  return number && std::any_of(state.Raises.begin(), state.Raises.begin() + state.RaiseCount,
+                               [number](const TRaiseRecord& raise) { return raise.Number == number; });
+}
+
 void EndRaise(const void* object) {
   TThreadExceptionState& state = ThreadExceptionState();
   const size_t index = IndexOfRaise(state, object);

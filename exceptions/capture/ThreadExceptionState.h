@@ -64,6 +64,8 @@ bool ResumeRaise(const void* object, TForeignRaise foreign = {});
 // 0 when the object is none of the thread's raises.
 uint32_t RaiseNumberOf(const void* object);
 uintptr_t RaiseAddressOf(const void* object);
+// The raise of that number is one of the calling thread's.
+bool ThreadHasRaise(uint32_t number);
 // The calling thread's handling of the object has ended: the object, soon freed, and
 // the raises after it (none of them is still in flight) are no longer the thread's; the
 // raise it covered gets its registers back.
