@@ -5,11 +5,13 @@
 //   RaiseProbeProgram reuse <folder>       the library, in a thread of its own, raises an
 //                                          exception and catches it, then raises another
 //                                          that no handler takes
-//   RaiseProbeProgram rethrow program|library <folder>
+//   RaiseProbeProgram rethrow program|library|caught <folder>
 //                                          in a catch block, `throw;` raises the exception
-//                                          again and no handler takes it; the program in
+//                                          again and no handler takes it: the program in
 //                                          its main thread, or the library in a thread of
-//                                          its own. The block prints where the exception
+//                                          its own; or the program's handler outside
+//                                          catches it and hands it to the application
+//                                          object. The block prints where the exception
 //                                          was first raised.
 //   RaiseProbeProgram nested program|library <folder>
 //                                          the same after the catch block raised and
@@ -34,6 +36,7 @@
 #include "options/VeltrixModuleOptions.h"
 #include "rt/ModuleTable.h"
 #include "rt/RuntimeModule.h"
+#include "ui/Application.h"
 
 namespace {
 
@@ -48,6 +51,11 @@ void RaiseInLibraryThread(const char* probe) {
   reinterpret_cast<void (*)(const char*)>(reinterpret_cast<void*>(GetProcAddress(library, "RaiseInLibraryThread")))(
       probe);
   FreeLibrary(library);
+}
+
+void RethrowInProgram(const std::string& mode) {
+  if (mode == "rethrow") RethrowOnly();
+  if (mode == "nested") RethrowAfterInnerCatch();
 }
 
 int ThreadsOfThisProcess() {
@@ -104,10 +112,18 @@ int main(int argc, char** argv) {
   AddComponentModules(ProgramModules());
   ProgramModules().Initialize();
   if (ComponentActive) RunningModuleOptions->SetLogFolder(argv[argc - 1]);
-  const bool inLibrary = argc > 3 && std::string(argv[2]) == "library";
-  if (mode == "reuse" || (inLibrary && (mode == "rethrow" || mode == "nested"))) RaiseInLibraryThread(mode.c_str());
-  if (mode == "rethrow" && !inLibrary) RethrowOnly();
-  if (mode == "nested" && !inLibrary) RethrowAfterInnerCatch();
+  const std::string place = argc > 3 ? argv[2] : "";
+  if (mode == "reuse" || (place == "library" && (mode == "rethrow" || mode == "nested")))
+    RaiseInLibraryThread(mode.c_str());
+  if (place == "program") RethrowInProgram(mode);
+  if (place == "caught") {
+    // As the class library's message loop hands what escapes to the application object.
+    try {
+      RethrowInProgram(mode);
+    } catch (...) {
+      Application->HandleException(nullptr);
+    }
+  }
   if (mode == "loadfree" || mode == "threadloadfree" || mode == "quickloadfree") {
     loadings = argc > 3 ? std::atoi(argv[2]) : 1;
     quickly = mode == "quickloadfree";

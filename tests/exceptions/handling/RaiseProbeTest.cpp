@@ -76,6 +76,12 @@ std::string RaisingThreadRows(const std::string& report) {
   return report.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
+// How many call-stack rows name the procedure.
+size_t RowsNaming(const std::string& rows, const std::string& procedure) {
+  const std::regex row("\\|" + procedure + " *\\|");
+  return std::distance(std::sregex_iterator(rows.begin(), rows.end(), row), std::sregex_iterator());
+}
+
 // The procedure of the first call-stack row that names one.
 std::string FirstLocatedProcedure(const std::string& report) {
   static const std::regex row("\r\n\\|[0-9A-F]{8}\\|[^|\r\n]*\\|[^|\r\n]*\\|[^|\r\n]*\\|([A-Za-z_][^| \r\n]*) *\\|");
@@ -107,8 +113,8 @@ TEST(RaiseProbe, ALibrarysRaiseAfterACatchIsReportedWithItsOwnCallStack) {
     EXPECT_EQ(FirstMatch(result.Output, std::regex("2\\.6 Message +: ([^\r\n]*)\r\n")), "reported.");
     EXPECT_EQ(FirstLocatedProcedure(result.Output), "RaiseReportedProbe");
     const std::string rows = RaisingThreadRows(result.Output);
-    EXPECT_NE(rows.find("|RaiseAfterACatch "), std::string::npos);
-    EXPECT_EQ(rows.find("|RaiseHandledProbe "), std::string::npos);
+    EXPECT_GT(RowsNaming(rows, "RaiseAfterACatch"), 0u);
+    EXPECT_EQ(RowsNaming(rows, "RaiseHandledProbe"), 0u);
   }
   // Wine's heap gives a freed block to the next request of its size.
   EXPECT_GT(reused, 0) << "the heap never placed the second object in the first one's block";
@@ -117,18 +123,22 @@ TEST(RaiseProbe, ALibrarysRaiseAfterACatchIsReportedWithItsOwnCallStack) {
 // `throw;` in a catch block, right away or after the block raised and caught another
 // exception, in the program's main thread or a library's thread (the library's own
 // component reporting when the program carries none): the report carries the registers
-// of the exception's first raise and the call stack of the rethrow.
+// of the exception's first raise and the call stack of the rethrow. Reported after the
+// program caught it, the call stack is the first raise's, from the copy of its stack.
 TEST(RaiseProbe, ARethrowCarriesTheFirstRaisesRegistersAlsoAfterAnInnerCatch) {
   const struct {
     TProbe Probe;
+    const char* FirstProcedure;
     const char* Rethrower;
     DWORD ExitCode;  // the main thread's unhandled exception ends the program
   } cases[] = {
-      {{"RaiseProbeProgram.exe", "rethrow program"}, "RethrowOnly", 1},
-      {{"RaiseProbeProgram.exe", "nested program"}, "RethrowAfterInnerCatch", 1},
-      {{"RaiseProbeProgram.exe", "rethrow library"}, "RethrowOnly", 0},
-      {{"RaiseProbeProgram.exe", "nested library"}, "RethrowAfterInnerCatch", 0},
-      {{"RaiseProbePlain.exe", "nested library"}, "RethrowAfterInnerCatch", 0},
+      {{"RaiseProbeProgram.exe", "rethrow program"}, "RethrowOnly", "RethrowOnly", 1},
+      {{"RaiseProbeProgram.exe", "nested program"}, "RethrowAfterInnerCatch", "RethrowAfterInnerCatch", 1},
+      {{"RaiseProbeProgram.exe", "rethrow caught"}, "RaiseOuterProbe", "RethrowOnly", 0},
+      {{"RaiseProbeProgram.exe", "nested caught"}, "RaiseOuterProbe", "RethrowAfterInnerCatch", 0},
+      {{"RaiseProbeProgram.exe", "rethrow library"}, "RethrowOnly", "RethrowOnly", 0},
+      {{"RaiseProbeProgram.exe", "nested library"}, "RethrowAfterInnerCatch", "RethrowAfterInnerCatch", 0},
+      {{"RaiseProbePlain.exe", "nested library"}, "RethrowAfterInnerCatch", "RethrowAfterInnerCatch", 0},
   };
   std::vector<TProbe> probes;
   for (const auto& c : cases) probes.push_back(c.Probe);
@@ -140,7 +150,13 @@ TEST(RaiseProbe, ARethrowCarriesTheFirstRaisesRegistersAlsoAfterAnInnerCatch) {
     EXPECT_EQ(result.ExitCode, c.ExitCode);
     EXPECT_EQ(Count(result.Output, "2.5 Type"), 1u);
     EXPECT_EQ(FirstMatch(result.Output, std::regex("2\\.6 Message +: ([^\r\n]*)\r\n")), "outer.");
-    EXPECT_EQ(FirstLocatedProcedure(result.Output), c.Rethrower);
+    EXPECT_EQ(FirstLocatedProcedure(result.Output), c.FirstProcedure);
+    const std::string rows = RaisingThreadRows(result.Output);
+    EXPECT_GT(RowsNaming(rows, c.Rethrower), 0u);
+    // The first row comes from the raise address; the first raise's frame, from its stack.
+    if (c.FirstProcedure == std::string("RaiseOuterProbe")) {
+      EXPECT_GE(RowsNaming(rows, "RaiseOuterProbe"), 2u);
+    }
     const std::string raisedAt = FirstMatch(result.Output, std::regex("outer raised at ([0-9A-F]{8})"));
     EXPECT_NE(raisedAt, "<none>");
     EXPECT_EQ(FirstMatch(result.Output, std::regex("EIP: ([0-9A-F]{8})")), raisedAt);
