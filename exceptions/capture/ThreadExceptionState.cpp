@@ -9,8 +9,8 @@ std::atomic<uint32_t> lastRaiseNumber = 0;
 
 // The index of the object's record, innermost first; RaiseCount when there is none.
 size_t IndexOfRaise(const TThreadExceptionState& state, const void* object) {
-  for (size_t i = state.RaiseCount; i-- > 0;)
-    if (object && state.Raises[i].Object == object) return i;
+  for (size_t i = state.RaiseCount; object && i-- > 0;)
+    if (state.Raises[i].Object == object) return i;
   return state.RaiseCount;
 }
 
