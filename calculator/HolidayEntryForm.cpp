@@ -225,15 +225,30 @@ bool TFrmHolidayEntry::SaveHoliday() {
     THolidayFileChange change(path);
     if (Tag == NewEntryTag)
       SectionName = change.Add(RuleOfControls(), SectionName);
-    else if (!change.Replace(RuleOfControls(), readEntries_))
-      failure = "[" + SectionName + "] was changed by another program after it was opened here, and is kept as it "
-                "is now.\rCancel, then edit it again.";
+    else
+      failure = RefusalText(change.Replace(RuleOfControls(), readEntries_));
   } catch (const EIniFileException& e) {
     failure = e.Message();
   }
-  if (failure.empty()) return true;
+  if (failure.empty()) {
+    // What was saved must be listed, whatever was answered before.
+    Cancelled = false;
+    return true;
+  }
   ShowTypedMessage(6, "Fail to save the holiday." + std::string("\r") + failure);
   return false;
+}
+
+std::string TFrmHolidayEntry::RefusalText(THolidayFileChange::TResult result) {
+  using TResult = THolidayFileChange::TResult;
+  if (result == TResult::Done) return "";
+  // The list shows the section as it was: it is read again however the dialog closes.
+  listStale_ = true;
+  if (result == TResult::DeletedElsewhere)
+    return "[" + SectionName + "] was deleted by another program after it was opened here, and stays deleted.\r"
+           "Cancel, then add it again to keep it.";
+  return "[" + SectionName + "] was changed by another program after it was opened here, and is kept as it is now.\r"
+         "Cancel, then edit it again.";
 }
 
 bool TFrmHolidayEntry::YearlyDateChosen() {
@@ -254,7 +269,7 @@ void TFrmHolidayEntry::ActionOkExecute(TComponent*) {
 }
 
 void TFrmHolidayEntry::ActionCancelExecute(TComponent*) {
-  Cancelled = true;
+  Cancelled = !listStale_;
   Close();
 }
 
@@ -270,8 +285,6 @@ void TFrmHolidayEntry::FormCloseQuery(TComponent*, bool& canClose) {
   if (Tag != NewEntryTag || Answered) return;
   if (Application->MessageBox("Do you want to save?", "Confirm", MB_ICONQUESTION | MB_YESNO | MB_TOPMOST) == IDYES) {
     canClose = SaveHoliday();
-    // What was saved must be listed, whichever button closed the dialog.
-    if (canClose) Cancelled = false;
   } else {
     Answered = true;
   }

@@ -42,9 +42,10 @@ class TFrmHolidayEntry : public TForm {
   bool Cancelled = false;  // the caller need not refresh
 
   // Writes the section; false (after telling the user) when the name is blank, the
-  // yearly date is in no year (30 February), the file cannot be read or written, or the
-  // edited section was changed by another program since it was loaded. A new entry
-  // takes SectionName when that is free in the file as it is then, else a free one.
+  // yearly date is in no year (30 February), the file cannot be read or written (it is
+  // then as it was), or the edited section was changed or deleted by another program
+  // since it was loaded. A new entry takes SectionName when that is free in the file as
+  // it is then, else a free one. A save clears Cancelled.
   bool SaveHoliday();
   void LoadHoliday();
   // Checks the pattern button of the row the control belongs to (by its tag).
@@ -63,8 +64,14 @@ class TFrmHolidayEntry : public TForm {
   bool YearlyDateChosen();
   void ShowRule(const THolidayRule& rule);
 
+  // The message for a save that another program's change of the file refused; empty
+  // when it was done.
+  std::string RefusalText(THolidayFileChange::TResult result);
+
   // The edited section's lines as loaded: a save does not write over other ones.
   THolidayFileChange::TSectionEntries readEntries_;
+  // Another program changed the file after the list was read.
+  bool listStale_ = false;
 };
 
 // "New " + word + " Entry" for a new entry, else "Edit " + word + " Entry".

@@ -103,10 +103,11 @@ std::vector<THolidayRule> ReadHolidayRules(const TIniFileSnapshot& file) {
   return rules;
 }
 
-void WriteHolidayRule(TIniFile& ini, const TIniFileSnapshot& current, const THolidayRule& rule) {
-  std::vector<std::pair<std::string, std::string>> values = {{"HolidayName", rule.name},
-                                                             {"HolidayEnabled", rule.enabled ? "1" : "0"}};
-  const auto number = [&values](const char* key, int32_t value) { values.emplace_back(key, std::to_string(value)); };
+void WriteHolidayRule(TIniFileSnapshot& file, const THolidayRule& rule) {
+  const auto text = [&file, &rule](const char* key, const std::string& value) { file.WriteString(rule.section, key, value); };
+  const auto number = [&text](const char* key, int32_t value) { text(key, std::to_string(value)); };
+  text("HolidayName", rule.name);
+  text("HolidayEnabled", rule.enabled ? "1" : "0");
   switch (static_cast<THolidayKind>(rule.kind)) {
     case THolidayKind::YearlyDate:
       number("HolidayType", rule.kind);
@@ -121,12 +122,10 @@ void WriteHolidayRule(TIniFile& ini, const TIniFileSnapshot& current, const THol
       break;
     case THolidayKind::OneDate:
       number("HolidayType", rule.kind);
-      values.emplace_back("HolidayDate", DateToStr(rule.date));
+      text("HolidayDate", DateToStr(rule.date));
       break;
   }
-  values.emplace_back("HolidayRPDesc", RecurrenceDescription(rule));
-  ini.WriteSection(rule.section, current.SectionLinesWith(rule.section, values));
-  ini.UpdateFile();
+  text("HolidayRPDesc", RecurrenceDescription(rule));
 }
 
 bool EnsureFileExists(const std::string& path) {

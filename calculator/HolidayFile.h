@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "HolidayRule.h"
-#include "io/IniFile.h"
 #include "io/IniFileSnapshot.h"
 #include "rt/Exception.h"
 
@@ -26,11 +25,10 @@ THolidayRule ReadHolidayRule(const TIniFileSnapshot& file, const std::string& se
 std::vector<THolidayRule> ReadHolidayRules(const TIniFileSnapshot& file);
 
 // Writes HolidayName, HolidayEnabled, HolidayType and the keys of the rule's kind, then
-// HolidayRPDesc, into the rule's section as `current` holds it, in one write of the file;
-// a kind that is none of the three (no pattern chosen) writes no type and an empty
-// description. Keys of other kinds stay. Raises EIniFileException when the file cannot be
-// written.
-void WriteHolidayRule(TIniFile& ini, const TIniFileSnapshot& current, const THolidayRule& rule);
+// HolidayRPDesc, into the rule's section of the file's text, key by key; a kind that is none
+// of the three (no pattern chosen) writes no type and an empty description. Other keys and
+// lines stay.
+void WriteHolidayRule(TIniFileSnapshot& file, const THolidayRule& rule);
 
 // Creates an empty file (and its folder) when there is none; false when that fails, with
 // the system's error code of the failed step as the last error.

@@ -31,31 +31,34 @@ THolidayFileChange::TLock::~TLock() {
   CloseHandle(mutex_);
 }
 
-THolidayFileChange::THolidayFileChange(const std::string& path)
-    : lock_(path), ini_(path), file_(TIniFileSnapshot::Read(path)) {}
+THolidayFileChange::THolidayFileChange(const std::string& path) : lock_(path), file_(TIniFileSnapshot::Read(path)) {}
 
 std::string THolidayFileChange::Add(THolidayRule rule, const std::string& preferred) {
   rule.section = preferred;
   // Of the names for k = 1 .. sections + 1, one at least is free.
   for (size_t k = file_.Sections().size() + 1; file_.SectionExists(rule.section); --k)
     rule.section = "Holiday " + std::to_string(k);
-  WriteHolidayRule(ini_, file_, rule);
+  WriteHolidayRule(file_, rule);
+  file_.Write();
   return rule.section;
 }
 
-bool THolidayFileChange::Unchanged(const std::string& section, const TSectionEntries& read) const {
-  return file_.SectionEntries(section) == read;
+// Done when the section still holds what was read: nothing refuses the change.
+THolidayFileChange::TResult THolidayFileChange::RefusalOf(const std::string& section, const TSectionEntries& read) const {
+  if (!file_.SectionExists(section)) return TResult::DeletedElsewhere;
+  return file_.SectionEntries(section) == read ? TResult::Done : TResult::ChangedElsewhere;
 }
 
-bool THolidayFileChange::Replace(const THolidayRule& rule, const TSectionEntries& read) {
-  if (file_.SectionExists(rule.section) && !Unchanged(rule.section, read)) return false;
-  WriteHolidayRule(ini_, file_, rule);
-  return true;
+THolidayFileChange::TResult THolidayFileChange::Replace(const THolidayRule& rule, const TSectionEntries& read) {
+  if (const TResult refusal = RefusalOf(rule.section, read); refusal != TResult::Done) return refusal;
+  WriteHolidayRule(file_, rule);
+  file_.Write();
+  return TResult::Done;
 }
 
-bool THolidayFileChange::Erase(const std::string& section, const TSectionEntries& read) {
-  if (!Unchanged(section, read)) return false;
-  ini_.EraseSection(section);
-  ini_.UpdateFile();
-  return true;
+THolidayFileChange::TResult THolidayFileChange::Erase(const std::string& section, const TSectionEntries& read) {
+  if (const TResult refusal = RefusalOf(section, read); refusal != TResult::Done) return refusal;
+  file_.EraseSection(section);
+  file_.Write();
+  return TResult::Done;
 }

@@ -165,7 +165,9 @@ void TFrmHolidayManagement::ActionDelHolidayExecute(TComponent*) {
   const std::string section = StringGridMain->Cell(0, row);
   std::string failure;
   try {
-    if (!THolidayFileChange(HolidayIniPath()).Erase(section, listed_.SectionEntries(section)))
+    // A section another program deleted already is gone as asked.
+    if (THolidayFileChange(HolidayIniPath()).Erase(section, listed_.SectionEntries(section)) ==
+        THolidayFileChange::TResult::ChangedElsewhere)
       failure = "[" + section + "] was changed by another program after it was listed here, and is kept.";
   } catch (const EIniFileException& e) {
     failure = e.Message();

@@ -94,14 +94,6 @@ bool TIniFile::ValueExists(const std::string& section, const std::string& ident)
   return keys.IndexOf(ident) >= 0;
 }
 
-void TIniFile::WriteSection(const std::string& section, const std::vector<std::string>& lines) {
-  std::string block;
-  for (const std::string& line : lines) block += line + '\0';
-  block += '\0';
-  if (!WritePrivateProfileSectionA(section.c_str(), block.c_str(), fileName_.c_str()))
-    throw EIniFileException("Unable to write to \"" + fileName_ + "\". " + SystemErrorText(GetLastError()));
-}
-
 void TIniFile::EraseSection(const std::string& section) { WriteProfile(section.c_str(), nullptr, nullptr); }
 
 void TIniFile::DeleteKey(const std::string& section, const std::string& ident) {

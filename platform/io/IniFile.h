@@ -1,7 +1,6 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "rt/Exception.h"
 
@@ -39,9 +38,6 @@ class TIniFile {
   bool SectionExists(const std::string& section) const;
   bool ValueExists(const std::string& section, const std::string& ident) const;
 
-  // Replaces every line of the section by the "key=value" lines in one write of the file,
-  // so that a failure leaves the section as it was.
-  void WriteSection(const std::string& section, const std::vector<std::string>& lines);
   void EraseSection(const std::string& section);
   void DeleteKey(const std::string& section, const std::string& ident);
   // Writes changes the system may still hold in memory to the file.

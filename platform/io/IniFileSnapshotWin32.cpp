@@ -1,6 +1,8 @@
 #include <windows.h>
 
+
 #include "io/IniFileSnapshot.h"
+#include "io/ReplaceFileContents.h"
 #include "io/SystemErrorText.h"
 
 namespace {
@@ -25,25 +27,73 @@ std::string WholeFile(HANDLE file, const std::string& fileName) {
   return bytes;
 }
 
-std::string AnsiOfWide(const wchar_t* text, int length) {
-  std::string ansi(WideCharToMultiByte(CP_ACP, 0, text, length, nullptr, 0, nullptr, nullptr), '\0');
-  WideCharToMultiByte(CP_ACP, 0, text, length, ansi.data(), static_cast<int>(ansi.size()), nullptr, nullptr);
-  return ansi;
+std::wstring WideOf(UINT codePage, std::string_view text) {
+  std::wstring wide(MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0), L'\0');
+  MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), wide.data(), static_cast<int>(wide.size()));
+  return wide;
 }
 
-// The profile functions read a file that starts with a byte-order mark of UTF-16 or
-// UTF-8 in that encoding and hand the ANSI functions its text in the ANSI code page.
-std::string AnsiText(const std::string& bytes) {
-  if (bytes.size() >= 2 && bytes[0] == '\xff' && bytes[1] == '\xfe')
-    return AnsiOfWide(reinterpret_cast<const wchar_t*>(bytes.data() + 2), static_cast<int>((bytes.size() - 2) / 2));
-  if (bytes.size() >= 3 && bytes.compare(0, 3, "\xef\xbb\xbf") == 0) {
-    std::wstring wide(MultiByteToWideChar(CP_UTF8, 0, bytes.data() + 3, static_cast<int>(bytes.size() - 3), nullptr, 0),
-                      L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, bytes.data() + 3, static_cast<int>(bytes.size() - 3), wide.data(),
-                        static_cast<int>(wide.size()));
-    return AnsiOfWide(wide.data(), static_cast<int>(wide.size()));
+std::string BytesOf(UINT codePage, std::wstring_view wide) {
+  std::string text(
+      WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr), '\0');
+  WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), text.data(), static_cast<int>(text.size()),
+                      nullptr, nullptr);
+  return text;
+}
+
+std::string Utf8OfAnsi(std::string_view ansi) { return BytesOf(CP_UTF8, WideOf(CP_ACP, ansi)); }
+std::string AnsiOfUtf8(std::string_view text) { return BytesOf(CP_ACP, WideOf(CP_UTF8, text)); }
+
+// UTF-16 in the byte order of the file; the bytes after the byte-order mark.
+std::wstring WideOfUtf16(std::string_view bytes, bool bigEndian) {
+  std::wstring wide(bytes.size() / 2, L'\0');
+  for (size_t i = 0; i < wide.size(); ++i) {
+    const auto first = static_cast<unsigned char>(bytes[2 * i]), second = static_cast<unsigned char>(bytes[2 * i + 1]);
+    wide[i] = static_cast<wchar_t>(bigEndian ? first << 8 | second : second << 8 | first);
+  }
+  return wide;
+}
+
+std::string Utf16Of(std::wstring_view wide, bool bigEndian) {
+  std::string bytes;
+  bytes.reserve(wide.size() * 2);
+  for (const wchar_t c : wide) {
+    const char high = static_cast<char>(c >> 8), low = static_cast<char>(c & 0xff);
+    bytes.append({bigEndian ? high : low, bigEndian ? low : high});
   }
   return bytes;
+}
+
+constexpr std::string_view kUtf8Mark = "\xef\xbb\xbf", kUtf16LEMark = "\xff\xfe", kUtf16BEMark = "\xfe\xff";
+
+// The profile functions read a file that starts with a byte-order mark of UTF-8 or UTF-16
+// (either byte order) in that encoding, and write it back in it.
+TIniFileSnapshot SnapshotOf(std::string_view bytes, const std::string& fileName) {
+  TIniTextForm form{TIniTextForm::Ansi, Utf8OfAnsi, AnsiOfUtf8};
+  if (bytes.starts_with(kUtf8Mark)) {
+    form.encoding = TIniTextForm::Utf8;
+    return TIniFileSnapshot(bytes.substr(kUtf8Mark.size()), fileName, form);
+  }
+  if (bytes.starts_with(kUtf16LEMark) || bytes.starts_with(kUtf16BEMark)) {
+    const bool bigEndian = bytes.starts_with(kUtf16BEMark);
+    form.encoding = bigEndian ? TIniTextForm::Utf16BE : TIniTextForm::Utf16LE;
+    return TIniFileSnapshot(BytesOf(CP_UTF8, WideOfUtf16(bytes.substr(2), bigEndian)), fileName, form);
+  }
+  return TIniFileSnapshot(bytes, fileName);
+}
+
+std::string BytesOfText(const std::string& text, TIniTextForm::TEncoding encoding) {
+  switch (encoding) {
+    case TIniTextForm::Utf8:
+      return std::string(kUtf8Mark) + text;
+    case TIniTextForm::Utf16LE:
+      return std::string(kUtf16LEMark) + Utf16Of(WideOf(CP_UTF8, text), false);
+    case TIniTextForm::Utf16BE:
+      return std::string(kUtf16BEMark) + Utf16Of(WideOf(CP_UTF8, text), true);
+    case TIniTextForm::Ansi:
+      break;
+  }
+  return text;
 }
 
 }  // namespace
@@ -59,9 +109,14 @@ TIniFileSnapshot TIniFileSnapshot::Read(const std::string& fileName) {
   try {
     const std::string bytes = WholeFile(file, fileName);
     CloseHandle(file);
-    return TIniFileSnapshot(AnsiText(bytes), fileName);
+    return SnapshotOf(bytes, fileName);
   } catch (...) {
     CloseHandle(file);
     throw;
   }
+}
+
+void TIniFileSnapshot::Write() const {
+  if (const DWORD error = ReplaceFileContents(fileName_, BytesOfText(Text(), form_.encoding)))
+    throw EIniFileException("Unable to write to \"" + fileName_ + "\". " + SystemErrorText(error));
 }

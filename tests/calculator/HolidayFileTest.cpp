@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -16,7 +17,9 @@ namespace {
 class HolidayFileTest : public testing::Test {
  protected:
   void SetUp() override {
-    path_ = UniqueTempPath("Holiday.INI").string();
+    folder_ = UniqueTempPath("holidays").string();
+    CreateDirectoryA(folder_.c_str(), nullptr);
+    path_ = folder_ + "\\Holiday.INI";
     SetFileAttributesA(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
     WriteFileText(path_, ReadFileText(QUILLORY_FIXTURES "/Holiday.INI"));
   }
@@ -25,7 +28,12 @@ class HolidayFileTest : public testing::Test {
     DeleteFileA(path_.c_str());
   }
   TIniFileSnapshot File() const { return TIniFileSnapshot::Read(path_); }
-  std::string path_;
+  std::vector<std::string> FolderContents() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_)) names.push_back(entry.path().filename().string());
+    return names;
+  }
+  std::string folder_, path_;
 };
 
 THolidayRule Rule(const char* section, const char* name, int kind) {
@@ -50,33 +58,35 @@ TEST_F(HolidayFileTest, ReadsTheHolidaySectionsOnly) {
 }
 
 TEST_F(HolidayFileTest, AddingEditingAndDeletingGiveTheExpectedText) {
-  TIniFile ini(path_);
+  TIniFileSnapshot file = File();
   THolidayRule once = Rule("Holiday 2", "Founders", 4);
   once.date = MakeDate(2008, 7, 1);
   once.enabled = false;
-  WriteHolidayRule(ini, File(), once);
+  WriteHolidayRule(file, once);
   // Labour Day becomes a yearly date: its n-th day keys stay behind.
   THolidayRule labour = Rule("Holiday 3", "Labour Day", 2);
   labour.monthIndex = 4;
   labour.dayOfMonth = 1;
-  WriteHolidayRule(ini, File(), labour);
-  ini.EraseSection("Holiday 1");
-  ini.UpdateFile();
+  WriteHolidayRule(file, labour);
+  file.EraseSection("Holiday 1");
+  file.Write();
+  // The file's line ends and blank lines stay.
   EXPECT_EQ(ReadFileText(path_),
-            "[Options]\r\nKeep=this section\r\n"
-            "[Holiday 3]\r\nHolidayName=Labour Day\r\nHolidayEnabled=1\r\nHolidayType=2\r\nInstance=0\r\n"
-            "WeekMask=4\r\nMonthOfYear=4\r\nHolidayRPDesc=Every May 1\r\nDayOfMonth=1\r\n"
-            "[Holiday 2]\r\nHolidayName=Founders\r\nHolidayEnabled=0\r\nHolidayType=4\r\nHolidayDate=7/1/2008\r\n"
-            "HolidayRPDesc=7/1/2008 (Tuesday)\r\n");
+            "[Options]\nKeep=this section\n\n"
+            "[Holiday 3]\nHolidayName=Labour Day\nHolidayEnabled=1\nHolidayType=2\nInstance=0\n"
+            "WeekMask=4\nMonthOfYear=4\nHolidayRPDesc=Every May 1\nDayOfMonth=1\n"
+            "[Holiday 2]\nHolidayName=Founders\nHolidayEnabled=0\nHolidayType=4\nHolidayDate=7/1/2008\n"
+            "HolidayRPDesc=7/1/2008 (Tuesday)\n");
   const std::vector<THolidayRule> rules = ReadHolidayRules(File());
   ASSERT_EQ(rules.size(), 2u);
   EXPECT_FALSE(rules[1].enabled);
   EXPECT_EQ(ReadHolidayRule(File(), "Holiday 2").date, MakeDate(2008, 7, 1));
 
   // Without a chosen pattern the section gets no type.
-  THolidayRule none = Rule("Holiday 4", "Unsorted", 0);
-  WriteHolidayRule(ini, File(), none);
-  EXPECT_NE(ReadFileText(path_).find("[Holiday 4]\r\nHolidayName=Unsorted\r\nHolidayEnabled=1\r\nHolidayRPDesc=\r\n"),
+  file = File();
+  WriteHolidayRule(file, Rule("Holiday 4", "Unsorted", 0));
+  file.Write();
+  EXPECT_NE(ReadFileText(path_).find("[Holiday 4]\nHolidayName=Unsorted\nHolidayEnabled=1\nHolidayRPDesc=\n"),
             std::string::npos);
 }
 
@@ -131,23 +141,32 @@ TEST_F(HolidayFileTest, AFileThatCannotBeWrittenIsReportedAndKept) {
   // Another program holds the file open without sharing it.
   const HANDLE lock = CreateFileA(path_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(lock, INVALID_HANDLE_VALUE);
-  TIniFile ini(path_);
   try {
     File();
     ADD_FAILURE() << "a file held without sharing was read";
   } catch (const EIniFileException& e) {
     EXPECT_EQ(e.Message(), "Unable to read \"" + path_ + "\". " + SystemErrorText(ERROR_SHARING_VIOLATION));
   }
-  EXPECT_THROW(WriteHolidayRule(ini, TIniFileSnapshot(before), Rule("Holiday 2", "Founders", 2)), EIniFileException);
-  EXPECT_THROW(ini.EraseSection("Holiday 1"), EIniFileException);
+  TIniFileSnapshot file(before, path_);
+  WriteHolidayRule(file, Rule("Holiday 2", "Founders", 2));
+  file.EraseSection("Holiday 1");
+  try {
+    file.Write();
+    ADD_FAILURE() << "a file held without sharing was replaced";
+  } catch (const EIniFileException& e) {
+    const std::string prefix = "Unable to write to \"" + path_ + "\". ";
+    EXPECT_EQ(e.Message().substr(0, prefix.size()), prefix);
+    EXPECT_GT(e.Message().size(), prefix.size() + 3) << "the system's reason";
+  }
   CloseHandle(lock);
   EXPECT_EQ(ReadFileText(path_), before);
+  EXPECT_EQ(FolderContents(), std::vector<std::string>{"Holiday.INI"}) << "the new file is removed";
   EXPECT_TRUE(EnsureFileExists(path_));
   EXPECT_FALSE(EnsureFileExists(path_ + "\\Holiday.INI")) << "a file stands where the folder would be";
   // A missing folder is made.
-  const std::string folder = path_ + ".Config", file = folder + "\\Holiday.INI";
-  EXPECT_TRUE(EnsureFileExists(file));
-  EXPECT_NE(GetFileAttributesA(file.c_str()), INVALID_FILE_ATTRIBUTES);
-  DeleteFileA(file.c_str());
+  const std::string folder = path_ + ".Config", missing = folder + "\\Holiday.INI";
+  EXPECT_TRUE(EnsureFileExists(missing));
+  EXPECT_NE(GetFileAttributesA(missing.c_str()), INVALID_FILE_ATTRIBUTES);
+  DeleteFileA(missing.c_str());
   RemoveDirectoryA(folder.c_str());
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "io/IniFileSnapshot.h"
@@ -63,12 +64,104 @@ TEST(IniFileSnapshot, NumbersAndBooleansReadLikeTheFileClass) {
   EXPECT_TRUE(file.ReadBool("N", "Missing", true));
 }
 
-TEST(IniFileSnapshot, ASectionRewrittenKeepsItsKeysInPlaceAndAppendsNewOnes) {
-  const TIniFileSnapshot file(kFile);
-  EXPECT_EQ(file.SectionLinesWith("holiday 1", {{"Single", "y"}, {"HolidayRPDesc", "Every May 1"}}),
-            (std::vector<std::string>{"HolidayName=New Year", "Quoted=\"  kept blanks  \"", "Single=y",
-                                      "HolidayRPDesc=Every May 1"}));
-  EXPECT_EQ(file.SectionLinesWith("New", {{"HolidayName", "x"}}), (std::vector<std::string>{"HolidayName=x"}));
+// A change touches the lines of the keys written and the section erased: every other byte
+// stays, and new lines end as the file's first line does. (IniFileTest checks under Wine
+// that the result holds what the profile functions make of the same changes.)
+TEST(IniFileSnapshot, ChangesKeepEveryOtherLineAsItWas) {
+  struct Write {
+    const char* section;
+    const char* key;  // nullptr: erase the section
+    const char* value;
+  };
+  const struct {
+    const char* text;
+    std::vector<Write> writes;
+    const char* expected;
+  } cases[] = {
+      {"; top\r\n\r\n[A]\r\n  Key1 = v1  \r\n; inside\r\n\r\nNoEq\r\nKey2=v2\r\n\r\n[B]\r\nX=1\r\n",
+       {{"A", "Key2", "new"}, {"a", "New", "n"}},
+       "; top\r\n\r\n[A]\r\n  Key1 = v1  \r\n; inside\r\n\r\nNoEq\r\nKey2=new\r\nNew=n\r\n\r\n[B]\r\nX=1\r\n"},
+      {"[A]\nK=1\n", {{"A", "L", "2"}, {"C", "K", "c"}}, "[A]\nK=1\nL=2\n[C]\nK=c\n"},
+      {"[A]\rK=1\r", {{"A", "L", "2"}}, "[A]\rK=1\rL=2\r"},
+      {"[A]\r\nK=1", {{"A", "L", "2"}}, "[A]\r\nK=1\r\nL=2\r\n"},
+      {"[A]\r\nK=1", {{"C", "K", "c"}}, "[A]\r\nK=1\r\n[C]\r\nK=c\r\n"},
+      {"[A]\r\nK=1\r\n\r\n  ", {{"A", "L", "2"}, {"B", "K", "1"}}, "[A]\r\nK=1\r\nL=2\r\n\r\n  \r\n[B]\r\nK=1\r\n"},
+      {"", {{"A", "K", "1"}}, "[A]\r\nK=1\r\n"},
+      {"[A]\r\n  K = 1  \r\n", {{"A", "k", "1"}}, "[A]\r\n  K = 1  \r\n"},
+      {"[A]\r\nK\r\n=v\r\n", {{"A", "K", "1"}}, "[A]\r\nK=1\r\n=v\r\n"},
+      {"[A]\r\n[B]\r\nK=1\r\n", {{"A", "K", "2"}}, "[A]\r\nK=2\r\n[B]\r\nK=1\r\n"},
+      {"x=1\r\n[ a ]\r\nK=1\r\n", {{"A", "K", "2"}}, "x=1\r\n[ a ]\r\nK=2\r\n"},
+      {"[A]\r\nK=1\r\nK=2\r\n[B]\r\n[a]\r\nK=3\r\n", {{"A", "K", "9"}, {"A", "L", "x"}},
+       "[A]\r\nK=9\r\nK=2\r\nL=x\r\n[B]\r\n[a]\r\nK=3\r\n"},
+      {"; c0\r\n[A]\r\nK=1\r\n; in A\r\n\r\n[B]\r\nY=1\r\n[A]\r\nK=2\r\n", {{"a", nullptr, nullptr}},
+       "; c0\r\n[B]\r\nY=1\r\n[A]\r\nK=2\r\n"},
+      {"[A]\r\nK=1\r\n[B]\r\nY=1", {{"B", nullptr, nullptr}, {"A", "L", "2"}}, "[A]\r\nK=1\r\nL=2\r\n"},
+      {"x=1\r\n[A]\r\n", {{"", nullptr, nullptr}, {"Missing", nullptr, nullptr}}, "x=1\r\n[A]\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    TIniFileSnapshot file(c.text);
+    for (const Write& write : c.writes)
+      if (write.key)
+        file.WriteString(write.section, write.key, write.value);
+      else
+        file.EraseSection(write.section);
+    EXPECT_EQ(file.Text(), c.expected);
+    // What was written is read back at once, and the text reads alike.
+    const TIniFileSnapshot reread(c.expected);
+    for (const Write& write : c.writes)
+      if (write.key) {
+        EXPECT_EQ(file.ReadString(write.section, write.key, "none"), write.value);
+        EXPECT_EQ(reread.ReadString(write.section, write.key, "none"), write.value);
+      }
+    EXPECT_EQ(file.Sections(), reread.Sections());
+  }
+  // The second section of a name becomes the first once the first is erased.
+  TIniFileSnapshot file("[A]\r\nK=1\r\n[A]\r\nK=2\r\n");
+  file.EraseSection("A");
+  EXPECT_EQ(file.ReadString("A", "K", ""), "2");
+}
+
+// A file with a byte-order mark is kept as UTF-8: names and values pass through the
+// conversions to and from the code page they are given and asked in (here Latin-1).
+std::string Utf8OfLatin1(std::string_view latin1) {
+  std::string text;
+  for (const char c : latin1) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 0x80) {
+      text += c;
+    } else {
+      text += static_cast<char>(0xc0 | code >> 6);
+      text += static_cast<char>(0x80 | (code & 0x3f));
+    }
+  }
+  return text;
+}
+
+std::string Latin1OfUtf8(std::string_view text) {
+  std::string latin1;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto code = static_cast<unsigned char>(text[i]);
+    if (code < 0x80) {
+      latin1 += text[i];
+    } else if ((code & 0xe0) == 0xc0 && i + 1 < text.size()) {
+      latin1 += static_cast<char>((code & 0x1f) << 6 | (static_cast<unsigned char>(text[++i]) & 0x3f));
+    } else {
+      latin1 += '?';
+      while (i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xc0) == 0x80) ++i;
+    }
+  }
+  return latin1;
+}
+
+TEST(IniFileSnapshot, AFileInUtf8IsAskedAndChangedInTheCodePage) {
+  const TIniTextForm form{TIniTextForm::Utf8, Utf8OfLatin1, Latin1OfUtf8};
+  TIniFileSnapshot file("[F\xc3\xaate]\r\nName=Cr\xc3\xa8me\r\nWide=\xe4\xb8\xad\r\n", "", form);
+  EXPECT_EQ(file.Sections(), std::vector<std::string>{"F\xeate"});
+  EXPECT_EQ(file.ReadString("F\xeate", "Name", ""), "Cr\xe8me");
+  EXPECT_EQ(file.ReadString("F\xeate", "Wide", ""), "?") << "no character of the code page";
+  file.WriteString("F\xeate", "Name", "\xe9t\xe9");
+  EXPECT_EQ(file.Text(), "[F\xc3\xaate]\r\nName=\xc3\xa9t\xc3\xa9\r\nWide=\xe4\xb8\xad\r\n");
 }
 
 TEST(IniFileSnapshot, AHundredThousandLinesAreParsedAndFound) {

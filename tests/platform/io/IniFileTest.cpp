@@ -2,15 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "io/IniFile.h"
 #include "io/IniFileSnapshot.h"
 #include "io/StringList.h"
+#include "support/FileText.h"
 #include "support/TempPath.h"
 
 // The files "python.ini"/"python.expect" are written by Python's configparser before this
@@ -244,18 +247,135 @@ TEST_F(IniFileInTemp, ASnapshotOfAMissingFileIsEmptyAndALockedOneIsRefusedWithTh
   EXPECT_EQ(TIniFileSnapshot::Read(path_).ReadString("A", "B", ""), "1");
 }
 
-TEST_F(IniFileInTemp, ASectionIsWrittenWholeInOneGo) {
-  std::ofstream(path_, std::ios::binary) << "[A]\r\nOld=1\r\n[B]\r\nKeep=2\r\n";
-  TIniFile ini(path_);
-  ini.WriteSection("A", {"New=3", "Other=x=y"});
-  ini.WriteSection("C", {"Made=4"});
-  ini.UpdateFile();
-  const TIniFileSnapshot file = TIniFileSnapshot::Read(path_);
-  EXPECT_EQ(file.Sections(), (std::vector<std::string>{"A", "B", "C"}));
-  EXPECT_EQ(file.ReadString("A", "Old", "gone"), "gone");
-  EXPECT_EQ(file.ReadString("A", "Other", ""), "x=y");
-  EXPECT_EQ(file.ReadString("B", "Keep", ""), "2");
-  EXPECT_EQ(file.ReadString("C", "Made", ""), "4");
+std::string ProfileString(const std::string& file, const char* section, const char* key) {
+  char value[256] = {};
+  GetPrivateProfileStringA(section, key, "(none)", value, sizeof value, file.c_str());
+  return value;
+}
+
+std::string Utf16Bytes(std::wstring_view text, bool bigEndian) {
+  std::string bytes;
+  for (const wchar_t c : text) {
+    const char high = static_cast<char>(c >> 8), low = static_cast<char>(c & 0xff);
+    bytes.append({bigEndian ? high : low, bigEndian ? low : high});
+  }
+  return bytes;
+}
+
+// The text's lines, each with its line end; a byte-order mark is none of them.
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t mark = 0;
+  for (const std::string_view bom : {"\xef\xbb\xbf", "\xff\xfe", "\xfe\xff"})
+    if (text.starts_with(bom)) mark = bom.size();
+  for (size_t start = mark; start < text.size();) {
+    size_t end = text.find_first_of("\r\n", start);
+    end = end == std::string::npos ? text.size() : end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    lines.push_back(text.substr(start, end - start));
+    start = end;
+  }
+  return lines;
+}
+
+// Every line of the old text is in the new one as it was, in order, but at most `changed`.
+bool KeepsAllLinesButAtMost(size_t changed, const std::string& before, const std::string& after) {
+  const std::vector<std::string> old = LinesOf(before), now = LinesOf(after);
+  size_t next = 0, missing = 0;
+  for (const std::string& line : old) {
+    const auto at = std::find(now.begin() + static_cast<std::ptrdiff_t>(next), now.end(), line);
+    if (at == now.end())
+      ++missing;
+    else
+      next = static_cast<size_t>(at - now.begin()) + 1;
+  }
+  return missing <= changed;
+}
+
+// The new text is the old one without one run of whole lines (or all of it).
+bool IsWithoutOneRunOfLines(const std::string& before, const std::string& after) {
+  const std::vector<std::string> old = LinesOf(before), now = LinesOf(after);
+  size_t head = 0, tail = 0;
+  while (head < now.size() && head < old.size() && old[head] == now[head]) ++head;
+  while (tail < now.size() - head && tail < old.size() - head && old[old.size() - 1 - tail] == now[now.size() - 1 - tail])
+    ++tail;
+  return head + tail == now.size();
+}
+
+// The file as the profile functions leave it once they have read and written it: every line
+// as they keep it, in their line ends, without what they drop (blank lines, blanks around
+// names and values). A section added and erased again makes them write the whole file.
+std::string AsTheProfileFunctionsWriteIt(const std::string& bytes) {
+  static int copies = 0;
+  const std::string path = UniqueTempPath("normalised-" + std::to_string(++copies) + ".ini").string();
+  WriteFileText(path, bytes);
+  WritePrivateProfileStringA("\x01", "k", "1", path.c_str());
+  WritePrivateProfileStringA("\x01", nullptr, nullptr, path.c_str());
+  WritePrivateProfileStringA(nullptr, nullptr, nullptr, path.c_str());
+  std::string written = ReadFileText(path);
+  DeleteFileA(path.c_str());
+  return written;
+}
+
+// A holiday's keys written, and a section erased, by the snapshot and by the profile
+// functions on copies of one odd file: both files must hold the same after the profile
+// functions have read and written each, and every line the snapshot did not change must
+// still be in its file as it was.
+TEST_F(IniFileInTemp, ChangesOfASnapshotLeaveWhatTheProfileFunctionsLeave) {
+  const std::string longLine(100000, 'x');
+  const std::vector<std::string> files = {
+      "; holidays\r\n\r\n[Holiday 1]\r\n  HolidayName = Old  \r\n; inside\r\n\r\nNoEq\r\nHolidayType=3\r\n"
+      "Unknown=kept\r\n\r\n[Other]\r\nX=1\r\n",
+      "[Holiday 1]\nHolidayName=Old\nHolidayEnabled=1\n\n[Other]\nX=1\n",
+      "[Holiday 1]\rHolidayName=Old\r[Other]\rX=1\r",
+      "[Other]\r\nX=1\r\n[Holiday 1]\r\nHolidayName=Old",
+      "[Holiday 1]\r\nHolidayName=first\r\nHolidayName=second\r\nMonthOfYear=9\r\nMonthOfYear=10\r\n",
+      "[Holiday 1]\r\nHolidayName=a\r\n[Holiday 2]\r\nHolidayName=b\r\n[holiday 1]\r\nHolidayName=c\r\n"
+      "HolidayType=2\r\nMonthOfYear=1\r\nDayOfMonth=2\r\nHolidayRPDesc=x\r\n",
+      "[Holiday 1]\r\nHolidayName=Old\r\nLong=" + longLine + "\r\n;" + longLine + "\r\n[Other]\r\nX=1\r\n",
+      "[Holiday 1]\r\nHolidayName\r\n=nameless\r\nHolidayEnabled\r\n",
+      "stray=before\r\n[ holiday 1 ]\r\n\tholidayname\t=\tOld\t\r\n[Broken\r\nDayOfMonth=5\r\n",
+      "[Other]\r\nX=1\r\n",
+      "",
+      "[Holiday 1]\r\nHolidayName=Old\r\n\x1a",
+      "\xef\xbb\xbf[Holiday 1]\r\nHolidayName=Old\r\nNote=\xe4\xb8\xad F\xc3\xaate\r\n",
+      Utf16Bytes(L"\xfeff[Holiday 1]\r\nN=\x4e2d\r\n", false),
+      Utf16Bytes(L"\xfeff[Holiday 1]\r\nN=\x4e2d\r\n", true),
+  };
+  const std::vector<std::pair<const char*, const char*>> keys = {
+      {"HolidayName", "F\xeate du travail"}, {"HolidayEnabled", "1"}, {"HolidayType", "2"},
+      {"MonthOfYear", "4"},  {"DayOfMonth", "1"},    {"HolidayRPDesc", "Every May 1"}};
+  int copy = 0;
+  for (const std::string& text : files) {
+    SCOPED_TRACE(text.substr(0, 80));
+    for (const bool erase : {false, true}) {
+      const std::string ours = path_ + std::to_string(++copy), theirs = path_ + std::to_string(++copy);
+      WriteFileText(ours, text);
+      WriteFileText(theirs, text);
+      TIniFileSnapshot file = TIniFileSnapshot::Read(ours);
+      if (erase) {
+        file.EraseSection("Holiday 1");
+        WritePrivateProfileStringA("Holiday 1", nullptr, nullptr, theirs.c_str());
+      } else {
+        for (const auto& [key, value] : keys) {
+          file.WriteString("Holiday 1", key, value);
+          ASSERT_TRUE(WritePrivateProfileStringA("Holiday 1", key, value, theirs.c_str()));
+        }
+      }
+      WritePrivateProfileStringA(nullptr, nullptr, nullptr, theirs.c_str());
+      file.Write();
+      const std::string written = ReadFileText(ours);
+      EXPECT_EQ(AsTheProfileFunctionsWriteIt(written), AsTheProfileFunctionsWriteIt(ReadFileText(theirs)))
+          << (erase ? "erased" : "written");
+      for (const auto& [key, value] : keys)
+        EXPECT_EQ(ProfileString(ours, "Holiday 1", key), ProfileString(theirs, "Holiday 1", key)) << key;
+      if (erase)
+        EXPECT_TRUE(IsWithoutOneRunOfLines(text, written)) << written.substr(0, 200);
+      else
+        EXPECT_TRUE(KeepsAllLinesButAtMost(keys.size() + 1, text, written)) << written.substr(0, 200);
+      DeleteFileA(ours.c_str());
+      DeleteFileA(theirs.c_str());
+    }
+  }
 }
 
 }  // namespace
