@@ -11,24 +11,26 @@
 
 #include "ProgramKeys.h"
 #include "QuilloryCommands.h"
+#include "HolidayWindows.h"
 #include "RunningProgram.h"
 #include "UserInput.h"
+#include "platform/io/ProfileFunctionsOracle.h"
 
 // The real program's holiday dialogs, driven by keys, on a holiday file that another
 // process holds open without sharing, that another program changes while a dialog shows
 // it, or that is very long.
 namespace {
 
-// Another process that holds the file open with share mode 0 until Release.
+// Another process that holds the file open with the share mode until Release.
 class THeldFile {
  public:
-  explicit THeldFile(const std::string& path) {
+  explicit THeldFile(const std::string& path, DWORD share = 0) {
     const std::string name = "QuilloryFileLocker" + std::to_string(GetCurrentProcessId());
     held_ = CreateEventA(nullptr, TRUE, FALSE, (name + ".held").c_str());
     release_ = CreateEventA(nullptr, TRUE, FALSE, (name + ".release").c_str());
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
-    std::string command = "\"" FILE_LOCKER_EXE "\" \"" + path + "\" " + name;
+    std::string command = "\"" FILE_LOCKER_EXE "\" \"" + path + "\" " + name + " " + std::to_string(share);
     if (!CreateProcessA(FILE_LOCKER_EXE, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &process_))
       return;
@@ -89,56 +91,13 @@ class TSecondProgram {
 
   HWND Window() const { return window_; }
   DWORD ProcessId() const { return process_.dwProcessId; }
+  HANDLE Process() const { return process_.hProcess; }
 
  private:
   std::string exe_;
   PROCESS_INFORMATION process_{};
   HWND window_ = nullptr;
 };
-
-std::string SystemReason(DWORD code) {
-  char reason[256] = {};
-  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, reason, sizeof reason,
-                 nullptr);
-  std::string text = reason;
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
-  return text;
-}
-
-std::string BoxText(HWND box) {
-  std::string text;
-  for (HWND child : Descendants(box, "Static")) text += ControlText(child);
-  return text;
-}
-
-// Answers the box with the caption with Enter and returns its text.
-std::string AnswerBox(DWORD processId, const std::string& caption) {
-  HWND box = WaitForBox(processId, caption);
-  if (!box) return "no box \"" + caption + "\"";
-  const std::string text = BoxText(box);
-  SetForegroundWindow(box);
-  Press({VK_RETURN});
-  return WaitUntilGone(box) ? text : "box \"" + caption + "\" stays";
-}
-
-int ItemCount(HWND list) { return static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)); }
-
-// List-view messages carry pointers: the item and its text live in the program's memory.
-std::string ItemText(HANDLE process, HWND list, int item, int column) {
-  struct Remote {
-    LVITEMA item;
-    char text[512];
-  } local{};
-  auto* remote = static_cast<Remote*>(VirtualAllocEx(process, nullptr, sizeof local, MEM_COMMIT, PAGE_READWRITE));
-  local.item.iSubItem = column;
-  local.item.pszText = remote->text;
-  local.item.cchTextMax = sizeof local.text;
-  WriteProcessMemory(process, remote, &local, sizeof local, nullptr);
-  SendMessageA(list, LVM_GETITEMTEXTA, item, reinterpret_cast<LPARAM>(remote));
-  ReadProcessMemory(process, remote, &local, sizeof local, nullptr);
-  VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-  return local.text;
-}
 
 // The width of the text in the list's own font, as the list measures it.
 int StringWidth(HANDLE process, HWND list, const std::string& text) {
@@ -188,50 +147,7 @@ std::string HolidaySections(int count) {
   return text;
 }
 
-std::string ProfileString(const std::string& file, const char* section, const char* key) {
-  char value[256] = {};
-  GetPrivateProfileStringA(section, key, "(none)", value, sizeof value, file.c_str());
-  return value;
-}
-
-class HolidayFileInUseTest : public ::testing::Test {
- protected:
-  void SetUp() override { RemoveProgramKeys(); }
-  void TearDown() override {
-    RemoveProgramKeys();
-    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
-    if (config_.empty()) return;
-    DeleteFileA((config_ + "\\Holiday.INI").c_str());
-    RemoveDirectoryA(config_.c_str());
-    // The program's base folder, which it could not remove while the Config folder stood.
-    RemoveDirectoryA(config_.substr(0, config_.size() - 6).c_str());
-  }
-
-  // The program's holiday file with the text; its path.
-  std::string WriteHolidayFile(const RunningProgram& program, const std::string& text) {
-    config_ = program.Base() + "Config";
-    CreateDirectoryA(config_.c_str(), nullptr);
-    const std::string file = config_ + "\\Holiday.INI";
-    std::ofstream(file, std::ios::binary) << text;
-    return file;
-  }
-
-  // Opens Holiday Management as the menu does and brings it to the front.
-  template <class Program>
-  static HWND OpenManagement(Program& program) {
-    PostMessageA(program.Window(), WM_COMMAND, cmHolidays, 0);
-    HWND management = WaitForWindow(program.ProcessId(), "Holiday Management");
-    if (management) SetForegroundWindow(management);
-    return management;
-  }
-
-  static HWND ListOf(HWND management) {
-    const std::vector<HWND> lists = Descendants(management, WC_LISTVIEWA);
-    return lists.empty() ? nullptr : lists.front();
-  }
-
-  std::string config_;
-};
+class HolidayFileInUseTest : public THolidayFileFixture {};
 
 }  // namespace
 
@@ -396,6 +312,93 @@ TEST_F(HolidayFileInUseTest, TwoProgramsAddingToOneFileKeepBothHolidays) {
     EXPECT_EQ(ItemCount(ListOf(program.management)), program.listedAfter);
     PostMessageA(program.management, WM_CLOSE, 0, 0);
     EXPECT_TRUE(WaitUntilGone(program.management));
+  }
+}
+
+// Another program keeps the file open, sharing it for reading and writing but not for its
+// replacement: a save says why it failed, leaves the file as it was and no new file beside
+// it, keeps the entry, and succeeds once the file is let go.
+TEST_F(HolidayFileInUseTest, AFileKeptOpenByAnotherProgramIsNotReplacedAndTheSaveSaysWhy) {
+  RunningProgram program(false);
+  ASSERT_TRUE(program.Window());
+  const std::string file = WriteHolidayFile(program, HolidaySections(2));
+  const DWORD id = program.ProcessId();
+  HWND management = OpenManagement(program);
+  ASSERT_TRUE(management);
+  THeldFile held(file, FILE_SHARE_READ | FILE_SHARE_WRITE);
+  ASSERT_TRUE(held.Holding());
+  ASSERT_TRUE(BringToFront(management));
+  Press({VK_MENU, 'E'});
+  HWND entry = WaitForWindow(id, "Edit Holiday Entry");
+  ASSERT_TRUE(entry);
+  Type("KEPT");
+  Press({VK_RETURN});
+  const std::string message = AnswerBox(id, "Error");
+  const std::string prefix = "Fail to save the holiday.\rUnable to write to \"" + file + "\". ";
+  EXPECT_EQ(message.substr(0, prefix.size()), prefix);
+  const std::string reason = message.substr(std::min(prefix.size(), message.size()));
+  EXPECT_TRUE(reason == SystemReason(ERROR_ACCESS_DENIED) || reason == SystemReason(ERROR_SHARING_VIOLATION)) << reason;
+  EXPECT_EQ(FileText(file), HolidaySections(2));
+  EXPECT_EQ(FilesIn(config_), std::vector<std::string>{"Holiday.INI"});
+  EXPECT_TRUE(IsWindowVisible(entry));
+
+  ASSERT_TRUE(held.Release());
+  SetForegroundWindow(entry);
+  Press({VK_RETURN});
+  ASSERT_TRUE(WaitUntilGone(entry));
+  Settle(management);
+  EXPECT_EQ(ProfileString(file, "Holiday 1", "HolidayName"), "kept");
+  EXPECT_EQ(ItemText(program.Process(), ListOf(management), 0, 1), "kept");
+  PostMessageA(management, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(WaitUntilGone(management));
+  EXPECT_TRUE(program.Close());
+}
+
+// Two Quillory processes show the same file; one deletes a holiday that the other has open
+// for editing. Saved there, the holiday stays deleted: the save says so, and Cancel lists
+// the file as it is.
+TEST_F(HolidayFileInUseTest, AHolidayDeletedInOneProgramStaysDeletedWhenTheOtherSavesIt) {
+  RunningProgram first(false);
+  ASSERT_TRUE(first.Window());
+  const std::string file = WriteHolidayFile(first, HolidaySections(3));
+  TSecondProgram second(first.Base());
+  ASSERT_TRUE(second.Window());
+  HWND deleting = OpenManagement(first);
+  ASSERT_TRUE(deleting);
+  SetWindowPos(deleting, nullptr, 0, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  HWND editing = OpenManagement(second);
+  ASSERT_TRUE(editing);
+  SetWindowPos(editing, nullptr, GetSystemMetrics(SM_CXSCREEN) / 2, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+
+  // The second row, "Holiday 2", opened in the one and deleted in the other.
+  ClickRow(second.Process(), ListOf(editing), 1);
+  Press({VK_MENU, 'E'});
+  HWND entry = WaitForWindow(second.ProcessId(), "Edit Holiday Entry");
+  ASSERT_TRUE(entry);
+  ClickRow(first.Process(), ListOf(deleting), 1);
+  Press({VK_DELETE});
+  ASSERT_TRUE(WaitForBox(first.ProcessId(), "Confirm"));
+  Press({'Y'});
+  Settle(deleting);
+  EXPECT_EQ(ListedNames(first.Process(), ListOf(deleting)), (std::vector<std::string>{"Day 1", "Day 3"}));
+  const std::string deleted = FileText(file);
+  EXPECT_EQ(deleted.find("[Holiday 2]"), std::string::npos);
+
+  ASSERT_TRUE(BringToFront(entry));
+  Type("SAVED");
+  Press({VK_RETURN});
+  EXPECT_EQ(AnswerBox(second.ProcessId(), "Error"),
+            "Fail to save the holiday.\r[Holiday 2] was deleted by another program after it was opened here, and "
+            "stays deleted.\rCancel, then add it again to keep it.");
+  EXPECT_EQ(FileText(file), deleted);
+  EXPECT_TRUE(IsWindowVisible(entry));
+  ClickAt(ChildWithText(entry, "Button", "Cancel"), 10, 10);
+  ASSERT_TRUE(WaitUntilGone(entry));
+  Settle(editing);
+  EXPECT_EQ(ListedNames(second.Process(), ListOf(editing)), (std::vector<std::string>{"Day 1", "Day 3"}));
+  for (HWND management : {deleting, editing}) {
+    PostMessageA(management, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(WaitUntilGone(management));
   }
 }
 
