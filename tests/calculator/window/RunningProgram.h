@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The real program started from a base folder of its own and looked at from outside, as a
@@ -89,14 +90,11 @@ inline HWND ListOnRowOf(HWND control, const std::string& item) {
 // One run of the program (or a test build of it) from its own base folder, as Quillory.exe.
 class RunningProgram {
  public:
-  explicit RunningProgram(bool withReadMe, const char* program = QUILLORY_EXE) {
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    base_ = std::string(temp) + "QuilloryWindowTest" + std::to_string(GetCurrentProcessId()) + "\\";
-    // Wine numbers processes afresh in every session: a folder of this name may hold what an
-    // earlier run that was cut off left behind (a log, settings).
-    std::error_code ignored;
-    std::filesystem::remove_all(base_, ignored);
+  explicit RunningProgram(bool withReadMe, const char* program = QUILLORY_EXE)
+      : RunningProgram(withReadMe, program, FreshBase()) {}
+
+  // From the base folder given (ending in a backslash), which keeps what it holds.
+  RunningProgram(bool withReadMe, const char* program, std::string base) : base_(std::move(base)) {
     CreateDirectoryA(base_.c_str(), nullptr);
     CreateDirectoryA((base_ + "Bin").c_str(), nullptr);
     std::string exe = base_ + "Bin\\Quillory.exe";
@@ -237,6 +235,18 @@ class RunningProgram {
   }
 
  private:
+  // A folder of this process's own in the temporary folder. Wine numbers processes afresh
+  // in every session: a folder of this name may hold what an earlier run that was cut off
+  // left behind (a log, settings).
+  static std::string FreshBase() {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    const std::string base = std::string(temp) + "QuilloryWindowTest" + std::to_string(GetCurrentProcessId()) + "\\";
+    std::error_code ignored;
+    std::filesystem::remove_all(base, ignored);
+    return base;
+  }
+
   std::string base_;
   PROCESS_INFORMATION process_{};
   HWND window_ = nullptr;
