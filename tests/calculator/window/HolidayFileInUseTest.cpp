@@ -327,9 +327,7 @@ TEST_F(HolidayFileInUseTest, AFileKeptOpenByAnotherProgramIsNotReplacedAndTheSav
   ASSERT_TRUE(management);
   THeldFile held(file, FILE_SHARE_READ | FILE_SHARE_WRITE);
   ASSERT_TRUE(held.Holding());
-  ASSERT_TRUE(BringToFront(management));
-  Press({VK_MENU, 'E'});
-  HWND entry = WaitForWindow(id, "Edit Holiday Entry");
+  HWND entry = OpenEntry(id, management, 'E');
   ASSERT_TRUE(entry);
   Type("KEPT");
   Press({VK_RETURN});

@@ -70,6 +70,13 @@ void SetClipboardText(const std::string& text) {
   CloseClipboard();
 }
 
+// Pastes the name over the selected one in the entry dialog in front, and presses Ok.
+void PasteAndSave(const std::string& name) {
+  SetClipboardText(name);
+  Press({VK_CONTROL, 'V'});
+  Press({VK_RETURN});
+}
+
 class HolidayFullDiskTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -111,25 +118,17 @@ TEST_F(HolidayFullDiskTest, ASaveThatDoesNotFitSaysWhyAndLeavesTheFileTheListAnd
     ASSERT_TRUE(management);
     ASSERT_EQ(ListedNames(program.Process(), ListOf(management)), listed);
 
-    ASSERT_TRUE(BringToFront(management));
-    Press({VK_MENU, 'E'});
-    HWND entry = WaitForWindow(id, "Edit Holiday Entry");
+    HWND entry = OpenEntry(id, management, 'E');
     ASSERT_TRUE(entry);
-    ASSERT_TRUE(BringToFront(entry));
-    SetClipboardText(longName);
-    Press({VK_CONTROL, 'V'});
-    Press({VK_RETURN});
+    PasteAndSave(longName);
     EXPECT_EQ(AnswerBox(id, "Error"), failure);
     EXPECT_TRUE(IsWindowVisible(entry));
     ASSERT_TRUE(BringToFront(entry));
     Press({VK_ESCAPE});
     ASSERT_TRUE(WaitUntilGone(entry));
 
-    ASSERT_TRUE(BringToFront(management));
-    Press({VK_MENU, 'A'});
-    entry = WaitForWindow(id, "New Holiday Entry");
+    entry = OpenEntry(id, management, 'A');
     ASSERT_TRUE(entry);
-    ASSERT_TRUE(BringToFront(entry));
     Type("QUAY");
     Press({VK_RETURN});
     EXPECT_EQ(AnswerBox(id, "Error"), failure);
@@ -149,14 +148,9 @@ TEST_F(HolidayFullDiskTest, ASaveThatDoesNotFitSaysWhyAndLeavesTheFileTheListAnd
   // With room again, the same edit is saved and listed.
   HWND management = OpenManagement(program);
   ASSERT_TRUE(management);
-  ASSERT_TRUE(BringToFront(management));
-  Press({VK_MENU, 'E'});
-  HWND entry = WaitForWindow(id, "Edit Holiday Entry");
+  HWND entry = OpenEntry(id, management, 'E');
   ASSERT_TRUE(entry);
-  ASSERT_TRUE(BringToFront(entry));
-  SetClipboardText(longName);
-  Press({VK_CONTROL, 'V'});
-  Press({VK_RETURN});
+  PasteAndSave(longName);
   ASSERT_TRUE(WaitUntilGone(entry));
   Settle(management);
   EXPECT_EQ(ItemText(program.Process(), ListOf(management), 0, 1), longName);

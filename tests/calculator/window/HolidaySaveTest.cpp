@@ -53,11 +53,8 @@ TEST_F(HolidaySaveTest, AnEditAndADeleteOfAnOddFileLeaveWhatTheProfileFunctionsL
     const DWORD id = program.ProcessId();
     HWND management = OpenManagement(program);
     ASSERT_TRUE(management);
-    ASSERT_TRUE(BringToFront(management));
-    Press({VK_MENU, 'E'});
-    HWND entry = WaitForWindow(id, "Edit Holiday Entry");
+    HWND entry = OpenEntry(id, management, 'E');
     ASSERT_TRUE(entry);
-    ASSERT_TRUE(BringToFront(entry));
     Type("RENAMED");
     Press({VK_RETURN});
     ASSERT_TRUE(WaitUntilGone(entry));
@@ -103,11 +100,8 @@ TEST_F(HolidaySaveTest, ANewHolidaySavedAfterARefusedCancelIsListed) {
   const DWORD id = program.ProcessId();
   HWND management = OpenManagement(program);
   ASSERT_TRUE(management);
-  ASSERT_TRUE(BringToFront(management));
-  Press({VK_MENU, 'A'});
-  HWND entry = WaitForWindow(id, "New Holiday Entry");
+  HWND entry = OpenEntry(id, management, 'A');
   ASSERT_TRUE(entry);
-  ASSERT_TRUE(BringToFront(entry));
   Type("FAIR");
   HWND day = DayOfMonthField(entry);
   ASSERT_TRUE(day);

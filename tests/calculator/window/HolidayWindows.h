@@ -96,6 +96,15 @@ inline bool BringToFront(HWND window) {
   return GetForegroundWindow() == window;
 }
 
+// Presses Alt with the underlined letter of "Add..." ('A') or "Edit..." ('E') in Holiday
+// Management and brings the entry dialog to the front; null when it does not come.
+inline HWND OpenEntry(DWORD processId, HWND management, char button) {
+  if (!BringToFront(management)) return nullptr;
+  Press({VK_MENU, static_cast<WORD>(button)});
+  HWND entry = WaitForWindow(processId, button == 'A' ? "New Holiday Entry" : "Edit Holiday Entry");
+  return entry && BringToFront(entry) ? entry : nullptr;
+}
+
 // Clicks the row of the list, as a user picks a holiday.
 inline void ClickRow(HANDLE process, HWND list, int row) {
   RECT bounds{LVIR_LABEL, 0, 0, 0};
