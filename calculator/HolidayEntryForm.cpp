@@ -205,6 +205,8 @@ THolidayRule TFrmHolidayEntry::RuleOfControls() const {
   return rule;
 }
 
+using TResult = THolidayFileChange::TResult;
+
 bool TFrmHolidayEntry::SaveHoliday() {
   if (IsBlank(EditName->Text())) {
     Application->MessageBox("Please input a name in Name box.", "Warning",
@@ -225,8 +227,11 @@ bool TFrmHolidayEntry::SaveHoliday() {
     THolidayFileChange change(path);
     if (Tag == NewEntryTag)
       SectionName = change.Add(RuleOfControls(), SectionName);
-    else
-      failure = RefusalText(change.Replace(RuleOfControls(), readEntries_));
+    else if (const auto result = change.Replace(RuleOfControls(), readEntries_); result != TResult::Done) {
+      // The list shows the section as it was: it is read again however the dialog closes.
+      listStale_ = true;
+      failure = RefusalText(result);
+    }
   } catch (const EIniFileException& e) {
     failure = e.Message();
   }
@@ -239,11 +244,7 @@ bool TFrmHolidayEntry::SaveHoliday() {
   return false;
 }
 
-std::string TFrmHolidayEntry::RefusalText(THolidayFileChange::TResult result) {
-  using TResult = THolidayFileChange::TResult;
-  if (result == TResult::Done) return "";
-  // The list shows the section as it was: it is read again however the dialog closes.
-  listStale_ = true;
+std::string TFrmHolidayEntry::RefusalText(THolidayFileChange::TResult result) const {
   if (result == TResult::DeletedElsewhere)
     return "[" + SectionName + "] was deleted by another program after it was opened here, and stays deleted.\r"
            "Cancel, then add it again to keep it.";

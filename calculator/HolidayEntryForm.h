@@ -64,9 +64,8 @@ class TFrmHolidayEntry : public TForm {
   bool YearlyDateChosen();
   void ShowRule(const THolidayRule& rule);
 
-  // The message for a save that another program's change of the file refused; empty
-  // when it was done.
-  std::string RefusalText(THolidayFileChange::TResult result);
+  // Why another program's change of the file refused a save.
+  std::string RefusalText(THolidayFileChange::TResult result) const;
 
   // The edited section's lines as loaded: a save does not write over other ones.
   THolidayFileChange::TSectionEntries readEntries_;

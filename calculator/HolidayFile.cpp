@@ -104,7 +104,9 @@ std::vector<THolidayRule> ReadHolidayRules(const TIniFileSnapshot& file) {
 }
 
 void WriteHolidayRule(TIniFileSnapshot& file, const THolidayRule& rule) {
-  const auto text = [&file, &rule](const char* key, const std::string& value) { file.WriteString(rule.section, key, value); };
+  const auto text = [&file, &rule](const char* key, const std::string& value) {
+    file.WriteString(rule.section, key, value);
+  };
   const auto number = [&text](const char* key, int32_t value) { text(key, std::to_string(value)); };
   text("HolidayName", rule.name);
   text("HolidayEnabled", rule.enabled ? "1" : "0");

@@ -44,7 +44,8 @@ std::string THolidayFileChange::Add(THolidayRule rule, const std::string& prefer
 }
 
 // Done when the section still holds what was read: nothing refuses the change.
-THolidayFileChange::TResult THolidayFileChange::RefusalOf(const std::string& section, const TSectionEntries& read) const {
+THolidayFileChange::TResult THolidayFileChange::RefusalOf(const std::string& section,
+                                                          const TSectionEntries& read) const {
   if (!file_.SectionExists(section)) return TResult::DeletedElsewhere;
   return file_.SectionEntries(section) == read ? TResult::Done : TResult::ChangedElsewhere;
 }
