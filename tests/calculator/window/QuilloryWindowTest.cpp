@@ -472,12 +472,13 @@ TEST_F(QuilloryWindowTest, HolidaysAreManagedInTheirDialogsAndSkippedByTheCountP
   ASSERT_TRUE(WaitUntilGone(confirm));
   PostMessageA(ChildWithText(management, "Button", "&Close"), BM_CLICK, 0, 0);
   ASSERT_TRUE(WaitUntilGone(management));
+  // The file keeps its line ends and blank lines.
   EXPECT_EQ(FileText(file),
-            "[Options]\r\nKeep=this section\r\n"
-            "[Holiday 3]\r\nHolidayName=Labour Day\r\nHolidayEnabled=1\r\nHolidayType=3\r\nInstance=0\r\nWeekMask=4\r\n"
-            "MonthOfYear=8\r\nHolidayRPDesc=The First Monday of September\r\n"
-            "[Holiday 2]\r\nHolidayName=Thanks\r\nHolidayEnabled=1\r\nHolidayType=3\r\nInstance=4\r\nWeekMask=8\r\n"
-            "MonthOfYear=10\r\nHolidayRPDesc=The Last Friday of November\r\n");
+            "[Options]\nKeep=this section\n\n"
+            "[Holiday 3]\nHolidayName=Labour Day\nHolidayEnabled=1\nHolidayType=3\nInstance=0\nWeekMask=4\n"
+            "MonthOfYear=8\nHolidayRPDesc=The First Monday of September\n"
+            "[Holiday 2]\nHolidayName=Thanks\nHolidayEnabled=1\nHolidayType=3\nInstance=4\nWeekMask=8\n"
+            "MonthOfYear=10\nHolidayRPDesc=The Last Friday of November\n");
 
   // Friday 1 November to Monday 2 December 2024, both included, without weekends and
   // holidays: 32 days, 10 weekend days and 29 November.
