@@ -6,6 +6,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/tools/system-path.sh"
 deps="$root/build/deps"
 codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
 sources_dir=/etc/apt/sources.list.d
@@ -22,7 +23,7 @@ packages=(
   wine wine32:i386 fonts-wine xvfb xauth x11-utils imagemagick
   googletest cmake ninja-build g++ make python3 python3-pil dpkg-dev zlib1g-dev unzip
   clang libclang-rt-14-dev
-  giflib-tools libgif-dev gifsicle pngcheck
+  giflib-tools libgif-dev gifsicle pngcheck libxml2-utils
   python3-aiosmtpd python3-pyftpdlib dnsmasq-base iproute2 openssl ca-certificates
   apache2 libapache2-mod-php
   python3-dateutil

@@ -2,6 +2,7 @@
 # (QUILLORY_WINE_PREFIX names another, such as a test's own copy) and the settings every
 # run uses. Windows programs see the en-US locale.
 quillory_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$quillory_root/tools/system-path.sh"
 export WINEPREFIX="${QUILLORY_WINE_PREFIX:-$quillory_root/build/wine}"
 export WINEARCH=win32
 export WINEDEBUG=-all

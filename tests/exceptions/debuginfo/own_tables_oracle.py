@@ -23,7 +23,9 @@ import subprocess
 import sys
 import tempfile
 
-BINUTILS = "i686-w64-mingw32-"
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from system_tools import mingw_binutil  # noqa: E402
+
 WINE_RUN = os.path.join(os.path.dirname(__file__), "..", "..", "..", "tools", "wine-run.sh")
 
 
@@ -44,7 +46,7 @@ NAMESPACES = {"(anonymous namespace)"}
 
 
 def namespaces(program):
-    listing = subprocess.run(BINUTILS + "objdump --dwarf=info '%s' | grep -A3 -F '(DW_TAG_namespace)'" % program,
+    listing = subprocess.run("'%s' --dwarf=info '%s' | grep -A3 -F '(DW_TAG_namespace)'" % (mingw_binutil("objdump"), program),
                              shell=True, capture_output=True, text=True).stdout
     names, entry = set(), False
     for line in listing.splitlines():
@@ -118,7 +120,7 @@ def split_scopes(demangled):
 def addr2line(program, addresses):
     """For each address: the frames addr2line -i gives, innermost first, as
     (procedure, file, line)."""
-    output = run(BINUTILS + "addr2line", "-a", "-f", "-i", "-e", program,
+    output = run(mingw_binutil("addr2line"), "-a", "-f", "-i", "-e", program,
                  stdin="".join("%x\n" % a for a in addresses))
     results, current, lines = [], None, output.splitlines()
     i = 0
@@ -133,7 +135,7 @@ def addr2line(program, addresses):
         line = line.split(" ")[0]
         current.append((function, file, int(line) if line.isdigit() else 0))
         i += 2
-    names = run(BINUTILS + "c++filt", "--no-strip-underscore", stdin="".join(f[0] + "\n" for r in results for f in r)).splitlines()
+    names = run(mingw_binutil("c++filt"), "--no-strip-underscore", stdin="".join(f[0] + "\n" for r in results for f in r)).splitlines()
     k = 0
     for frames in results:
         for j, (function, file, line) in enumerate(frames):
@@ -206,7 +208,7 @@ def probe_stack(probe):
 
 
 def return_addresses(unstripped):
-    listing = run(BINUTILS + "objdump", "-d", "--no-show-raw-insn", "-j", ".text", unstripped)
+    listing = run(mingw_binutil("objdump"), "-d", "--no-show-raw-insn", "-j", ".text", unstripped)
     returns, previous_was_call = [], False
     for line in listing.splitlines():
         match = re.match(r"\s+([0-9a-f]+):\s+(\S+)", line)
@@ -223,11 +225,11 @@ def procedures(program):
     """The code symbols by address, each with its demangled name (addr2line names a
     procedure of an anonymous namespace without its scopes)."""
     symbols = {}
-    for line in run(BINUTILS + "nm", "-n", "--defined-only", program).splitlines():
+    for line in run(mingw_binutil("nm"), "-n", "--defined-only", program).splitlines():
         fields = line.split()
         if len(fields) == 3 and fields[1] in "Tt" and not fields[2].startswith("."):
             symbols.setdefault(int(fields[0], 16), fields[2])
-    names = run(BINUTILS + "c++filt", stdin="".join(n + "\n" for n in symbols.values())).splitlines()
+    names = run(mingw_binutil("c++filt"), stdin="".join(n + "\n" for n in symbols.values())).splitlines()
     return dict(zip(symbols, names))
 
 

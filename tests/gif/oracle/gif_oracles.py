@@ -14,10 +14,15 @@ import unittest
 
 from PIL import Image, ImageChops, ImageStat
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from system_tools import find_tool  # noqa: E402
+
 GIFRAW = None
 # Random pictures (plasma) are drawn from a fixed seed, so every run checks the same pixels.
 SEED = ["-seed", "1"]
-MAGICK = next(p for p in ("/usr/bin/convert-im6.q16", "/usr/bin/convert.im6", "/usr/bin/magick") if os.path.exists(p))
+MAGICK = find_tool("convert-im6.q16", "convert.im6", "magick")
+GIFSICLE = find_tool("gifsicle")
+GIFTEXT = find_tool("giftext")
 
 
 def read(path):
@@ -62,7 +67,7 @@ def magick_rgba(path, index):
 
 def giflib_indexes(path):
     """Pixels of the first frame in stream order, as giflib reads them."""
-    result = run(["giftext", "-r", path])
+    result = run([GIFTEXT, "-r", path])
     assert result.returncode == 0, result.stderr.decode()
     return result.stdout
 
@@ -134,7 +139,7 @@ class Corpus:
 
     def gifsicle(self, name, args):
         path = self.path(name)
-        subprocess.run(["gifsicle", *args, "-o", path], check=True, capture_output=True)
+        subprocess.run([GIFSICLE, *args, "-o", path], check=True, capture_output=True)
         self.files.append(path)
         return path
 
@@ -214,7 +219,7 @@ class EncodeRoundTrip(unittest.TestCase):
                                 self.assertEqual(pixels, image.tobytes())
                             expected = b"".join(palette[p * 3:p * 3 + 3] + b"\xff" for p in pixels)
                             self.assertEqual(expected, magick_rgba(out, 0))
-                            text = run(["giftext", "-r", out])
+                            text = run([GIFTEXT, "-r", out])
                             self.assertEqual(0, text.returncode, text.stderr.decode())
                             self.assertEqual(b"", text.stderr)
                             raw = text.stdout
@@ -407,11 +412,11 @@ class HandMadeFiles(unittest.TestCase):
                     self.assertEqual(magick or 0, len(identify.stdout.splitlines()))
                     for frame in frames[:magick or 0]:
                         self.assertEqual(magick_rgba(path, frame["index"]), frame["rgba"])
-                    info = run(["gifsicle", "--info", path])
+                    info = run([GIFSICLE, "--info", path])
                     self.assertIn(f"{gifsicle} image" if gifsicle else "read error", info.stdout.decode() + info.stderr.decode())
-                    text = run(["giftext", path]).stdout.decode()
+                    text = run([GIFTEXT, path]).stdout.decode()
                     self.assertEqual(giflib, text.count("Image #"))
-                    self.assertEqual(run(["giftext", "-r", path]).stdout[:16], frames[0]["idx"])
+                    self.assertEqual(run([GIFTEXT, "-r", path]).stdout[:16], frames[0]["idx"])
 
 
 class ComposedFrames(unittest.TestCase):
@@ -544,7 +549,7 @@ class OptimizedFiles(unittest.TestCase):
         self.assertEqual(0, resaved.returncode, resaved.stderr.decode())
         self.assertLessEqual(os.path.getsize(out), os.path.getsize(plain))
         if report is not None:
-            subprocess.run(["gifsicle", "-O2", path, "-o", f"{tmp}/gifsicle.gif"], check=True)
+            subprocess.run([GIFSICLE, "-O2", path, "-o", f"{tmp}/gifsicle.gif"], check=True)
             report.append(f"{os.path.basename(path)}: {os.path.getsize(path)} -> saved {os.path.getsize(plain)}, "
                           f"optimised {os.path.getsize(out)}, gifsicle -O2 {os.path.getsize(tmp + '/gifsicle.gif')} bytes")
 

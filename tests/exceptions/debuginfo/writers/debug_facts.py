@@ -5,14 +5,17 @@ line table) and the PE layout (objdump -p / -h). Code offsets count from the ima
 import os
 import re
 import subprocess
+import sys
 from dataclasses import dataclass, field
 
-TOOL_PREFIX = "i686-w64-mingw32-"
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "support"))
+from system_tools import mingw_binutil  # noqa: E402
+
 CODE_START = 0x1000
 
 
 def run(tool, *args):
-    return subprocess.run([TOOL_PREFIX + tool, *args], check=True, capture_output=True, text=True).stdout
+    return subprocess.run([mingw_binutil(tool), *args], check=True, capture_output=True, text=True).stdout
 
 
 @dataclass

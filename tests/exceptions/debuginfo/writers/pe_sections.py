@@ -5,7 +5,7 @@ import struct
 import subprocess
 import tempfile
 
-from debug_facts import TOOL_PREFIX
+from debug_facts import mingw_binutil
 
 DEBUG_ENTRY_SIZE = 28
 
@@ -14,7 +14,7 @@ def add_section(source, target, name, content, address):
     with tempfile.NamedTemporaryFile() as data:
         data.write(content)
         data.flush()
-        subprocess.run([TOOL_PREFIX + "objcopy", "--add-section", f"{name}={data.name}",
+        subprocess.run([mingw_binutil("objcopy"), "--add-section", f"{name}={data.name}",
                         "--set-section-flags", f"{name}=alloc,load,readonly,data",
                         "--change-section-address", f"{name}={address:#x}", source, target], check=True)
 

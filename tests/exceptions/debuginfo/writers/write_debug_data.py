@@ -15,7 +15,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from debug_facts import CODE_START, TOOL_PREFIX, read_module  # noqa: E402
+from debug_facts import CODE_START, mingw_binutil, read_module  # noqa: E402
 from jdbg_writer import write_jdbg  # noqa: E402
 from map_writer import write_map  # noqa: E402
 from pe_sections import write_jdbg_section, write_td32_directory  # noqa: E402
@@ -39,7 +39,7 @@ def addr2line_lookups(path, module):
     queries = list(query_offsets(module))
     base = module.image_base + CODE_START
     text = "".join(f"{base + o:#x}\n" for o, _ in queries)
-    out = subprocess.run([TOOL_PREFIX + "addr2line", "-a", "-f", "-i", "-e", path], input=text, check=True,
+    out = subprocess.run([mingw_binutil("addr2line"), "-a", "-f", "-i", "-e", path], input=text, check=True,
                          capture_output=True, text=True).stdout
     answers = []
     for line in out.splitlines():

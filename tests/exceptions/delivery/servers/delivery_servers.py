@@ -31,6 +31,9 @@ from aiosmtpd.smtp import SMTP
 
 from fake_trackers import FakeBugzilla, FakeFogBugz, FakeMantis
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "support"))
+from system_tools import MissingTool, find_tool  # noqa: E402
+
 CAPTURE = None  # the folder where the servers leave what they received
 
 
@@ -164,7 +167,7 @@ def start_silent_dns():
 
 def start_dnsmasq():
     process = subprocess.Popen([
-        "dnsmasq", "--keep-in-foreground", "--conf-file=/dev/null", "--no-resolv", "--no-hosts",
+        find_tool("dnsmasq"), "--keep-in-foreground", "--conf-file=/dev/null", "--no-resolv", "--no-hosts",
         "--listen-address=127.0.0.1", "--bind-interfaces", "--port=53", "--pid-file=", "--user=root",
         # No group either: changing it clears the supplementary groups, which the user
         # namespace of an ordinary user's private network does not allow.
@@ -278,7 +281,7 @@ def make_certificates():
     os.makedirs(folder)
 
     def openssl(*args):
-        subprocess.run(["openssl", *args], cwd=folder, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run([find_tool("openssl"), *args], cwd=folder, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     # RSA: Wine's check of an ECDSA signature fails when r or s is shorter than the curve
     # (one signature in about 128), which made a trusted server look untrusted now and then.
@@ -296,7 +299,7 @@ def make_certificates():
     with open(bundle, "wb") as out:
         out.write(open("/etc/ssl/certs/ca-certificates.crt", "rb").read())
         out.write(open(os.path.join(folder, "ca.crt"), "rb").read())
-    subprocess.run(["mount", "--bind", bundle, "/etc/ssl/certs/ca-certificates.crt"], check=True)
+    subprocess.run([find_tool("mount"), "--bind", bundle, "/etc/ssl/certs/ca-certificates.crt"], check=True)
 
     def context(name):
         result = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
@@ -350,8 +353,8 @@ def apache_command(config, action):
     runs in a user namespace of its own, as no root, and serves as itself."""
     with open("/proc/self/uid_map") as mapping:
         whole_system = mapping.read().split() == ["0", "0", "4294967295"]
-    command = ["apache2", "-f", config, "-k", action]
-    return command if whole_system or os.getuid() != 0 else ["unshare", "--user", *command]
+    command = [find_tool("apache2"), "-f", config, "-k", action]
+    return command if whole_system or os.getuid() != 0 else [find_tool("unshare"), "--user", *command]
 
 
 def start_apache():
@@ -361,9 +364,14 @@ def start_apache():
     apache-skipped.txt when the packages are missing."""
     modules = "/usr/lib/apache2/modules"
     php = sorted(name for name in os.listdir(modules) if name.startswith("libphp")) if os.path.isdir(modules) else []
-    if not shutil.which("apache2") or not php:
+    try:
+        find_tool("apache2")
+        if not php:
+            raise MissingTool("mod_php is not installed: it comes with the Debian package libapache2-mod-php"
+                              " (tools/setup.sh installs it)")
+    except MissingTool as missing:
         with open(os.path.join(CAPTURE, "apache-skipped.txt"), "w") as out:
-            out.write("apache2 with mod_php is not installed (Debian packages apache2, libapache2-mod-php)")
+            out.write(str(missing))
         return 0
     folder = os.path.join(CAPTURE, "apache")
     os.makedirs(os.path.join(folder, "root"))
