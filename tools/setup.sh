@@ -42,6 +42,18 @@ as_root() {
   fi
 }
 
+# What this script writes into the clone is written as the clone's owner: run as root in an
+# ordinary user's clone (su -c, as as_root advises), root installs packages and nothing else.
+as_owner() {
+  local owner
+  owner=$(stat -c %u "$root")
+  if [ "$(id -u)" -eq 0 ] && [ "$owner" -ne 0 ]; then
+    setpriv --reuid="$owner" --regid="$(stat -c %g "$root")" --clear-groups -- "$@"
+  else
+    "$@"
+  fi
+}
+
 # The deb822 stanzas (blank-line separated) of the given type for this release, printed as
 # a deb-src stanza; "exists" only tells whether one is there.
 deb822_entry() {
@@ -122,11 +134,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   fi
 fi
 
-# minizip: built from the zlib source package at build time, never committed.
+# minizip: built from the zlib source package at build time, never committed. Written as
+# the clone's owner.
 if [ ! -f "$deps/minizip/zip.c" ]; then
-  mkdir -p "$deps/src"
-  (cd "$deps/src" && apt-get source -q --download-only zlib >/dev/null && dpkg-source -x --skip-patches zlib_*.dsc zlib >/dev/null 2>&1)
-  rm -rf "$deps/minizip"
-  cp -r "$deps/src/zlib/contrib/minizip" "$deps/minizip"
-  rm -rf "$deps/src"
+  as_owner mkdir -p "$deps/src"
+  (cd "$deps/src" && as_owner apt-get source -q --download-only zlib >/dev/null &&
+    as_owner dpkg-source -x --skip-patches zlib_*.dsc zlib >/dev/null 2>&1)
+  as_owner rm -rf "$deps/minizip"
+  as_owner cp -r "$deps/src/zlib/contrib/minizip" "$deps/minizip"
+  as_owner rm -rf "$deps/src"
 fi
