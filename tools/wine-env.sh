@@ -67,15 +67,27 @@ start_wine_session() {
 stop_wine_session() {
   wineserver -k 2>/dev/null || true
   wineserver -w 2>/dev/null || true
-  # Debian's Wine keeps a server's socket in a folder of the temporary folder that the
-  # prefix names; a server that has ended leaves its folder with its lock file, which go.
-  if [ -f "$WINEPREFIX/wineserver" ]; then
-    local sockets server
-    sockets="${TMPDIR:-/tmp}/$(cat "$WINEPREFIX/wineserver")"
-    for server in "$sockets"/server-*; do
-      [ -e "$server/socket" ] || rm -f "$server/lock"
-      rmdir "$server" 2>/dev/null || true
-    done
-    rmdir "$sockets" 2>/dev/null || true
-  fi
+  remove_ended_wine_servers
+}
+
+# Debian's Wine keeps a server's socket in a folder of the temporary folder that the prefix
+# names; a server that has ended leaves its folder with its lock file, which go. A server
+# still running keeps its socket there and is left alone.
+remove_ended_wine_servers() {
+  [ -f "$WINEPREFIX/wineserver" ] || return 0
+  local sockets server
+  sockets="${TMPDIR:-/tmp}/$(cat "$WINEPREFIX/wineserver")"
+  for server in "$sockets"/server-*; do
+    [ -e "$server/socket" ] || rm -f "$server/lock"
+    rmdir "$server" 2>/dev/null || true
+  done
+  rmdir "$sockets" 2>/dev/null || true
+}
+
+# Whether a wineserver serves the prefix now (its socket is there).
+wine_server_running() {
+  [ -f "$WINEPREFIX/wineserver" ] && [ -d "$WINEPREFIX" ] || return 1
+  local folder
+  folder=$(printf 'server-%x-%x' "$(stat -c %d "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")")
+  [ -e "${TMPDIR:-/tmp}/$(cat "$WINEPREFIX/wineserver")/$folder/socket" ]
 }
