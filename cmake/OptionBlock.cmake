@@ -38,7 +38,6 @@ function(quillory_option_block target)
   get_target_property(gui ${target} WIN32_EXECUTABLE)
   get_target_property(byHand ${target} EXCLUDE_FROM_ALL)
   get_target_property(type ${target} TYPE)
-  get_target_property(linkOptions ${target} LINK_OPTIONS)
   if(type STREQUAL "SHARED_LIBRARY")
     add_library(${unmarked} SHARED ${sources})
     # Both links must place the code alike: the linker would choose a library's base

@@ -11,7 +11,7 @@
 #include "dialogs/DialogState.h"
 #include "dialogs/DialogTimers.h"
 #include "dialogs/DialogWindow.h"
-#include "dialogs/UserTextBlocks.h"
+#include "dialogs/UserInputToLog.h"
 #include "options/IniAccess.h"
 #include "options/OptionBits.h"
 #include "options/VeltrixModuleOptions.h"

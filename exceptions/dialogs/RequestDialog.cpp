@@ -10,7 +10,7 @@
 #include "dialogs/DialogState.h"
 #include "dialogs/DialogTimers.h"
 #include "dialogs/DialogWindow.h"
-#include "dialogs/UserTextBlocks.h"
+#include "dialogs/UserInputToLog.h"
 #include "options/OptionBits.h"
 #include "options/VeltrixModuleOptions.h"
 

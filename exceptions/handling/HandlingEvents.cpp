@@ -10,7 +10,7 @@
 #include "options/VeltrixModuleOptions.h"
 #include "reports/LogManager.h"
 #include "reports/ReportTexts.h"
-#include "reports/UserTextBlocks.h"
+#include "reports/GeneralPartBlocks.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "reports/UserTextBlocks.h"
+#include "reports/GeneralPartBlocks.h"
 
 #include "io/StringList.h"
 #include "options/TextHelpers.h"

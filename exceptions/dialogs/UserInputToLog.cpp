@@ -1,4 +1,4 @@
-#include "dialogs/UserTextBlocks.h"
+#include "dialogs/UserInputToLog.h"
 
 #include "dialogs/DialogWindow.h"
 #include "rt/RemadeAfterExit.h"

@@ -5,9 +5,9 @@
 #include "reports/CopyFileNames.h"
 #include "reports/LogFile.h"
 #include "reports/ReportTexts.h"
-#include "reports/UserTextBlocks.h"
+#include "reports/GeneralPartBlocks.h"
 
-TEST(UserTextBlocks, BlocksJoinTheGeneralPartInTheOrderAdded) {
+TEST(GeneralPartBlocks, BlocksJoinTheGeneralPartInTheOrderAdded) {
   TReportFixture fixture;
   BuildLogText(fixture.Inputs(), fixture);
   const std::string general = GeneralSectionText, report = LastReportText;
