@@ -86,7 +86,7 @@ remove_ended_wine_servers() {
 
 # Whether a wineserver serves the prefix now (its socket is there).
 wine_server_running() {
-  [ -f "$WINEPREFIX/wineserver" ] && [ -d "$WINEPREFIX" ] || return 1
+  [ -f "$WINEPREFIX/wineserver" ] || return 1
   local folder
   folder=$(printf 'server-%x-%x' "$(stat -c %d "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")")
   [ -e "${TMPDIR:-/tmp}/$(cat "$WINEPREFIX/wineserver")/$folder/socket" ]

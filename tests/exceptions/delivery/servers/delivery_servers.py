@@ -368,7 +368,7 @@ def start_apache():
         find_tool("apache2")
         if not php:
             raise MissingTool("mod_php is not installed: it comes with the Debian package libapache2-mod-php"
-                              " (tools/setup.sh installs it)")
+                              " (tools/setup.sh installs what the tests need)")
     except MissingTool as missing:
         with open(os.path.join(CAPTURE, "apache-skipped.txt"), "w") as out:
             out.write(str(missing))
