@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs tools/setup.sh on a fresh Debian 12 (a debootstrap chroot) for the ways a machine's
 # package archive may be configured: a one-line entry without package lists, a deb822
-# entry that already has 'Types: deb deb-src', a deb822 entry of binaries only, and a user
-# without root and without sudo. Package installs are only logged (the point is the
+# entry that already has 'Types: deb deb-src', a deb822 entry of binaries only, a user
+# without root and without sudo, and root in another user's clone (which must stay that
+# user's). Package installs are only logged (the point is the
 # archive entries and the package lists); the package lists and the zlib source package
 # are fetched for real. Needs root and the package archive: run by hand, not in CI.
 #   tools/check-setup.sh [chroot folder]   (default /tmp/quillory-setup-chroot)
@@ -39,7 +40,7 @@ exec /usr/bin/dpkg-query "$@"
 EOF
 chmod 755 "$target/usr/local/sbin/apt-get" "$target/usr/local/sbin/dpkg-query"
 mkdir -p "$target/quillory/tools"
-cp "$root/tools/setup.sh" "$target/quillory/tools/"
+cp "$root/tools/setup.sh" "$root/tools/system-path.sh" "$target/quillory/tools/"
 
 passed=0 failed=0
 check() {
@@ -106,6 +107,18 @@ echo "no root and no sudo:"
 run_setup 65534:65534
 check "setup.sh stops with a failure" "[ $status -ne 0 ]"
 check "the message says what to run" "grep -q 'Run it once as root' '$target/tmp/setup.out'"
+
+echo "root in an ordinary user's clone:"
+prepare
+touch "$target/tmp/all-installed"
+printf 'Types: deb deb-src\nURIs: %s\nSuites: bookworm\nComponents: main\nSigned-By: %s\n' \
+  "$archive" "$keyring" >"$target/etc/apt/sources.list.d/debian.sources"
+chown -R 65534:65534 "$target/quillory"
+run_setup 0:0
+check "setup.sh succeeds" "[ $status -eq 0 ]"
+check "minizip unpacked" "$minizip"
+check "everything in the clone belongs to its owner" "[ -z \"\$(find '$target/quillory' ! -user 65534)\" ]"
+chown -R 0:0 "$target/quillory"
 
 echo "$passed passed, $failed failed"
 [ $failed -eq 0 ]
