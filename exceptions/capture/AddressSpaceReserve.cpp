@@ -4,11 +4,13 @@
 
 #include <mutex>
 
+#include "capture/PermanentLock.h"
+
 namespace {
 
 constexpr SIZE_T kReserveSize = 0x1000000;
 
-std::mutex reserveLock;
+TPermanentLock reserveLock;
 void* reserve = nullptr;
 int handlingsInProgress = 0;
 bool reservedBeforeHandling = false;
@@ -44,22 +46,22 @@ void EndAThreadOnce() {
 
 void ReserveAddressSpace() {
   EndAThreadOnce();
-  std::lock_guard<std::mutex> guard(reserveLock);
+  std::lock_guard<TPermanentLock> guard(reserveLock);
   ReserveLocked();
 }
 
 void ReleaseAddressSpace() {
-  std::lock_guard<std::mutex> guard(reserveLock);
+  std::lock_guard<TPermanentLock> guard(reserveLock);
   ReleaseLocked();
 }
 
 bool IsAddressSpaceReserved() {
-  std::lock_guard<std::mutex> guard(reserveLock);
+  std::lock_guard<TPermanentLock> guard(reserveLock);
   return reserve != nullptr;
 }
 
 void BeginHandlingRoom() {
-  std::lock_guard<std::mutex> guard(reserveLock);
+  std::lock_guard<TPermanentLock> guard(reserveLock);
   if (handlingsInProgress++ == 0) {
     reservedBeforeHandling = reserve != nullptr;
     ReleaseLocked();
@@ -67,7 +69,7 @@ void BeginHandlingRoom() {
 }
 
 void EndHandlingRoom() {
-  std::lock_guard<std::mutex> guard(reserveLock);
+  std::lock_guard<TPermanentLock> guard(reserveLock);
   if (handlingsInProgress == 0) return;
   if (--handlingsInProgress == 0 && reservedBeforeHandling) ReserveLocked();
 }

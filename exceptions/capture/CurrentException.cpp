@@ -2,15 +2,17 @@
 
 #include <mutex>
 
+#include "capture/PermanentLock.h"
+
 namespace {
 
-std::mutex recordLock;
+TPermanentLock recordLock;
 TCurrentException record;
 
 }  // namespace
 
 void SetCurrentException(const TThrownObject& object, uintptr_t address, bool addressIsReturnAddress) {
-  std::lock_guard<std::mutex> guard(recordLock);
+  std::lock_guard<TPermanentLock> guard(recordLock);
   record.Object = object;
   record.Address = address;
   record.AddressIsReturnAddress = addressIsReturnAddress;
@@ -19,13 +21,13 @@ void SetCurrentException(const TThrownObject& object, uintptr_t address, bool ad
 }
 
 void ClearCurrentException() {
-  std::lock_guard<std::mutex> guard(recordLock);
+  std::lock_guard<TPermanentLock> guard(recordLock);
   record.Object = {};
   record.Address = 0;
   record.AddressIsReturnAddress = false;
 }
 
 TCurrentException CurrentException() {
-  std::lock_guard<std::mutex> guard(recordLock);
+  std::lock_guard<TPermanentLock> guard(recordLock);
   return record;
 }

@@ -11,6 +11,7 @@
 #include "capture/ForwardingMode.h"
 #include "capture/HandlingSwitches.h"
 #include "capture/ObjectValidity.h"
+#include "capture/PermanentLock.h"
 #include "capture/ThreadExceptionState.h"
 #include "capture/ThreadHandles.h"
 #include "capture/VeltrixThreadsList.h"
@@ -38,7 +39,7 @@ struct TKeptStack {
 // The last raise's copy, and the one it covered: the copy of the exception whose catch
 // block raised again stays for that exception's `throw;` or report.
 struct TStackCopies {
-  std::mutex Lock;
+  TPermanentLock Lock;
   std::array<TKeptStack, 2> Kept;
   size_t Last = 0;
 
@@ -56,7 +57,7 @@ __attribute__((noinline)) void KeepRaisingStack(const TFirstChanceRaise& raise) 
   const uintptr_t top = StackBase();
   uintptr_t source = state.Context.ContextFlags ? state.Context.Esp : raise.StackPointer;
   if (source < StackLimit() || source >= top) source = reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) + 8;
-  std::lock_guard<std::mutex> guard(stackCopies.Lock);
+  std::lock_guard<TPermanentLock> guard(stackCopies.Lock);
   // The object raised again by the thread that handles it keeps the stack of its first
   // raise: the frames that raised it are gone by then.
   if (raiseNumber && stackCopies.LastCopy().RaiseNumber == raiseNumber && stackCopies.LastCopy().Size) return;
@@ -171,17 +172,17 @@ bool UseStackCopy(const TStackCopy& copy, uint32_t raiseNumber, TExceptionNotice
 }
 
 bool StackCopyLockFree() {
-  std::unique_lock<std::mutex> guard(stackCopies.Lock, std::try_to_lock);
+  std::unique_lock<TPermanentLock> guard(stackCopies.Lock, std::try_to_lock);
   return guard.owns_lock();
 }
 
 TStackCopy LastStackCopy() {
-  std::lock_guard<std::mutex> guard(stackCopies.Lock);
+  std::lock_guard<TPermanentLock> guard(stackCopies.Lock);
   return stackCopies.LastCopy().Copy();
 }
 
 TStackCopy StackCopyOf(uint32_t raiseNumber) {
-  std::lock_guard<std::mutex> guard(stackCopies.Lock);
+  std::lock_guard<TPermanentLock> guard(stackCopies.Lock);
   for (const TKeptStack& kept : stackCopies.Kept)
     if (raiseNumber && kept.RaiseNumber == raiseNumber) return kept.Copy();
   return {};

@@ -5,19 +5,19 @@
 #include <mutex>
 #include <vector>
 
+#include "capture/PermanentLock.h"
+
 namespace {
 
 std::atomic<bool> exceptionsEnabled = true;
 
+// Every raise asks the list: made at start-up and never destroyed, it outlives the static
+// destructors (see PermanentLock.h); the component's shut-down empties it.
 struct TDisabledThreads {
-  std::mutex Lock;
+  TPermanentLock Lock;
   std::vector<DWORD> IDs;
 };
-
-TDisabledThreads& DisabledThreads() {
-  static TDisabledThreads threads;
-  return threads;
-}
+TDisabledThreads& disabledThreads = *new TDisabledThreads;
 
 }  // namespace
 
@@ -25,21 +25,24 @@ bool ExceptionsEnabled() { return exceptionsEnabled; }
 void SetExceptionsEnabled(bool enabled) { exceptionsEnabled = enabled; }
 
 bool IsThreadEnabled(DWORD threadID) {
-  TDisabledThreads& threads = DisabledThreads();
-  std::lock_guard<std::mutex> guard(threads.Lock);
-  return std::find(threads.IDs.begin(), threads.IDs.end(), threadID) == threads.IDs.end();
+  std::lock_guard<TPermanentLock> guard(disabledThreads.Lock);
+  return std::find(disabledThreads.IDs.begin(), disabledThreads.IDs.end(), threadID) == disabledThreads.IDs.end();
 }
 
 void SetThreadEnabled(DWORD threadID, bool enabled) {
-  TDisabledThreads& threads = DisabledThreads();
-  std::lock_guard<std::mutex> guard(threads.Lock);
-  std::erase(threads.IDs, threadID);
-  if (!enabled) threads.IDs.push_back(threadID);
+  std::lock_guard<TPermanentLock> guard(disabledThreads.Lock);
+  std::erase(disabledThreads.IDs, threadID);
+  if (!enabled) disabledThreads.IDs.push_back(threadID);
 }
 
 bool HandlingEnabledForCurrentThread() { return ExceptionsEnabled() && IsThreadEnabled(GetCurrentThreadId()); }
 
+void ClearDisabledThreads() {
+  std::lock_guard<TPermanentLock> guard(disabledThreads.Lock);
+  std::vector<DWORD>().swap(disabledThreads.IDs);
+}
+
 bool DisabledThreadsLockFree() {
-  std::unique_lock<std::mutex> guard(DisabledThreads().Lock, std::try_to_lock);
+  std::unique_lock<TPermanentLock> guard(disabledThreads.Lock, std::try_to_lock);
   return guard.owns_lock();
 }

@@ -12,6 +12,9 @@ void SetExceptionsEnabled(bool enabled);
 bool IsThreadEnabled(DWORD threadID);
 void SetThreadEnabled(DWORD threadID, bool enabled);
 
+// Empties the disabled-threads list (the component's shut-down).
+void ClearDisabledThreads();
+
 // Both switches let the calling thread's exceptions through.
 bool HandlingEnabledForCurrentThread();
 

@@ -1,56 +1,46 @@
 #include "capture/VerdictCache.h"
 
-#include "rt/RemadeAfterExit.h"
-
-TVerdictCache::TVerdictCache() {
-  InitializeCriticalSection(&lock_);
-  entries_.reserve(kCapacity);
-}
-
-TVerdictCache::~TVerdictCache() { DeleteCriticalSection(&lock_); }
+#include <mutex>
 
 std::optional<THandlerSearch> TVerdictCache::Find(const std::type_info* exceptionClass, uintptr_t address,
                                                   uint32_t firstFrame) {
-  EnterCriticalSection(&lock_);
-  std::optional<THandlerSearch> found;
-  for (auto entry = entries_.rbegin(); entry != entries_.rend(); ++entry) {
-    if (entry->Class == exceptionClass && entry->Address == address && entry->FirstFrame == firstFrame) {
-      found = entry->Verdict;
-      break;
-    }
+  std::lock_guard<TPermanentLock> guard(lock_);
+  for (size_t age = count_; age-- > 0;) {
+    const TCachedVerdict& entry = entries_[(first_ + age) % kCapacity];
+    if (entry.Class == exceptionClass && entry.Address == address && entry.FirstFrame == firstFrame)
+      return entry.Verdict;
   }
-  LeaveCriticalSection(&lock_);
-  return found;
+  return std::nullopt;
 }
 
 void TVerdictCache::Store(const TCachedVerdict& entry) {
-  EnterCriticalSection(&lock_);
-  if (entries_.size() == kCapacity) entries_.erase(entries_.begin());
-  entries_.push_back(entry);
-  LeaveCriticalSection(&lock_);
+  std::lock_guard<TPermanentLock> guard(lock_);
+  if (count_ == kCapacity) {
+    entries_[first_] = entry;
+    first_ = (first_ + 1) % kCapacity;
+  } else {
+    entries_[(first_ + count_++) % kCapacity] = entry;
+  }
 }
 
 void TVerdictCache::Clear() {
-  EnterCriticalSection(&lock_);
-  entries_.clear();
-  LeaveCriticalSection(&lock_);
+  std::lock_guard<TPermanentLock> guard(lock_);
+  first_ = count_ = 0;
 }
 
 std::vector<TCachedVerdict> TVerdictCache::Entries() {
-  EnterCriticalSection(&lock_);
-  std::vector<TCachedVerdict> copy = entries_;
-  LeaveCriticalSection(&lock_);
+  std::lock_guard<TPermanentLock> guard(lock_);
+  std::vector<TCachedVerdict> copy;
+  for (size_t age = 0; age < count_; ++age) copy.push_back(entries_[(first_ + age) % kCapacity]);
   return copy;
 }
 
 bool TVerdictCache::LockFree() {
-  if (!TryEnterCriticalSection(&lock_)) return false;
-  LeaveCriticalSection(&lock_);
-  return true;
+  std::unique_lock<TPermanentLock> guard(lock_, std::try_to_lock);
+  return guard.owns_lock();
 }
 
 TVerdictCache& VerdictCache() {
-  static TVerdictCache cache;
-  static const TRemadeAfterExit remade(cache);
+  static constinit TVerdictCache cache;
   return cache;
 }

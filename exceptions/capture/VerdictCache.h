@@ -1,16 +1,19 @@
 #pragma once
 #include <windows.h>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <typeinfo>
 #include <vector>
 
 #include "capture/HandlerSearch.h"
+#include "capture/PermanentLock.h"
 
 // The last 10 first-chance verdicts, oldest first, so that an exception that a loop
 // raises at one place is decided once. A hit needs the raise address, the class and the
-// first-frame key (a digest of the raising stack's shape) all equal.
+// first-frame key (a digest of the raising stack's shape) all equal. Every raise asks it:
+// it is never destroyed and allocates nothing (see PermanentLock.h).
 struct TCachedVerdict {
   const std::type_info* Class;
   uintptr_t Address;
@@ -22,8 +25,7 @@ class TVerdictCache {
  public:
   static constexpr size_t kCapacity = 10;
 
-  TVerdictCache();
-  ~TVerdictCache();
+  constexpr TVerdictCache() = default;
   TVerdictCache(const TVerdictCache&) = delete;
   TVerdictCache& operator=(const TVerdictCache&) = delete;
 
@@ -33,12 +35,14 @@ class TVerdictCache {
   void Store(const TCachedVerdict& entry);
   void Clear();
   std::vector<TCachedVerdict> Entries();
-  // Nobody holds the lock or waits for it (not waited for here).
+  // Nobody holds the lock (not waited for here).
   bool LockFree();
 
  private:
-  CRITICAL_SECTION lock_;
-  std::vector<TCachedVerdict> entries_;
+  TPermanentLock lock_;
+  std::array<TCachedVerdict, kCapacity> entries_{};  // a ring: the oldest at first_
+  size_t first_ = 0;
+  size_t count_ = 0;
 };
 
 TVerdictCache& VerdictCache();

@@ -571,8 +571,8 @@ bool LookupIndexed(TOwnDebugTables& tables, const TOwnRecordsReader& reader, con
     const TRow& row = rows.Rows[static_cast<size_t>(end - rows.Ends.begin())];
     const TRowMatch match = MatchOf(row.Line, row.InForce, rows.Procedures);
     if (known && !known->Hidden) {
-      static const TProcedureName kNone;
-      const TProcedureName& procedure = row.Current >= 0 ? known->Procedures[row.Current] : kNone;
+      const TProcedureName none;
+      const TProcedureName& procedure = row.Current >= 0 ? known->Procedures[row.Current] : none;
       const bool framed = rows.StartsWithFrame(row.InForce, match, reader);
       found = Answer(known->Unit, false, match, procedure, framed, reader, offset, entry);
       return true;

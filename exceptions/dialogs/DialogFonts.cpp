@@ -25,13 +25,14 @@ HFONT FixedFont(HWND window, int pointSize, const std::string& face) {
                      DRAFT_QUALITY, FIXED_PITCH | FF_MODERN, face.c_str());
 }
 
+// Made at start-up: a handling never registers a destructor with atexit (exit may hold
+// that lock).
+TDialogFonts dialogFonts;
+const TRemadeAfterExit dialogFontsRemade(dialogFonts);
+
 }  // namespace
 
-TDialogFonts& DialogFonts() {
-  static TDialogFonts fonts;
-  static const TRemadeAfterExit remade(fonts);
-  return fonts;
-}
+TDialogFonts& DialogFonts() { return dialogFonts; }
 
 void ChooseDialogFaces(std::string& captionFace, std::string& fixedFaceA, std::string& fixedFaceB, int& pointSize) {
   if (GetDefaultCharset() != ANSI_CHARSET) {

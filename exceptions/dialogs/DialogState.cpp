@@ -18,17 +18,23 @@ int AutoCloseCount = 0;
 bool TopMostRequested = false;
 int CaptionMetric = SM_CYCAPTION;
 
-TDialogReport& DialogReport() {
-  static TDialogReport report;
-  static const TRemadeAfterExit remade(report);
-  return report;
-}
+namespace {
+
+// Made at start-up: a handling never registers a destructor with atexit (exit may hold
+// that lock).
+TDialogReport dialogReport;
+const TRemadeAfterExit dialogReportRemade(dialogReport);
+std::unique_ptr<TVeltrixModuleOptions> defaultOptions;
+
+}  // namespace
+
+TDialogReport& DialogReport() { return dialogReport; }
 
 const TVeltrixModuleOptions& DialogOptionsInForce() {
   if (DialogReport().Options) return *DialogReport().Options;
   if (RunningModuleOptions) return *RunningModuleOptions;
-  static const auto defaults = TVeltrixModuleOptions::Create("", false);
-  return *defaults;
+  if (!defaultOptions) defaultOptions = TVeltrixModuleOptions::Create("", false);
+  return *defaultOptions;
 }
 
 std::string DialogText(int index) {

@@ -151,6 +151,7 @@ void ExceptionLogDone() {
     captureInstalled = false;
   }
   if (ExceptionsEnabled()) SetExceptionsEnabled(IsThreadEnabled(GetCurrentThreadId()));
+  ClearDisabledThreads();
   if (!IsHostIDE()) runningOptions->SaveToFile(OptionsDumpFileName());
   DeliveryWarningProc = nullptr;
   EarlyCallStackBuilder = nullptr;

@@ -1,7 +1,10 @@
 #include "options/CustomizedTexts.h"
 
-const TCustomizedTexts& DefaultCustomizedTexts() {
-  static const TCustomizedTexts texts = {
+namespace {
+
+// Made at start-up, before the other static objects (options made by one copy these), so
+// that no later first use registers a destructor with atexit (exit may hold that lock).
+[[gnu::init_priority(102)]] const TCustomizedTexts defaultTexts = {
       // Message captions
       /*   0 */ "Information.",
       /*   1 */ "Question.",
@@ -174,6 +177,8 @@ const TCustomizedTexts& DefaultCustomizedTexts() {
       /* 155 */ "Memory Overrun leak.",
       /* 156 */ "The application seems to be frozen.",
       /* 157 */ "Invalid email.",
-  };
-  return texts;
-}
+};
+
+}  // namespace
+
+const TCustomizedTexts& DefaultCustomizedTexts() { return defaultTexts; }

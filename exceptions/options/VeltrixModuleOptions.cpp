@@ -13,6 +13,7 @@
 namespace {
 
 const char* const DefaultSMTPFrom = "bugreport@quillory.invalid";
+constinit const std::string kNoText;
 
 std::string LowerCase(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -82,8 +83,7 @@ void TVeltrixModuleOptions::SetFreezeActivate(bool value) {
 }
 
 const std::string& TVeltrixModuleOptions::CustomizedText(TCustomizedTextIndex index) const {
-  static const std::string none;
-  return IsCustomizedTextIndex(index) ? CustomizedTexts_[index] : none;
+  return IsCustomizedTextIndex(index) ? CustomizedTexts_[index] : kNoText;
 }
 
 void TVeltrixModuleOptions::SetCustomizedText(TCustomizedTextIndex index, const std::string& text) {
