@@ -12,4 +12,4 @@ std::unique_ptr<TVeltrixStackList> CurrentCallStack;
 const TRemadeAfterExit currentCallStackRemade(CurrentCallStack);
 TCallStackBuilder EarlyCallStackBuilder = nullptr;
 
-bool InLoaderPhase() { return ProgramModules().IsInitializing() || ProgramModules().IsFinalizing(); }
+bool InLoaderPhase() { return ProgramModules().RunsOnCallingThread(); }

@@ -13,6 +13,7 @@ class TVeltrixModuleOptions;
 // Process-wide state of the capture core, set by the component's start-up and shut-down.
 
 // The component's switch: when off, every replaced routine passes calls straight through.
+// Turned by SwitchComponentOn and SwitchComponentOff (ComponentUse.h).
 extern std::atomic<bool> ComponentActive;
 
 // The thread registry (null before start-up and after shut-down).
@@ -25,9 +26,9 @@ extern TVeltrixModuleOptions* RunningModuleOptions;
 // main thread's exception.
 extern std::atomic<DWORD> FreezeWatchdogThreadID;
 
-// While the program's modules are being initialised or finalised. The module table runs
-// each initialiser and finaliser inside a handler of its own, so an exception whose only
-// handler is that one is not one the program handles.
+// The calling thread runs the program's module initialisers or finalisers. The module
+// table runs each inside a handler of its own, so an exception of that thread whose only
+// handler is that one is not one the program handles; another thread's is.
 bool InLoaderPhase();
 
 // The call stack of the exception being handled. A fault in the main thread has its

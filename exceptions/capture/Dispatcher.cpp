@@ -6,17 +6,18 @@
 
 #include "capture/AddressSpaceReserve.h"
 #include "capture/ComponentState.h"
+#include "capture/ComponentUse.h"
 #include "capture/CurrentException.h"
 #include "capture/FirstChance.h"
 #include "capture/ForwardingMode.h"
 #include "capture/HandlingSwitches.h"
 #include "capture/ObjectValidity.h"
-#include "capture/SafeSuspension.h"
 #include "capture/ThreadExceptionState.h"
 #include "capture/ThreadHandles.h"
 #include "options/VeltrixModuleOptions.h"
 #include "capture/VeltrixThreadsList.h"
 #include "rt/ExceptProc.h"
+#include "rt/LoaderLock.h"
 #include "rt/ProcessEnding.h"
 #include "rt/RaiseHook.h"
 
@@ -219,7 +220,8 @@ TMainHandlingTryLock::~TMainHandlingTryLock() {
 
 bool HandleException(const TThrownObject& thrown, uintptr_t address, bool addressIsReturnAddress,
                      const TExceptionNotice& given, TOutcomeKind outcome, HMODULE module, TOutputChannel channel) {
-  if (!ComponentActive) return true;
+  TComponentUse use;
+  if (!use) return true;
   bool forwardedResult = true;
   if (ForwardException(thrown.Object, address, static_cast<uint8_t>(channel), module, forwardedResult)) {
     lastHandledAddress = address;
@@ -234,8 +236,8 @@ bool HandleException(const TThrownObject& thrown, uintptr_t address, bool addres
     TThreadExceptionState& state = ThreadExceptionState();
     if (state.InDispatch) {
       result = false;
-    } else if (!ComponentActive) {
-      // Shut down while this thread waited for the lock.
+    } else if (!ComponentServesCallingThread()) {
+      // Shut down, or another thread began exit, while this thread waited for the lock.
     } else {
       state.InDispatch = true;
       if (IsHiddenSafecallRaise(thrown)) {
@@ -266,6 +268,8 @@ bool HandleException(const TThrownObject& thrown, uintptr_t address, bool addres
 }
 
 bool ExceptionManager(const TThrownObject& thrown, uintptr_t address, TOutputChannel channel, HMODULE module) {
+  TComponentUse use;
+  if (!use) return true;
   TMainHandlingLock lock;
   bool forwardedResult = true;
   if (ForwardException(thrown.Object, address, static_cast<uint8_t>(channel), ComponentModuleHandle(), forwardedResult))

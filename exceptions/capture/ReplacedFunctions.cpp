@@ -9,6 +9,7 @@
 #include "capture/AddressSpaceReserve.h"
 #include "capture/CodeHooking.h"
 #include "capture/ComponentState.h"
+#include "capture/ComponentUse.h"
 #include "capture/ForwardingMode.h"
 #include "capture/Dispatcher.h"
 #include "capture/FirstChance.h"
@@ -21,6 +22,7 @@
 #include "capture/VeltrixThreadsList.h"
 #include "rt/ExceptProc.h"
 #include "rt/OsExceptions.h"
+#include "rt/ProcessEnding.h"
 #include "rt/Thread.h"
 
 namespace {
@@ -67,6 +69,7 @@ TRaiseHook previousRaiseHook = nullptr;
 TEndCatchHook previousEndCatchHook = nullptr;
 TExceptProc previousExceptProc = nullptr;
 TExceptObjectProc savedConversion = nullptr;
+TExitBeginHook previousExitBeginHook = nullptr;
 
 // The thread class's Execute is virtual; its slot in the class's table comes from a
 // pointer to the member (the C++ ABI for Itanium: 1 + the slot's byte offset).
@@ -89,7 +92,8 @@ using TExecute = void(__attribute__((thiscall)) *)(TThread*);
 void __attribute__((thiscall)) ThreadExecuteWrapper(TThread* self) {
   void* previous = nullptr;
   DWORD recordThread = 0;
-  if (TVeltrixThreadsList* registry = ThreadsRegistry) {
+  if (TComponentUse use; use && ThreadsRegistry) {
+    TVeltrixThreadsList* registry = ThreadsRegistry;
     TThreadsWriteLock guard(*registry);
     const int index = registry->IndexOfObject(self);
     if (index >= 0) {
@@ -120,7 +124,8 @@ struct TRawStart {
 DWORD WINAPI RawThreadWrapper(void* argument) {
   const TRawStart start = *static_cast<TRawStart*>(argument);
   delete static_cast<TRawStart*>(argument);
-  if (TVeltrixThreadsList* registry = ThreadsRegistry) {
+  if (TComponentUse use; use && ThreadsRegistry) {
+    TVeltrixThreadsList* registry = ThreadsRegistry;
     TThreadsWriteLock guard(*registry);
     const int index = registry->IndexOfThreadID(GetCurrentThreadId());
     if (index >= 0) registry->Items(index)->StackTop = StackBase();
@@ -232,7 +237,8 @@ void NoteFault(const EXCEPTION_RECORD& record, const CONTEXT& context) {
 }
 
 void CaptureRaiseHook(const TRaiseInfo& raise) {
-  if (!ComponentActive) return;
+  TComponentUse use;
+  if (!use) return;
   const DWORD lastError = GetLastError();
   TThreadExceptionState& state = ThreadExceptionState();
   if (state.FirstChanceGuard) {
@@ -257,9 +263,10 @@ void CaptureRaiseHook(const TRaiseInfo& raise) {
 namespace {
 
 void ReportHandledException(const TThrownObject& caught) {
+  TComponentUse use;
   TVeltrixThreadsList* registry = ThreadsRegistry;
   const TVeltrixModuleOptions* options = RunningModuleOptions;
-  if (!ComponentActive || !registry || !options || !(options->BehaviourOptions() & boReportHandledExceptions)) return;
+  if (!use || !registry || !options || !(options->BehaviourOptions() & boReportHandledExceptions)) return;
   // Catch blocks of the component's own work on this thread are not the program's.
   const TThreadExceptionState& state = ThreadExceptionState();
   if (state.FirstChanceGuard || state.InDispatch || state.InProcessing || !IsReportableObject(caught)) return;
@@ -287,7 +294,7 @@ void ExceptProcHook(const TThrownObject& thrown, uintptr_t address) {
   // The run-time passes the address of the thread's last raise only when that raise was
   // this exception's; a raise caught meanwhile (inside the dispatcher) hides it.
   if (!address) address = ExceptAddr();
-  if (ComponentActive && address != LastHandledExceptionAddress()) {
+  if (TComponentUse use; use && address != LastHandledExceptionAddress()) {
     TFirstChanceRaise raise{thrown, address, IsLanguageException(thrown)};
     const TRaiseInfo& last = LastRaise();
     if (last.Thrown.Object == thrown.Object) {
@@ -296,17 +303,16 @@ void ExceptProcHook(const TThrownObject& thrown, uintptr_t address) {
     }
     HandleFirstChance(raise, false);
   }
-  // Shut down before it was reported (the program ends): the run-time's own procedure
-  // reports it, and the run-time ends the thread or the process.
+  // Not the component's (it has shut down, or another thread ends the program): the
+  // run-time's own procedure reports it, and the run-time ends the thread or the process.
   const TRaiseInfo& last = LastRaise();
-  if (!ComponentActive && !(last.Thrown.Object == thrown.Object && last.Reported))
-    return previousExceptProc(thrown, address);
-  EndUnhandled();
+  if (!ComponentServesCallingThread() && !(last.Thrown.Object == thrown.Object && last.Reported))
+    previousExceptProc(thrown, address);
 }
 
 std::exception_ptr ExceptObjectHook(const EXCEPTION_RECORD& record, const CONTEXT& context) {
   std::exception_ptr object = savedConversion(record, context);
-  if (ComponentActive) {
+  if (TComponentUse use; use) {
     NoteFault(record, context);
     TThreadExceptionState& state = ThreadExceptionState();
     state.FaultRecord = record;
@@ -322,7 +328,7 @@ void WINAPI RaiseExceptionEntry(DWORD code, DWORD flags, DWORD count, const ULON
 }
 
 void WINAPI RtlUnwindEntry(void* targetFrame, void* targetAddress, EXCEPTION_RECORD* record, void* returnValue) {
-  if (ComponentActive && record && record->ExceptionCode >= 0xC0000005 && record->ExceptionCode <= 0xC000013A &&
+  if (TComponentUse use; use && record && record->ExceptionCode >= 0xC0000005 && record->ExceptionCode <= 0xC000013A &&
       record->ExceptionFlags == EXCEPTION_UNWINDING && record->NumberParameters == 2 && savedConversion) {
     ThreadExceptionState().RaiseStackPointer = reinterpret_cast<uintptr_t>(&targetFrame);
     CONTEXT context{};
@@ -339,15 +345,16 @@ void WINAPI RtlUnwindEntry(void* targetFrame, void* targetAddress, EXCEPTION_REC
 TStandardOutputObserver StandardOutputObserver = nullptr;
 
 BOOL WINAPI WriteFileHook(HANDLE file, const void* buffer, DWORD count, DWORD* written, OVERLAPPED* overlapped) {
-  const TStandardOutputObserver observer = StandardOutputObserver;
-  if (ComponentActive && observer && buffer && file == GetStdHandle(STD_OUTPUT_HANDLE)) observer(buffer, count);
+  if (TComponentUse use; use && buffer && file == GetStdHandle(STD_OUTPUT_HANDLE))
+    if (const TStandardOutputObserver observer = StandardOutputObserver) observer(buffer, count);
   return SystemWriteFile()(file, buffer, count, written, overlapped);
 }
 
 HANDLE WINAPI CreateThreadHook(SECURITY_ATTRIBUTES* attributes, SIZE_T stackSize, LPTHREAD_START_ROUTINE start,
                                void* parameter, DWORD flags, DWORD* threadID) {
+  TComponentUse use;
   TVeltrixThreadsList* registry = ThreadsRegistry;
-  if (!ComponentActive || !registry) return SystemCreateThread()(attributes, stackSize, start, parameter, flags, threadID);
+  if (!use || !registry) return SystemCreateThread()(attributes, stackSize, start, parameter, flags, threadID);
   registry->RemoveDeadThreads();
   TVeltrixThreadRecord* record = registry->NewRecord(false);
   record->Parameter = parameter;
@@ -382,8 +389,9 @@ HANDLE WINAPI CreateThreadHook(SECURITY_ATTRIBUTES* attributes, SIZE_T stackSize
 }
 
 DWORD WINAPI ResumeThreadHook(HANDLE thread) {
+  TComponentUse use;
   TVeltrixThreadsList* registry = ThreadsRegistry;
-  if (ComponentActive && registry && !ThreadExceptionState().InProcessing) {
+  if (use && registry && !ThreadExceptionState().InProcessing) {
     TThreadsWriteLock guard(*registry);
     const int index = registry->IndexOfHandle(thread);
     if (index >= 0 && WrapExecuteOnFirstResume(*registry, index)) {
@@ -397,7 +405,7 @@ DWORD WINAPI ResumeThreadHook(HANDLE thread) {
 }
 
 void WINAPI ExitThreadHook(DWORD exitCode) {
-  if (ComponentActive && ThreadsRegistry) {
+  if (TComponentUse use; use && ThreadsRegistry) {
     ThreadsRegistry->RemoveCurrentThread();
     ForwardThreadExit();
   }
@@ -428,15 +436,17 @@ void InstallCapture() {
   ExceptProc = ExceptProcHook;
   savedConversion = ExceptObjProc;
   ExceptObjProc = ExceptObjectHook;
+  previousExitBeginHook = ExitBeginHook;
+  ExitBeginHook = WaitForComponentUses;
   HookImportsSilently();
   InstallUnhandledFaultFilter();
-  ComponentActive = true;
+  SwitchComponentOn();
 }
 
 void RemoveCapture() {
-  ComponentActive = false;
+  SwitchComponentOff();
   RemoveUnhandledFaultFilter();
-  WaitForHandling();
+  ExitBeginHook = previousExitBeginHook;
   ExceptObjProc = savedConversion;
   ExceptProc = previousExceptProc;
   EndCatchHook = previousEndCatchHook;

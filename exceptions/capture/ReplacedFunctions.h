@@ -42,8 +42,9 @@ DWORD WINAPI ResumeThreadHook(HANDLE thread);
 // program and of the C run-time library for RaiseException, RtlUnwind, WriteFile,
 // CreateThread, ResumeThread and ExitThread (each on its own: a module that does not
 // import one still gets the others), then the filter of unhandled faults. Creates the
-// thread registry with the calling thread in it and switches the component on.
-// RemoveCapture undoes all of it.
+// thread registry with the calling thread in it, has exit wait for the component's work in
+// other threads, and switches the component on. RemoveCapture switches it off (waiting for
+// that work) and undoes all of it.
 void InstallCapture();
 void RemoveCapture();
 

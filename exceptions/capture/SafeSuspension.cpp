@@ -65,11 +65,6 @@ bool Stopped(HANDLE thread) {
 
 }  // namespace
 
-bool LoaderLockHeldByCallingThread() {
-  const CRITICAL_SECTION* section = ProcessBlockLock(kLoaderLock);
-  return section && static_cast<DWORD>(reinterpret_cast<uintptr_t>(section->OwningThread)) == GetCurrentThreadId();
-}
-
 TSafeSuspension::TSafeSuspension(size_t threads) {
   suspended_.reserve(threads);
   for (size_t offset : {kLoaderLock, kProcessBlockLock}) {

@@ -31,7 +31,3 @@ class TSafeSuspension {
   std::vector<DWORD> suspended_;  // ids of the threads suspended here, the one being tried last
   bool complete_ = true;
 };
-
-// The calling thread holds the loader's lock (it runs a library's start-up or shut-down):
-// a thread it starts cannot begin to run until it lets go.
-bool LoaderLockHeldByCallingThread();

@@ -4,7 +4,7 @@
 
 #include <exception>
 
-#include "capture/ComponentState.h"
+#include "capture/ComponentUse.h"
 #include "capture/Dispatcher.h"
 #include "capture/ForwardingMode.h"
 #include "capture/HandlingSwitches.h"
@@ -13,7 +13,6 @@
 #include "capture/ThreadHandles.h"
 #include "rt/ExceptProc.h"
 #include "rt/OsExceptions.h"
-#include "rt/RaisesInFlight.h"
 
 namespace {
 
@@ -29,7 +28,6 @@ bool ComponentAtWork() {
 }
 
 [[noreturn]] void ReportAndEnd(const EXCEPTION_RECORD& record, const CONTEXT& context) {
-  BeginRaiseFlight();
   {
     const std::exception_ptr converted = ExceptObjProc(record, context);
     TExceptionNotice notice;
@@ -44,7 +42,7 @@ bool ComponentAtWork() {
 }
 
 LONG WINAPI ReportUnhandledFault(EXCEPTION_POINTERS* pointers) {
-  if (ComponentActive && IsError(pointers->ExceptionRecord->ExceptionCode) && !ComponentAtWork() &&
+  if (ComponentServesCallingThread() && IsError(pointers->ExceptionRecord->ExceptionCode) && !ComponentAtWork() &&
       HandlingEnabledForCurrentThread())
     ReportAndEnd(*pointers->ExceptionRecord, *pointers->ContextRecord);
   return previousFilter ? previousFilter(pointers) : EXCEPTION_CONTINUE_SEARCH;

@@ -7,6 +7,7 @@
 #include "capture/ApplicationHandler.h"
 #include "capture/CodeHooking.h"
 #include "capture/ComponentState.h"
+#include "capture/ComponentUse.h"
 #include "capture/Dispatcher.h"
 #include "capture/ForwardingMode.h"
 #include "capture/FreezeThread.h"
@@ -142,7 +143,8 @@ void ExceptionLogInit() {
 void ExceptionLogDone() {
   if (!runningOptions) return;
   WaitForBackgroundDelivery();
-  WaitForHandling();
+  // A running handling ends first; the raises that come later pass the component by.
+  SwitchComponentOff();
   StopFreezeThread();
   if (captureInstalled) {
     StopWebHostOutput();
@@ -161,7 +163,6 @@ void ExceptionLogDone() {
   CloseModuleOptionsBlock();
   RunningModuleOptions = nullptr;
   runningOptions.reset();
-  ComponentActive = false;
   ForwardingMode = false;
 }
 

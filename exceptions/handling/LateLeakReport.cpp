@@ -3,6 +3,7 @@
 #include <string>
 
 #include "capture/ComponentState.h"
+#include "capture/ComponentUse.h"
 #include "capture/Dispatcher.h"
 #include "capture/LeakReport.h"
 #include "capture/ReplacedFunctions.h"
@@ -40,11 +41,11 @@ void RecreateEngineState() {
   RunningModuleOptions = lateOptions;
   CreateThreadsRegistry();
   HandleInRaisingThread = true;
-  ComponentActive = true;
+  SwitchComponentOn();
 }
 
 void FreeEngineState() {
-  ComponentActive = false;
+  SwitchComponentOff();
   HandleInRaisingThread = false;
   FreeThreadsRegistry();
   RunningModuleOptions = nullptr;

@@ -16,12 +16,15 @@ extern TExceptProc ExceptProc;
 // standard error in a console program, shown in a message box titled "Error" otherwise.
 void DefaultExceptProc(const TThrownObject& thrown, uintptr_t address);
 
-// How an unhandled exception ends: in the main thread, or in the thread that ends the
+// How an unhandled exception ends: in a thread_local object's destructor, that destructor
+// ends and the thread's end goes on; in the main thread, or in the thread that ends the
 // process (Halt's or exit's caller), the program halts with exit code 1 (the program's
-// modules are finalised); in any other thread only that thread ends, with exit code 1.
-// The run-time's std::terminate handler calls the exception procedure first, unless the
-// raise was reported already (MarkLastRaiseReported); while the program ends, an
-// exception it reports itself in another thread ends the process at once, exit code 1.
+// modules are finalised); in a notification of the loader (a library's DllMain, a TLS
+// callback), the loader takes the exception and goes on; in any other thread only that
+// thread ends, with exit code 1. The run-time's std::terminate handler calls the exception
+// procedure first, unless the raise was reported already (MarkLastRaiseReported); while
+// the program ends, an exception it reports itself in another thread ends the process at
+// once, exit code 1.
 [[noreturn]] void EndUnhandled();
 bool EndsTheProgram();
 

@@ -4,12 +4,8 @@
 
 #include "rt/ModuleTable.h"
 #include "rt/ProcessEnding.h"
-#include "rt/RaisesInFlight.h"
 
 void Halt(int exitCode) {
-  // An exception another thread raised a moment ago is reported first, while the
-  // component still runs.
-  WaitForOtherRaisesInFlight();
   BeginHalt();
   try {
     ProgramModules().Finalize();

@@ -4,6 +4,17 @@
 
 namespace {
 
+// Notes the thread that runs the table for a scope.
+class TRunner {
+ public:
+  explicit TRunner(std::atomic<std::thread::id>& runner) : runner_(runner), outer_(runner.exchange(std::this_thread::get_id())) {}
+  ~TRunner() { runner_ = outer_; }
+
+ private:
+  std::atomic<std::thread::id>& runner_;
+  const std::thread::id outer_;
+};
+
 std::string MessageOf(std::exception_ptr failure) {
   try {
     std::rethrow_exception(failure);
@@ -21,6 +32,7 @@ void TModuleTable::Add(std::string name, TModuleProc initialize, TModuleProc fin
 }
 
 void TModuleTable::Initialize() {
+  const TRunner runner(runner_);
   initializing_ = true;
   for (; initializedCount_ < modules_.size(); ++initializedCount_) {
     const TModule& module = modules_[initializedCount_];
@@ -45,6 +57,7 @@ std::vector<size_t> TModuleTable::FinalizationOrder() const {
 }
 
 void TModuleTable::Finalize() {
+  const TRunner runner(runner_);
   finalizing_ = true;
   std::exception_ptr firstFailure;
   std::string failedModule;

@@ -1,6 +1,8 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "rt/Exception.h"
@@ -33,6 +35,11 @@ class TModuleTable {
 
   bool IsInitializing() const { return initializing_; }
   bool IsFinalizing() const { return finalizing_; }
+  // The calling thread runs Initialize or Finalize and is inside an initialiser or a
+  // finaliser (IsInitializing or IsFinalizing); other threads meanwhile are not.
+  bool RunsOnCallingThread() const {
+    return runner_ == std::this_thread::get_id() && (initializing_ || finalizing_);
+  }
   size_t Count() const { return modules_.size(); }
   const std::string& Name(size_t index) const { return modules_[index].Name; }
 
@@ -52,13 +59,13 @@ class TModuleTable {
   size_t lateFinalizer_ = 0;  // 0: none (the first module can never be moved)
   bool initializing_ = false;
   bool finalizing_ = false;
+  std::atomic<std::thread::id> runner_;
 };
 
 // The table of this program, filled by the program's main before it runs it.
 TModuleTable& ProgramModules();
 
-// Ends the program with the exit code (Windows run-time): once the exceptions other
-// threads have in flight have landed, finalises the program's modules (a failing
-// finaliser is written to the standard error), then exits the process; called while exit
-// already runs, it ends the process at once after the finalisers.
+// Ends the program with the exit code (Windows run-time): finalises the program's modules
+// (a failing finaliser is written to the standard error), then exits the process; called
+// while exit already runs, it ends the process at once after the finalisers.
 [[noreturn]] void Halt(int exitCode);

@@ -1,15 +1,8 @@
 #include "rt/OsExceptions.h"
 
-#include <unwind.h>
-
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
 
-#include "rt/ExceptProc.h"
-#include "rt/ProcessEnding.h"
 #include "rt/RaiseHook.h"
-#include "rt/RaisesInFlight.h"
 #include "rt/StandardErrors.h"
 #include "rt/UnwindTables.h"
 
@@ -94,22 +87,6 @@ uintptr_t RaisingInstruction(const EXCEPTION_RECORD& record, const CONTEXT& cont
   return context.Eip;
 }
 
-std::atomic<int> faultsBeingEnded = 0;
-
-// While exit runs, another thread's fault is not raised: the C run-time takes the C++
-// one down meanwhile (the unwind tables are deregistered near the end), and no report
-// could finish. The run-time reports it itself and ends the process; exit, done with the
-// destructors, waits for that.
-[[noreturn]] void EndProcessOnFault(const EXCEPTION_RECORD& fault, const CONTEXT& context) {
-  ++faultsBeingEnded;
-  const std::exception_ptr object = DefaultExceptObject(fault, context);
-  // The exception pointer holds the object, which follows the unwinder's header.
-  const auto* header = *reinterpret_cast<const _Unwind_Exception* const*>(&object) - 1;
-  DefaultExceptProc(ThrownObjectOf(header), reinterpret_cast<uintptr_t>(fault.ExceptionAddress));
-  TerminateProcess(GetCurrentProcess(), 1);
-  __builtin_unreachable();
-}
-
 LONG CALLBACK ConvertFault(EXCEPTION_POINTERS* pointers) {
   EXCEPTION_RECORD& record = *pointers->ExceptionRecord;
   CONTEXT& context = *pointers->ContextRecord;
@@ -118,28 +95,12 @@ LONG CALLBACK ConvertFault(EXCEPTION_POINTERS* pointers) {
   if (!InProgramModule(raising)) return EXCEPTION_CONTINUE_SEARCH;
   EXCEPTION_RECORD fault = record;
   fault.ExceptionAddress = reinterpret_cast<void*>(FaultingInstruction(record));
-  // In flight before exit is looked at: exit marks itself before it waits for flights.
-  BeginRaiseFlight();
-  if (ExitRunning() && !IsEndingThread()) EndProcessOnFault(fault, context);
-  if (!FunctionStartOf(raising)) {
-    EndRaiseFlight();
-    return EXCEPTION_CONTINUE_SEARCH;
-  }
+  if (!FunctionStartOf(raising)) return EXCEPTION_CONTINUE_SEARCH;
   SetPendingFault(fault, context);
   context.Eax = raising + 1;
   context.Eip = reinterpret_cast<DWORD>(IsFloatFault(record.ExceptionCode) ? &RaiseFloatFaultStub : &RaiseFaultStub);
   return EXCEPTION_CONTINUE_EXECUTION;
 }
-
-void WaitForFaultsBeingEnded() {
-  while (faultsBeingEnded) Sleep(1);
-}
-
-// Registered before every static object's destructor, so that exit runs it after them.
-struct TLastAtExit {
-  TLastAtExit() { std::atexit(WaitForFaultsBeingEnded); }
-};
-[[gnu::init_priority(101)]] const TLastAtExit lastAtExit;
 
 }  // namespace
 

@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+TExitBeginHook ExitBeginHook = [] {};
+
 namespace {
 
 std::atomic<bool> halting = false;

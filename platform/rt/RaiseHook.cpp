@@ -7,7 +7,6 @@
 #include <exception>
 
 #include "rt/CxaException.h"
-#include "rt/RaisesInFlight.h"
 
 // Every raise passes here: the program is linked with --wrap for the unwinder's two raise
 // entries (see the quillory_raise_hook link target), so the C++ library's own calls to
@@ -79,8 +78,6 @@ void Remember(TThreadRaiseState& state, const TRaiseInfo& raise) {
 __attribute__((noinline)) void NotifyRaise(_Unwind_Exception* header, bool rethrow) {
   DWORD lastError = GetLastError();
   TThreadRaiseState& state = ThreadState();
-  // A fault's raise took off when the fault was turned into it.
-  if (!state.FaultPending) BeginRaiseFlight();
   TRaiseInfo& raise = state.Last;
   raise = TRaiseInfo{};
   raise.Header = header;

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "rt/ModuleTable.h"
 
@@ -82,6 +83,25 @@ TEST_F(ModuleTable, AModuleInitialiserMayMoveAFinaliser) {
   EXPECT_FALSE(table.IsInitializing());
   table.Finalize();
   EXPECT_EQ("+a+c+e-e-x-c-a", trace);
+}
+
+// The exception component takes the table's own handler around an initialiser or a
+// finaliser for no handler of the program's, but only for the thread that runs the table:
+// another thread's exceptions meanwhile are the program's as ever.
+std::string runners;
+void NoteWhoRunsTheTable() {
+  runners += tableBeingRun->RunsOnCallingThread() ? 'T' : 'F';
+  std::thread([] { runners += tableBeingRun->RunsOnCallingThread() ? 'T' : 'F'; }).join();
+}
+
+TEST_F(ModuleTable, OnlyTheThreadThatRunsTheTableRunsIt) {
+  table.Add("Core", NoteWhoRunsTheTable, NoteWhoRunsTheTable);
+  tableBeingRun = &table;
+  runners.clear();
+  table.Initialize();
+  runners += table.RunsOnCallingThread() ? 'T' : 'F';
+  table.Finalize();
+  EXPECT_EQ("TFFTF", runners);
 }
 
 TEST_F(ModuleTable, FailingInitialiserStopsStartUpAndOnlyInitialisedModulesFinalise) {
