@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "ReportsInText.h"
 #include "support/ChildProcess.h"
 #include "support/FileText.h"
 #include "support/TempPath.h"
@@ -45,10 +46,6 @@ TRun RunEnding(const std::string& arguments, const std::string& name) {
   return run;
 }
 
-size_t Count(const std::string& text, const std::regex& pattern) {
-  return std::distance(std::sregex_iterator(text.begin(), text.end(), pattern), std::sregex_iterator());
-}
-
 std::string FirstMatch(const std::string& text, const std::regex& pattern) {
   std::smatch match;
   return std::regex_search(text, match, pattern) ? match[1].str() : "<none>";
@@ -63,16 +60,6 @@ std::string FirstLocatedProcedure(const std::string& report) {
 }
 
 std::string FirstLocatedAddress(const std::string& report) { return FirstMatch(report, kLocatedRow); }
-
-// Reports whole: each section's title once per report, the first line too.
-size_t WholeReports(const std::string& text) {
-  const size_t reports = Count(text, std::regex("2\\.7 ID +: [0-9A-F]{4}\r\n"));
-  const std::string lines = "\r\n" + text;
-  for (const char* title : {"Veltrix 6\\.0\\.3", "Call Stack Information:", "Modules Information:",
-                            "Processes Information:", "Assembler Information:", "Registers:"})
-    if (Count(lines, std::regex(std::string("\r\n") + title + "\r\n")) != reports) return ~size_t{0};
-  return reports;
-}
 
 // The component's conversion names the module; the run-time's own does not.
 const std::regex kRuntimeMessage(
