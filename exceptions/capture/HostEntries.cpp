@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "capture/ComponentState.h"
+#include "capture/ComponentUse.h"
 #include "capture/CurrentException.h"
 #include "capture/Dispatcher.h"
 #include "capture/FirstChance.h"
@@ -80,28 +81,31 @@ void Veltrix_CallNumberedRaise(DWORD code, DWORD flags, DWORD count, uintptr_t r
 }
 
 void Veltrix_CallExceptObject(const EXCEPTION_RECORD* record, const CONTEXT* context, uint8_t) {
-  if (!ComponentActive || !record || !context) return;
+  TComponentUse use;
+  if (!use || !record || !context) return;
   NoteFault(*record, *context);
   // The library raises its own object; the address is the faulting instruction's.
   SetCurrentException({}, reinterpret_cast<uintptr_t>(record->ExceptionAddress), false);
 }
 
 void Veltrix_CallCreateThread(const TVeltrixThreadRecord* record) {
+  TComponentUse use;
   TVeltrixThreadsList* registry = ThreadsRegistry;
-  if (!ComponentActive || !registry || !record) return;
+  if (!use || !registry || !record) return;
   registry->RemoveDeadThreads();
   TThreadsWriteLock guard(*registry);
   CopyThreadRecord(*record, *registry->NewRecord(true));
 }
 
 void Veltrix_CallResumeThread(HANDLE thread, const TVeltrixThreadRecord* record) {
+  TComponentUse use;
   TVeltrixThreadsList* registry = ThreadsRegistry;
-  if (!ComponentActive || !registry || !record || ThreadExceptionState().InProcessing) return;
+  if (!use || !registry || !record || ThreadExceptionState().InProcessing) return;
   TThreadsWriteLock guard(*registry);
   const int index = registry->IndexOfHandle(thread);
   if (index >= 0) CopyThreadRecord(*record, *registry->Items(index));
 }
 
 void Veltrix_CallExitThread() {
-  if (ComponentActive && ThreadsRegistry) ThreadsRegistry->RemoveCurrentThread();
+  if (TComponentUse use; use && ThreadsRegistry) ThreadsRegistry->RemoveCurrentThread();
 }
