@@ -31,7 +31,7 @@ bool SendProgressInline() { return progressInline; }
 
 std::string DeliveryText(int index) {
   if (RunningModuleOptions) return RunningModuleOptions->GetExpandedText(static_cast<TCustomizedTextIndex>(index));
-  return DefaultCustomizedTexts()[index];
+  return DefaultCustomizedText(static_cast<TCustomizedTextIndex>(index));
 }
 
 void PumpSendDialogMessages() {

@@ -1,10 +1,13 @@
 #include "options/CustomizedTexts.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
-// Made at start-up, before the other static objects (options made by one copy these), so
-// that no later first use registers a destructor with atexit (exit may hold that lock).
-[[gnu::init_priority(102)]] const TCustomizedTexts defaultTexts = {
+// Plain constants: options are made from them after the static destructors too (the late
+// leak report), and a first use registers nothing with atexit (exit may hold that lock).
+constexpr const char* kDefaultTexts[CustomizedTextCount] = {
       // Message captions
       /*   0 */ "Information.",
       /*   1 */ "Question.",
@@ -181,4 +184,12 @@ namespace {
 
 }  // namespace
 
-const TCustomizedTexts& DefaultCustomizedTexts() { return defaultTexts; }
+TCustomizedTexts DefaultCustomizedTexts() {
+  TCustomizedTexts texts;
+  std::copy(std::begin(kDefaultTexts), std::end(kDefaultTexts), texts.begin());
+  return texts;
+}
+
+std::string DefaultCustomizedText(TCustomizedTextIndex index) {
+  return IsCustomizedTextIndex(index) ? kDefaultTexts[index] : std::string();
+}

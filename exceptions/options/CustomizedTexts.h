@@ -10,6 +10,7 @@ constexpr int CustomizedTextCount = 158;
 using TCustomizedTextIndex = uint8_t;
 using TCustomizedTexts = std::array<std::string, CustomizedTextCount>;
 
-const TCustomizedTexts& DefaultCustomizedTexts();
+TCustomizedTexts DefaultCustomizedTexts();
+std::string DefaultCustomizedText(TCustomizedTextIndex index);
 
 inline bool IsCustomizedTextIndex(unsigned index) { return index < CustomizedTextCount; }
