@@ -9,7 +9,7 @@ bool ComponentServesCallingThread();
 
 // A replaced routine's use of the component's state, for a scope: it begins only while
 // the component serves the calling thread. Switching the component off waits for the
-// uses in progress before the state is freed. A use must not span the end of its thread.
+// uses in progress before the state is freed, but not for a thread that ended inside one.
 class TComponentUse {
  public:
   TComponentUse();
@@ -19,13 +19,20 @@ class TComponentUse {
   explicit operator bool() const { return entered_; }
 
  private:
+  void Leave();
+
   bool entered_;
+  int slot_;  // where the use names its thread; -1 when there was no room
 };
 
+// The uses in progress, less those whose threads have ended inside them.
+int ComponentUsesInRunningThreads();
+
 void SwitchComponentOn();
-// Switches the component off, then waits until no use is in progress: at most 10 s, not
-// counting the time while one of the component's dialogs shows (a person decides there).
-// A use that outlasts that, its thread killed or stuck, no longer holds up the end.
+// Switches the component off, then waits until no use is in progress in a running thread:
+// at most 10 s, not counting the time while one of the component's dialogs shows (a
+// person decides there). A use that outlasts that, its thread stuck, no longer holds up
+// the end.
 void SwitchComponentOff();
 
 // What exit lets other threads finish before the destructors run: the uses in progress

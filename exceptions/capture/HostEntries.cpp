@@ -41,7 +41,8 @@ void CopyThreadRecord(const TVeltrixThreadRecord& from, TVeltrixThreadRecord& to
 // registers it brings.
 void NoteLibraryRaise(DWORD code, DWORD flags, DWORD count, uintptr_t raiseStackPointer, const ULONG_PTR* arguments,
                       TForeignRaise foreign) {
-  if (!ComponentActive) return;
+  TComponentUse use;
+  if (!use) return;
   TThreadExceptionState& state = ThreadExceptionState();
   state.RaiseStackPointer = raiseStackPointer;
   if (code != kLanguageExceptionCode || flags != EXCEPTION_NONCONTINUABLE || count != 7 || !arguments) return;
