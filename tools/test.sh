@@ -10,6 +10,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
 start_private_display
 start_wine_session
 trap 'stop_wine_session; stop_private_display' EXIT
+start_wine_desktop || exit 1
 
 # CMAKE_BUILD_PARALLEL_LEVEL caps the tests too: as many native tests as it allows, and at
 # most four Windows programs (several of them start programs of their own).

@@ -64,6 +64,21 @@ start_wine_session() {
   wine cmd.exe /c exit </dev/null >/dev/null 2>&1
 }
 
+# Wine starts its desktop process with the first program that needs a window; it runs
+# while any program uses the desktop and keeps the output that first program had. Started
+# by a test under CTest, it held that test's output pipe open until the last window test
+# of the run ended, and CTest waited as long for the test. A test run starts it first, on
+# its own, for the whole session (the session's end ends it).
+start_wine_desktop() {
+  setsid wine explorer.exe /desktop </dev/null >/dev/null 2>&1 &
+  for _ in $(seq 1 600); do
+    xwininfo -root -tree 2>/dev/null | grep -q '("explorer.exe" "explorer.exe")' && return 0
+    sleep 0.1
+  done
+  echo "Wine's desktop process did not start within a minute." >&2
+  return 1
+}
+
 stop_wine_session() {
   wineserver -k 2>/dev/null || true
   wineserver -w 2>/dev/null || true
