@@ -10,24 +10,10 @@
 # in QUILLORY_SMALL_DISK_BASE.
 set -euo pipefail
 
-if [ "${QUILLORY_SMALL_DISK:-}" != entered ]; then
-  namespaces=(--mount)
-  [ "$(id -u)" -eq 0 ] || namespaces=(--map-root-user "${namespaces[@]}")
-  if ! refusal=$(unshare "${namespaces[@]}" true 2>&1); then
-    echo "small_disk.sh: the full-disk test needs a private mount namespace, and this machine" >&2
-    echo "refused one (unshare ${namespaces[*]}: ${refusal#unshare: })." >&2
-    if [ "$(id -u)" -ne 0 ]; then
-      echo "As an ordinary user that takes unprivileged user namespaces: the kernel must allow them" >&2
-      echo "(sysctl user.max_user_namespaces above 0, and kernel.unprivileged_userns_clone=1 where the" >&2
-      echo "kernel has that setting). Or run the tests as root." >&2
-    fi
-    exit 1
-  fi
-  QUILLORY_SMALL_DISK=entered exec unshare "${namespaces[@]}" "$0" "$@"
-fi
-
 root=$(cd "$(dirname "$0")/../../.." && pwd)
 source "$root/tools/wine-env.sh"
+source "$root/tools/private-namespaces.sh"
+enter_private_namespaces "the full-disk test needs a private mount namespace" --mount -- "$0" "$@"
 work=$1
 shift
 
@@ -35,20 +21,10 @@ rm -rf "$work"
 mkdir -p "$work/base/Config"
 trap 'umount "$work/base/Config" 2>/dev/null || true; rm -rf "$work"' EXIT
 mount -t tmpfs -o size=16k,mode=755 tmpfs "$work/base/Config"
-# Debian's Wine keeps the sockets in a folder of the temporary folder that the prefix's
-# "wineserver" file names (the copy names the same one), upstream Wine in one per user.
-if [ -f "$WINEPREFIX/wineserver" ]; then
-  sockets="${TMPDIR:-/tmp}/$(cat "$WINEPREFIX/wineserver")"
-else
-  sockets="/tmp/.wine-$(id -u)"
-fi
-mkdir -p -m 700 "$sockets"
-mount -t tmpfs -o mode=700 tmpfs "$sockets"
+hide_shared_wineserver
 
-if [ -f "$WINEPREFIX/.quillory-ready" ]; then
-  cp -a "$WINEPREFIX" "$work/wine"
-fi
-export QUILLORY_WINE_PREFIX=$work/wine WINEPREFIX=$work/wine QUILLORY_SMALL_DISK_BASE=$work/base/
+use_copy_of_wine_prefix "$work/wine"
+export QUILLORY_SMALL_DISK_BASE=$work/base/
 start_wine_session
 status=0
 "$root/tools/wine-run.sh" "$@" || status=$?
