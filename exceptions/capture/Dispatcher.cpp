@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <string_view>
 
 #include "capture/AddressSpaceReserve.h"
@@ -28,7 +29,7 @@ TDialogShowingFlag ComponentDialogShowing;
 namespace {
 
 constexpr int kMessagesPerPass = 11;
-constexpr DWORD kPumpInterval = 10;
+constexpr std::chrono::milliseconds kPumpInterval{10};
 constexpr std::string_view kSafecallPrefix = "[SafeCall Exception]: ";
 
 CRITICAL_SECTION& MainHandlingLock() {
@@ -82,9 +83,22 @@ struct TWaitPump {
   bool Stopped = false;
   bool QuitDropped = false;
   WPARAM QuitCode = 0;
+  std::chrono::steady_clock::time_point NextPass;
+
+  // The pump rests kPumpInterval after each pass; a wake for a queued procedure or for a
+  // dialog that came does not cut the rest short.
+  void PassWhenDue() {
+    if (Stopped || std::chrono::steady_clock::now() < NextPass) return;
+    Pass();
+    NextPass = std::chrono::steady_clock::now() + kPumpInterval;
+  }
+
+  DWORD TimeToNextPass() const {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(NextPass - std::chrono::steady_clock::now());
+    return static_cast<DWORD>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+  }
 
   void Pass() {
-    if (Stopped) return;
     MSG message;
     for (int i = 0; i < kMessagesPerPass && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE); ++i) {
       if (message.message == WM_QUIT) {
@@ -153,8 +167,8 @@ bool RunHandlerThread(const THandlingRequest& request, bool pumpMessages) {
   for (;;) {
     RunQueuedProcedure();
     const bool pumping = pumpMessages && ComponentDialogShowing && !pump.Stopped;
-    if (pumping) pump.Pass();
-    if (WaitForMultipleObjects(2, handles, FALSE, pumping ? kPumpInterval : INFINITE) == WAIT_OBJECT_0) break;
+    if (pumping) pump.PassWhenDue();
+    if (WaitForMultipleObjects(2, handles, FALSE, pumping ? pump.TimeToNextPass() : INFINITE) == WAIT_OBJECT_0) break;
   }
   const bool result = thread->Result();
   delete thread;

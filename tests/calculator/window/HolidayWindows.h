@@ -87,15 +87,6 @@ inline HWND ListOf(HWND management) {
   return lists.empty() ? nullptr : lists.front();
 }
 
-// Brings the window to the front and waits until its program has taken the activation, so
-// that the keys pressed next reach it.
-inline bool BringToFront(HWND window) {
-  SetForegroundWindow(window);
-  for (int i = 0; i < 1200 && GetForegroundWindow() != window; ++i) Sleep(50);
-  Settle(window);
-  return GetForegroundWindow() == window;
-}
-
 // Presses Alt with the underlined letter of "Add..." ('A') or "Edit..." ('E') in Holiday
 // Management and brings the entry dialog to the front; null when it does not come.
 inline HWND OpenEntry(DWORD processId, HWND management, char button) {

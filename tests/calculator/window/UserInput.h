@@ -71,3 +71,12 @@ inline void Settle(HWND window) {
   Sleep(100);
   SendMessageA(window, WM_NULL, 0, 0);
 }
+
+// Brings the window to the front and waits until its program has taken the activation, so
+// that the keys pressed next reach it.
+inline bool BringToFront(HWND window) {
+  SetForegroundWindow(window);
+  for (int i = 0; i < 1200 && GetForegroundWindow() != window; ++i) Sleep(50);
+  Settle(window);
+  return GetForegroundWindow() == window;
+}

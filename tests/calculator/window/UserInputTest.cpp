@@ -128,11 +128,10 @@ TEST_F(UserInputTest, HolidayDialogsAnswerTheirUnderlinedLettersAndEnterAndTheFi
   const std::string config = program.Base() + "Config", file = config + "\\Holiday.INI";
   PostMessageA(program.Window(), WM_COMMAND, cmHolidays, 0);
   HWND management = WaitForWindow(program.ProcessId(), "Holiday Management");
-  ASSERT_TRUE(management);
-  SetForegroundWindow(management);
+  ASSERT_TRUE(management && BringToFront(management));
   Press({VK_MENU, 'A'});
   HWND entry = WaitForWindow(program.ProcessId(), "New Holiday Entry");
-  ASSERT_TRUE(entry);
+  ASSERT_TRUE(entry && BringToFront(entry));
   // The name field has the focus with its text selected: typing replaces it.
   HWND name = Descendants(entry, "Edit").at(0);
   EXPECT_EQ(FocusOnceAt(entry, name), name);
@@ -165,7 +164,7 @@ TEST_F(UserInputTest, TheFindDialogSearchesUpFromTheCaretWithItsOwnKeys) {
 
   Press({VK_CONTROL, 'F'});
   HWND find = WaitForWindow(program.ProcessId(), "Find");
-  ASSERT_TRUE(find);
+  ASSERT_TRUE(find && BringToFront(find)) << "keys typed before it is active go to the pane";
   for (char letter : std::string("START DATE")) Press({static_cast<WORD>(letter)});  // VK_SPACE is ' '
   Press({VK_MENU, 'U'});
   auto selection = [&] {

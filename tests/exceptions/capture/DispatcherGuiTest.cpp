@@ -131,8 +131,8 @@ DWORD mainThread = 0;
 
 constexpr int kUserMessages = 30;
 
-// Messages dispatched in one pass of the pump follow each other closely; passes are 10 ms
-// apart.
+// Messages dispatched in one pass of the pump follow each other closely; the pump rests
+// 10 ms after each pass. A loaded machine may split a pass here, never join two.
 std::vector<int> MessagesPerPass() {
   LARGE_INTEGER frequency;
   QueryPerformanceFrequency(&frequency);
