@@ -29,6 +29,13 @@ bool IsLocatedKind(const TVeltrixStackEntry& entry) {
          entry.EntryKind == TStackEntryKind::LineKnown;
 }
 
+// Where a 5-byte direct call that returns to the address goes.
+uint32_t DirectCallTarget(uint32_t returnAddress) {
+  int32_t displacement;
+  std::memcpy(&displacement, reinterpret_cast<const void*>(returnAddress - 4), sizeof displacement);
+  return returnAddress + displacement;
+}
+
 uint32_t ModuleHandleOf(const TVeltrixStackEntry& entry) { return entry.ModuleInfo ? entry.ModuleInfo->Handle : 0; }
 
 class TStackBuild {
@@ -59,10 +66,7 @@ class TStackBuild {
     if (length == 0) return;
     const uint32_t site = word - length;
     if (length == 5) {
-      int32_t displacement;
-      std::memcpy(&displacement, reinterpret_cast<const void*>(site + 1), sizeof displacement);
-      uint32_t target = word + displacement;
-      if (!Readable(target, 1)) return;
+      uint32_t target = DirectCallTarget(word);
       if (s_.FollowCallTargets) {
         const auto* code = reinterpret_cast<const uint8_t*>(target);
         if (Readable(target, 8) && code[0] == 0xFF && code[1] == 0x25 && Readable(WordAt(target + 2), 4))
@@ -98,7 +102,10 @@ class TStackBuild {
 
 int CallInstructionLength(uint32_t returnAddress) {
   const auto* b = reinterpret_cast<const uint8_t*>(returnAddress - 7);
-  if (b[2] == 0xE8) return 5;
+  // An E8 among the bytes of another instruction is no call when it would lead nowhere;
+  // the shorter forms are tried then (a call through a register whose code follows a
+  // displacement holding E8, for one).
+  if (b[2] == 0xE8 && Readable(DirectCallTarget(returnAddress), 1)) return 5;
   if (b[5] == 0xFF && InRange(b[6], 0xD0, 0xD7)) return 2;
   if (b[5] == 0xFF && (InRange(b[6], 0x10, 0x13) || InRange(b[6], 0x16, 0x17))) return 2;
   if (b[4] == 0xFF && (InRange(b[5], 0x50, 0x53) || InRange(b[5], 0x55, 0x57))) return 3;

@@ -51,6 +51,8 @@ TEST_F(CallStackBuilder, EveryCallFormGivesItsCallSite) {
     int Length;  // 0: no call
   } forms[] = {
       {{0xFF, 0xD2}, 2},                          // call edx
+      {{0xE8, 0x11, 0x00, 0xFF, 0xD3}, 2},        // call ebx, after an E8 whose call would lead
+                                                  // above the address space
       {{0xFF, 0x16}, 2},                          // call [esi]
       {{0xFF, 0x14}, 0},                          // call [reg+reg] is not a form of its own
       {{0xFF, 0x55, 0x08}, 3},                    // call [ebp+8]
