@@ -277,17 +277,28 @@ TEST_F(QuilloryWindowTest, BasicAndCompareWriteTheirReportsAndFailuresChangeNoth
   }
 }
 
+bool InMenuMode(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info);
+  return info.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE);
+}
+
 TEST_F(QuilloryWindowTest, RightClickOnAPickerOrThePaneOpensItsPopupMenu) {
   RunningProgram program(false);
   ASSERT_NE(program.Window(), nullptr);
   for (HWND control : {Descendants(program.Page("Count"), "SysDateTimePick32").at(0), program.Find("RichEdit20A")}) {
-    PostMessageA(control, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(4, 4));
-    PostMessageA(control, WM_RBUTTONUP, 0, MAKELPARAM(4, 4));
-    HWND menu = nullptr;  // up to 10 s: a loaded machine has taken over 2
-    for (int i = 0; i < 500 && !menu; ++i) {
-      for (HWND window : VisibleWindowsOf(program.ProcessId()))
-        if (ClassOf(window) == "#32768") menu = window;
-      if (!menu) Sleep(20);
+    HWND menu = nullptr;
+    // Another test's window that takes the activation closes a menu at once: the click is
+    // made again then. Up to 5 s each: a loaded machine has taken over 2.
+    for (int attempt = 0; attempt < 3 && !menu; ++attempt) {
+      PostMessageA(control, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(4, 4));
+      PostMessageA(control, WM_RBUTTONUP, 0, MAKELPARAM(4, 4));
+      for (int i = 0; i < 250 && !menu; ++i) {
+        for (HWND window : VisibleWindowsOf(program.ProcessId()))
+          if (ClassOf(window) == "#32768") menu = window;
+        if (!menu) Sleep(20);
+      }
     }
     EXPECT_NE(menu, nullptr) << ClassOf(control);
     // Escape closes the menu; the menu loop reads the program's thread queue.
@@ -295,6 +306,9 @@ TEST_F(QuilloryWindowTest, RightClickOnAPickerOrThePaneOpensItsPopupMenu) {
     PostMessageA(program.Window(), WM_CANCELMODE, 0, 0);
     for (int i = 0; i < 500 && menu && IsWindowVisible(menu); ++i) Sleep(20);
     EXPECT_FALSE(menu && IsWindowVisible(menu));
+    // The menu loop ends a moment after its window hides: a click posted before then is
+    // the loop's, and the next control's menu would never come.
+    for (int i = 0; i < 500 && InMenuMode(program.Window()); ++i) Sleep(20);
   }
   EXPECT_TRUE(program.Close());
 }
