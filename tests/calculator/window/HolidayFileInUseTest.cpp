@@ -181,8 +181,7 @@ TEST_F(HolidayFileInUseTest, AFileHeldByAnotherProgramIsSaidUnreadableAndNoEntry
   SetForegroundWindow(management);
   EXPECT_EQ(ItemCount(ListOf(management)), 0);
 
-  Press({VK_MENU, 'A'});
-  HWND entry = WaitForWindow(id, "New Holiday Entry");
+  HWND entry = OpenEntry(id, management, 'A');
   ASSERT_TRUE(entry);
   Type("PARADE");
   Press({VK_RETURN});
@@ -219,8 +218,7 @@ TEST_F(HolidayFileInUseTest, ChangesByAnotherProgramWhileADialogShowsTheFileAreN
   EXPECT_EQ(ItemCount(ListOf(management)), 3);
 
   WritePrivateProfileStringA("Holiday 4", "HolidayName", "Theirs", file.c_str());
-  Press({VK_MENU, 'A'});
-  HWND entry = WaitForWindow(id, "New Holiday Entry");
+  HWND entry = OpenEntry(id, management, 'A');
   ASSERT_TRUE(entry);
   Type("MINE");
   Press({VK_RETURN});
@@ -231,8 +229,7 @@ TEST_F(HolidayFileInUseTest, ChangesByAnotherProgramWhileADialogShowsTheFileAreN
   // The first row is selected; its entry is opened, then changed by the other program.
   Settle(management);
   EXPECT_EQ(ItemCount(ListOf(management)), 5);
-  Press({VK_MENU, 'E'});
-  entry = WaitForWindow(id, "Edit Holiday Entry");
+  entry = OpenEntry(id, management, 'E');
   ASSERT_TRUE(entry);
   WritePrivateProfileStringA("Holiday 1", "HolidayName", "Renamed elsewhere", file.c_str());
   Type("EDITED");
@@ -370,8 +367,7 @@ TEST_F(HolidayFileInUseTest, AHolidayDeletedInOneProgramStaysDeletedWhenTheOther
 
   // The second row, "Holiday 2", opened in the one and deleted in the other.
   ClickRow(second.Process(), ListOf(editing), 1);
-  Press({VK_MENU, 'E'});
-  HWND entry = WaitForWindow(second.ProcessId(), "Edit Holiday Entry");
+  HWND entry = OpenEntry(second.ProcessId(), editing, 'E');
   ASSERT_TRUE(entry);
   ClickRow(first.Process(), ListOf(deleting), 1);
   Press({VK_DELETE});
@@ -427,8 +423,7 @@ TEST_F(HolidayFileInUseTest, AOneOffHolidayWithoutADateIsToday) {
 
   HWND management = OpenManagement(program);
   ASSERT_TRUE(management);
-  Press({VK_MENU, 'E'});
-  HWND entry = WaitForWindow(id, "Edit Holiday Entry");
+  HWND entry = OpenEntry(id, management, 'E');
   ASSERT_TRUE(entry);
   for (HWND window : VisibleWindowsOf(id)) EXPECT_NE(WindowText(window), "Error");
   const std::vector<HWND> entryPickers = Descendants(entry, "SysDateTimePick32");

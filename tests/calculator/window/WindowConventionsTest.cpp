@@ -257,9 +257,10 @@ TEST_F(WindowConventionsTest, AHolidayThatCannotBeSavedIsKeptWithTheSystemsReaso
   CloseHandle(CreateFileA(config_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
   HWND management = OpenHolidayManagement(program);
   ASSERT_TRUE(management);
+  ASSERT_TRUE(BringToFront(management));
   Press({VK_MENU, 'A'});
   HWND entry = WaitForWindow(program.ProcessId(), "New Holiday Entry");
-  ASSERT_TRUE(entry);
+  ASSERT_TRUE(entry && BringToFront(entry));
   Type("MOON");
   Press({VK_RETURN});
   HWND error = WaitForBox(program.ProcessId(), "Error");
